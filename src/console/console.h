@@ -1,0 +1,55 @@
+// Colour text output with in-band escapes, line ends and key input, on the
+// devices the program was started with. All drawing of the program passes
+// through here into the screen model; nothing here knows the terminal.
+//
+// Display texts carry their colours: 0x06 and a code character set the text
+// colour ("0"-"9", "A"-"F"; "G" makes the next colour blink), 0x02 and a
+// digit 0-7 set the background, and a line end resets the text colour to
+// light grey.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/delay.h"
+#include "platform/key_source.h"
+#include "platform/program_exit.h"
+#include "platform/screen_model.h"
+
+namespace kestravo {
+
+// Binds the console to its devices for the rest of the run.
+void console_attach(platform::ScreenModel& screen, platform::KeySource& keys,
+                    platform::Delay& delay);
+platform::ScreenModel& console_screen();
+
+// Formats into a 512-byte buffer (longer results are cut at 511 characters)
+// and writes the result with pr.
+void prf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Interprets and writes a display text. The text must be writable: a blink
+// code rewrites one of its bytes.
+void pr(char* s);
+// Ends the current line: column 1 of the next row, scrolling on the last row.
+void nl();
+// Waits for a key of the set `s` (upper-case letters), echoes it and ends the
+// line; returns it upper-cased. End of input throws platform::EndOfInput.
+unsigned char onek(const char* s);
+// Writes "Hit a key..." and waits for one key code.
+void pause();
+
+// Console operations the screens call directly.
+void clear_screen();
+void move_cursor(int col, int row);  // 1-based
+void clear_to_eol();
+
+// Reads a reply line with echo into buf (capacity bytes, terminator
+// included). Backspace edits, Enter ends it; characters beyond the capacity,
+// control bytes and cursor or function keys are ignored. End of input gives
+// an empty reply.
+void read_reply(char* buf, std::size_t capacity);
+
+// Waits one key code; end of input throws platform::EndOfInput.
+int read_key_code();
+
+void delay_ms(int ms);
+
+}  // namespace kestravo

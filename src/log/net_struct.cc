@@ -1,0 +1,28 @@
+#include "log/net_struct.h"
+
+#include <cstring>
+
+namespace kestravo {
+
+net_struct net_log{};
+
+void blank_log_rec() {
+  net_struct& r = net_log;
+  r.node = 0;
+  r.tofrom = 0;
+  r.sent = r.rcvd = 0;
+  r.compression = r.totalmsg = r.totalk = 0;
+  r.localmsg = r.localk = 0;
+  r.numnodes = r.filesgot = r.errorsgot = r.dupesgot = r.subsgot = 0;
+  r.date[0] = r.time[0] = r.network[0] = r.connstr[0] = r.used[0] = '\0';
+}
+
+void copy_text(char* dst, std::size_t capacity, const char* src) {
+  if (capacity == 0) return;
+  std::size_t n = std::strlen(src);
+  if (n > capacity - 1) n = capacity - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+}  // namespace kestravo

@@ -1,0 +1,60 @@
+// The record of one parsed call-log entry, and the current entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestravo {
+
+constexpr int kMaxNodes = 20;
+constexpr int kMaxFiles = 25;
+constexpr int kMaxErrors = 50;
+constexpr int kMaxDupes = 5;
+constexpr int kMaxSubreqs = 20;
+
+// A text field of N bytes holds at most N - 1 characters and its terminator.
+// Only the first count entries of each array are meaningful.
+struct net_struct {
+  std::uint16_t node;         // the other node of the call
+  unsigned char tofrom;       // direction character as in the header; 0 after clearing
+  std::int16_t sent;          // k sent; -1 when the header marks it with 'T'
+  std::int16_t rcvd;          // k received; -1 likewise
+  char date[9];
+  char time[9];
+  char network[21];           // end of the header line, without its newline
+  char connstr[51];           // from the "Connected" line
+  char used[21];              // protocol, from the "Used" line
+  std::int16_t compression;
+  std::int16_t totalmsg;
+  std::int16_t totalk;
+  std::int16_t nodemsg[kMaxNodes];
+  std::int16_t nodek[kMaxNodes];
+  std::uint16_t nodes[kMaxNodes];  // 0 is the dead-net line
+  std::int16_t numnodes;
+  std::int16_t localmsg;
+  std::int16_t localk;
+  char gotfile[kMaxFiles][21];     // files-received texts, newline kept
+  std::int16_t filesgot;
+  char errormsg[kMaxErrors][81];   // plain or coded ("-1/" ... "-8/") error texts
+  std::int16_t errorsgot;
+  std::uint16_t dupeposts[kMaxDupes];  // distinct duplicate-post subtypes
+  std::int16_t dupesgot;
+  char subreqs[kMaxSubreqs][81];   // coded sub-request texts ("0/" ... "4/", "-0/" ... "-2/")
+  std::int16_t subsgot;
+};
+
+// The current entry: the one parsed last.
+extern net_struct net_log;
+
+// Clears the counts, numbers and single texts of net_log; the arrays keep
+// their contents, which the zeroed counts make meaningless.
+void blank_log_rec();
+
+// Copies src into a text field of `capacity` bytes, cut to capacity - 1.
+void copy_text(char* dst, std::size_t capacity, const char* src);
+template <std::size_t N>
+void copy_text(char (&dst)[N], const char* src) {
+  copy_text(dst, N, src);
+}
+
+}  // namespace kestravo

@@ -1,0 +1,17 @@
+// The small scratch blocks that start-up, each parse and each detail screen
+// take from the heap. A test can make the next takes fail.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A block of `size` bytes, or nullptr when the heap can't supply it.
+void* take_block(std::size_t size);
+void give_back_block(void* block);
+
+// After `successes` more takes succeed, every further take fails; a negative
+// value lifts the limit again.
+void limit_block_takes(int successes);
+
+}  // namespace platform

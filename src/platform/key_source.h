@@ -1,0 +1,20 @@
+// Where keys come from: the terminal, standard input, or a test script.
+#pragma once
+
+namespace platform {
+
+// read_key() result when the input has ended (or the terminal went away).
+constexpr int kEndOfInput = -1;
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for one key code: a typed character is its byte; a cursor or
+  // function key arrives as 0 and then, at the next call, its PC scan code.
+  // Before it waits, the source brings its display up to date.
+  virtual int read_key() = 0;
+  // The reply-line reader's Enter: true for the codes that end a reply.
+  static bool is_enter(int code) { return code == '\r' || code == '\n'; }
+};
+
+}  // namespace platform

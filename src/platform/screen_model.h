@@ -1,0 +1,66 @@
+// The 80 x 25 text screen the program draws into. Each cell holds a byte and
+// a PC attribute (bits 0-3 foreground, 4-6 background, 7 blink). Only the
+// terminal backend turns the model into terminal output.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr unsigned char kDefaultAttribute = 0x07;  // light grey on black
+
+struct Cell {
+  unsigned char ch = ' ';
+  unsigned char attr = kDefaultAttribute;
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenModel {
+ public:
+  ScreenModel();
+
+  // Writes one byte at the cursor in the current attribute. BEL, BS, CR and
+  // LF act as on the PC console; every other byte is stored as it is.
+  void put_char(unsigned char c);
+  // Column 1 of the next row, scrolling when the cursor was on the last row.
+  void new_line();
+  // Blanks the whole screen in the current attribute, cursor to 1,1.
+  void clear();
+  // Blanks from the cursor to the end of its row; the cursor stays.
+  void clear_to_eol();
+  // 1-based column and row; values outside the screen are clamped.
+  void move_to(int col, int row);
+
+  int col() const { return col_ + 1; }
+  int row() const { return row_ + 1; }
+  unsigned char attr() const { return attr_; }
+  void set_attr(unsigned char a) { attr_ = a; }
+
+  // 1-based column and row.
+  const Cell& at(int col, int row) const { return cells_[row - 1][col - 1]; }
+
+  // The characters of one row (1-based) as bytes, trailing blanks kept.
+  std::string row_bytes(int row) const;
+
+  // Counts of events the backend turns into terminal effects.
+  unsigned bells() const { return bells_; }
+  // Grows on every change, so a backend can tell whether it is up to date.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  void scroll_up();
+  void touch() { ++generation_; }
+
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  int col_ = 0;
+  int row_ = 0;
+  unsigned char attr_ = kDefaultAttribute;
+  unsigned bells_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace platform

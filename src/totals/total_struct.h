@@ -1,0 +1,51 @@
+// The sums over every indexed entry of the open log.
+#pragma once
+
+#include <cstdint>
+
+#include "log/net_struct.h"
+
+namespace kestravo {
+
+constexpr int kMaxTotalNodes = 20;
+constexpr int kMaxTotalFiles = 75;
+constexpr int kMaxTotalErrors = 500;
+constexpr int kMaxTotalSubreqs = 100;
+constexpr int kMaxTotalDupes = 15;
+
+// Sums are 32-bit, so a log whose amounts pass 32767 shows its true total.
+// Only the first count entries of each array are meaningful.
+struct total_struct {
+  std::int32_t sent;
+  std::int32_t rcvd;
+  std::int32_t totalmsg;
+  std::int32_t totalk;
+  std::int32_t nodemsg[kMaxTotalNodes];
+  std::int32_t nodek[kMaxTotalNodes];
+  std::uint16_t nodes[kMaxTotalNodes];  // distinct, in order of first appearance
+  std::int16_t numnodes;
+  std::int32_t localmsg;
+  std::int32_t localk;
+  char gotfile[kMaxTotalFiles][21];
+  std::int16_t filesgot;
+  char errormsg[kMaxTotalErrors][81];
+  std::int16_t errorsgot;
+  char subreqs[kMaxTotalSubreqs][81];
+  std::int16_t subsgot;
+  std::uint16_t dupeposts[kMaxTotalDupes];  // distinct, in order of first appearance
+  std::int16_t dupesgot;
+  // What did not fit its array and was dropped, so the screens can say so.
+  std::int32_t nodes_dropped;
+  std::int32_t files_dropped;
+  std::int32_t errors_dropped;
+  std::int32_t subreqs_dropped;
+  std::int32_t dupes_dropped;
+};
+
+extern total_struct totals;
+
+// Parses every indexed entry of the open log once and sums it into totals,
+// writing "Calculating Totals..." with one dot per entry and a line end.
+void do_totals();
+
+}  // namespace kestravo

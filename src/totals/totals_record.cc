@@ -1,0 +1,7 @@
+#include "totals/total_struct.h"
+
+namespace kestravo {
+
+total_struct totals{};
+
+}  // namespace kestravo
