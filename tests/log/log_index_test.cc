@@ -1,0 +1,107 @@
+// The entry index: where each of the first 50 entries starts, one dot a
+// found entry.
+#include "log/log_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/test_console.h"
+
+namespace {
+
+struct IndexCase {
+  const char* name;
+  std::string log;
+  std::vector<std::int64_t> starts;
+};
+
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
+
+class EntryIndex : public log_fixture::LogTest, public ::testing::WithParamInterface<IndexCase> {};
+
+std::vector<std::int64_t> indexed() {
+  return {kestravo::file_pos, kestravo::file_pos + kestravo::num_recs + 1};
+}
+
+TEST_P(EntryIndex, RecordsEachEntryStart) {
+  log_fixture::open_log_bytes(GetParam().log);
+  EXPECT_EQ(indexed(), GetParam().starts);
+  EXPECT_EQ(kestravo::num_recs, static_cast<int>(GetParam().starts.size()) - 1);
+  EXPECT_EQ(testing_support::row_text(console.screen, 1), std::string(GetParam().starts.size(), '.'));
+}
+
+std::string entries(int n) {
+  std::string log;
+  for (int i = 0; i < n; ++i) log += "=entry\n+x\n";
+  return log;
+}
+
+std::vector<std::int64_t> starts_every(int n, int step) {
+  std::vector<std::int64_t> v;
+  for (int i = 0; i < n; ++i) v.push_back(static_cast<std::int64_t>(i) * step);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, EntryIndex,
+    ::testing::Values(
+        IndexCase{"EmptyFile", "", {}},
+        IndexCase{"NoEntryLine", "+x\n-y\n", {}},
+        IndexCase{"FirstEntryAtPositionZero", "=a\n+x\n=b\n", {0, 6}},
+        IndexCase{"EntryAfterOtherLines", "+x\n=a\n", {3}},
+        IndexCase{"LastLineWithoutNewline", "=a\n=b", {0, 3}},
+        IndexCase{"OnlyTheFirstCharacterCounts", " =a\nx=b\n", {}},
+        IndexCase{"FiftyEntries", entries(50), starts_every(50, 10)},
+        IndexCase{"FiftyOneEntriesIndexFifty", entries(51), starts_every(50, 10)},
+        // A line of more than 81 characters is taken in pieces of 81; a
+        // piece that begins with '=' starts an entry.
+        IndexCase{"EqualsAsThe82ndCharacter", "=a\n" + std::string(81, 'x') + "=b\n", {0, 84}},
+        IndexCase{"EqualsAsThe83rdCharacterIsNoStart", "=a\n" + std::string(82, 'x') + "=b\n", {0}},
+        // Positions are byte offsets in the file, carriage returns counted.
+        IndexCase{"CarriageReturnsCountInPositions", "=a\r\n+x\r\n=b\r\n", {0, 8}},
+        IndexCase{"CtrlZEndsTheFile", "=a\n\x1A=b\n", {0}}),
+    [](const ::testing::TestParamInfo<IndexCase>& i) { return std::string(i.param.name); });
+
+using EntryIndexFile = log_fixture::LogTest;
+
+// A log that can be opened but not read (a directory) ends the indexing as
+// the end of the file would.
+TEST_F(EntryIndexFile, ReadErrorEndsTheIndexing) {
+  testing_support::ScratchDir dir;
+  dir.write("logs/NETDAT0.LOG/placeholder", "");
+  kestravo::lognum = 0;
+  ASSERT_TRUE(kestravo::open_log("logs/"));
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  EXPECT_TRUE(kestravo::net_log_file->failed());
+  EXPECT_EQ(kestravo::num_recs, -1);
+  EXPECT_EQ(testing_support::row_text(console.screen, 1), "");
+}
+
+TEST_F(EntryIndexFile, FileAcrossReadBlocksIndexesTheSameAsInMemory) {
+  // Entries beyond the first 64 KiB block of the file stream.
+  std::string log;
+  for (int i = 0; i < 50; ++i) log += "=e" + std::string(2000 + i, 'x') + "\r\n";
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT1.LOG", log);
+  kestravo::lognum = 1;
+  ASSERT_TRUE(kestravo::open_log(""));
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  std::vector<std::int64_t> from_file = indexed();
+  log_fixture::open_log_bytes(log);
+  EXPECT_EQ(from_file, indexed());
+  EXPECT_EQ(from_file.size(), 50u);
+}
+
+TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
+  log_fixture::open_log_bytes(entries(3));
+  log_fixture::open_log_bytes("+x\n=only\n");
+  EXPECT_EQ(indexed(), std::vector<std::int64_t>{3});
+}
+
+}  // namespace
