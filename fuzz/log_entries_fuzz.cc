@@ -1,0 +1,74 @@
+// Any bytes as a call log: index it and parse every indexed entry. Every
+// parse must end, and leave the counts within their arrays and every text
+// terminated within its field.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "log/log_index.h"
+#include "log/net_struct.h"
+#include "log/parser.h"
+#include "platform/program_exit.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+using fuzz_support::broken;
+
+template <std::size_t N>
+void check_text(const char (&field)[N], const char* what) {
+  if (std::memchr(field, '\0', N) == nullptr) broken(what);
+}
+
+void check_count(int count, int capacity, const char* what) {
+  if (count < 0 || count > capacity) broken(what);
+}
+
+void check_record() {
+  const kestravo::net_struct& r = kestravo::net_log;
+  check_text(r.date, "date unterminated");
+  check_text(r.time, "time unterminated");
+  check_text(r.network, "network unterminated");
+  check_text(r.connstr, "connstr unterminated");
+  check_text(r.used, "used unterminated");
+  check_count(r.numnodes, kestravo::kMaxNodes, "numnodes out of range");
+  check_count(r.filesgot, kestravo::kMaxFiles, "filesgot out of range");
+  check_count(r.errorsgot, kestravo::kMaxErrors, "errorsgot out of range");
+  check_count(r.dupesgot, kestravo::kMaxDupes, "dupesgot out of range");
+  check_count(r.subsgot, kestravo::kMaxSubreqs, "subsgot out of range");
+  for (int i = 0; i < r.filesgot; ++i) check_text(r.gotfile[i], "gotfile unterminated");
+  for (int i = 0; i < r.errorsgot; ++i) check_text(r.errormsg[i], "errormsg unterminated");
+  for (int i = 0; i < r.subsgot; ++i) check_text(r.subreqs[i], "subreqs unterminated");
+  for (int i = 0; i < r.dupesgot; ++i)
+    for (int j = 0; j < i; ++j)
+      if (r.dupeposts[i] == r.dupeposts[j]) broken("dupeposts holds a subtype twice");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_support::attach_quiet_console();
+  kestravo::net_log_file =
+      platform::TextStream::from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  check_count(kestravo::num_recs + 1, kestravo::kMaxEntries, "num_recs out of range");
+  for (int i = 1; i <= kestravo::num_recs; ++i)
+    if (kestravo::file_pos[i] <= kestravo::file_pos[i - 1]) broken("entry starts out of order");
+  for (int i = 0; i <= kestravo::num_recs; ++i) {
+    if (kestravo::file_pos[i] < 0 || kestravo::file_pos[i] >= static_cast<std::int64_t>(size))
+      broken("entry start outside the log");
+    // Carriage returns are dropped when read, so a start may stand on one.
+    std::size_t at = static_cast<std::size_t>(kestravo::file_pos[i]);
+    while (at < size && data[at] == '\r') ++at;
+    if (at == size || data[at] != '=') broken("entry start is not an '='");
+    kestravo::read_log_entry(i);
+    check_record();
+  }
+  kestravo::close_log();
+  return 0;
+}

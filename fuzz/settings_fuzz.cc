@@ -1,0 +1,73 @@
+// Any bytes as the host's CONFIG.DAT and STATUS.DAT and as the settings
+// file: run setup and read the settings. A fatal stop is an allowed end;
+// the settings file is never left half written or lost, and what is read
+// stays within its fields.
+//
+// Input: one byte of flags (bit 0 runs setup; bits 1, 2 and 3 make
+// CONFIG.DAT, STATUS.DAT and KESTRAVO.DAT exist), then the three files'
+// bytes separated by "|#|".
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/program_state.h"
+#include "driver/setup.h"
+#include "fuzz_support.h"
+#include "platform/program_exit.h"
+
+namespace {
+
+using fuzz_support::broken;
+
+std::string read_back(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return "<none>";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::enter_scratch_dir();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  fuzz_support::attach_quiet_console();
+  fuzz_support::enter_scratch_dir();
+  unsigned flags = data[0];
+  auto parts = fuzz_support::split_input(data + 1, size - 1, "|#|", 3);
+  parts.resize(3);
+  const char* names[] = {"CONFIG.DAT", "STATUS.DAT", "KESTRAVO.DAT"};
+  for (int i = 0; i < 3; ++i) {
+    fuzz_support::remove_file(names[i]);
+    if (flags & (2u << i)) fuzz_support::write_file(names[i], parts[i]);
+  }
+  fuzz_support::remove_file("KESTRAVO.DAT.new");
+  std::string settings_before = read_back("KESTRAVO.DAT");
+
+  kestravo::reset_program_state();
+  bool setup_done = false;
+  try {
+    if (flags & 1u) {
+      kestravo::run_setup();
+      setup_done = true;
+    }
+    bool read = kestravo::read_settings();
+    if (setup_done && !read) broken("setup left no readable settings file");
+  } catch (const platform::ProgramExit&) {
+    if (read_back("KESTRAVO.DAT") != settings_before) broken("a failed setup changed the settings file");
+  }
+  if (std::memchr(kestravo::logdir, '\0', sizeof kestravo::logdir) == nullptr)
+    broken("logdir unterminated");
+  if (std::memchr(kestravo::datadir, '\0', sizeof kestravo::datadir) == nullptr)
+    broken("datadir unterminated");
+  if (read_back("KESTRAVO.DAT.new") != "<none>") broken("setup left its file aside");
+  return 0;
+}
