@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "log/decimal.h"
+#include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
@@ -17,15 +18,15 @@ bool contains(const char* text, const char* phrase) { return std::strstr(text, p
 // less its last two characters.
 void take_connection_text(char* line) {
   Splitter split(line);
-  split.next("'");
-  copy_text_less(net_log.connstr, sizeof net_log.connstr, or_empty(split.next(",")), 2);
+  split.next(delims::kApostrophe);
+  copy_text_less(net_log.connstr, sizeof net_log.connstr, or_empty(split.next(delims::kComma)), 2);
 }
 
 // "Used": the second blank-separated word, less its last character.
 void take_protocol(char* line) {
   Splitter split(line);
-  split.next(" ");
-  copy_text_less(net_log.used, sizeof net_log.used, or_empty(split.next(" ")), 1);
+  split.next(delims::kBlank);
+  copy_text_less(net_log.used, sizeof net_log.used, or_empty(split.next(delims::kBlank)), 1);
 }
 
 char* new_error_text_of(const char* text) {
@@ -59,7 +60,7 @@ void apply_connection_line(char* line) {
   if (sending || receiving) {
     // The code is the first piece of the line text: "(4) ..." gives 4, a
     // line text that begins with a word gives 0.
-    int code = read_decimal16(or_empty(Splitter(line).next("()")));
+    int code = read_decimal16(or_empty(Splitter(line).next(delims::kParentheses)));
     if (last_made != nullptr) append_text(last_made, kDetailTextSize, transfer_error_reason(code));
   }
 }

@@ -12,7 +12,7 @@
 
 namespace kestravo {
 
-constexpr int kEndOfEntryFile = -1;    // read_kind at the end of the file
+constexpr int kEndOfEntryFile = -1;  // read_kind at the end of the file
 constexpr std::size_t kLineTextMax = 82;
 
 // A line text: at most 82 characters and the terminator.
@@ -23,10 +23,12 @@ class EntryReader {
   explicit EntryReader(platform::TextStream& log) : log_(log) {}
 
   // The next character (0 to 255), or kEndOfEntryFile.
-  int read_kind();
+  int read_kind() { return log_.read_char(); }
 
   // The line text after a kind character; empty at the end of the file.
-  void read_text(LineText& line);
+  void read_text(LineText& line) {
+    if (log_.read_line(line, kLineTextMax) == 0) line[0] = '\0';
+  }
 
   // One read of at most `width` characters into buf (width + 1 bytes);
   // returns the count read, 0 at the end of the file (buf unchanged then).

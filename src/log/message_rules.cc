@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "log/decimal.h"
+#include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
@@ -33,9 +34,9 @@ void store_file_received(const char* line) {
 
 void store_duplicate_post(char* line) {
   Splitter split(line);
-  split.next("(");
-  split.next(" )");
-  auto subtype = static_cast<std::uint16_t>(read_decimal16(or_empty(split.next(" )"))));
+  split.next(delims::kOpening);
+  split.next(delims::kBlankClosing);
+  auto subtype = static_cast<std::uint16_t>(read_decimal16(or_empty(split.next(delims::kBlankClosing))));
   net_struct& r = net_log;
   for (int i = 0; i < r.dupesgot; ++i)
     if (r.dupeposts[i] == subtype) return;
@@ -46,8 +47,8 @@ void store_duplicate_post(char* line) {
 // at-sign-separated piece after it.
 void store_unknown_subtype(char* line) {
   Splitter split(line);
-  const char* subtype = or_empty(split.piece(4, " "));
-  const char* node = or_empty(split.piece(2, "@"));
+  const char* subtype = or_empty(split.piece(4, delims::kBlank));
+  const char* node = or_empty(split.piece(2, delims::kAt));
   store_coded_error("-1/", subtype, node);
 }
 
@@ -55,29 +56,35 @@ void store_unknown_subtype(char* line) {
 // word after it.
 void store_not_allowed(char* line) {
   Splitter split(line);
-  split.next("@");
-  const char* node = or_empty(split.next("@ "));
-  const char* sub = or_empty(split.piece(5, " "));
+  split.next(delims::kAt);
+  const char* node = or_empty(split.next(delims::kAtBlank));
+  const char* sub = or_empty(split.piece(5, delims::kBlank));
   store_coded_error("-7/", node, sub);
 }
 
 }  // namespace
 
 bool is_message_kind(int kind) {
-  return kind == '\0' || (kind > 0 && std::strchr("123456789+MSR", kind) != nullptr);
+  switch (kind) {
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+': case 'M': case 'S': case 'R': case '\0':
+      return true;
+    default:
+      return false;
+  }
 }
 
 void apply_message_line(int kind, char* line) {
   switch (kind) {
     case '+': store_file_received(line); break;
     case '1': store_unknown_subtype(line); break;
-    case '2': store_coded_error("-2/", or_empty(Splitter(line).piece(2, "e"))); break;
-    case '3': store_coded_error("-3/", or_empty(Splitter(line).piece(3, "e"))); break;
-    case '4': store_coded_error("-4/", or_empty(Splitter(line).piece(4, " "))); break;
+    case '2': store_coded_error("-2/", or_empty(Splitter(line).piece(2, delims::kLetterE))); break;
+    case '3': store_coded_error("-3/", or_empty(Splitter(line).piece(3, delims::kLetterE))); break;
+    case '4': store_coded_error("-4/", or_empty(Splitter(line).piece(4, delims::kBlank))); break;
     case '5': store_coded_error("-5/"); break;
     case '6': store_coded_error("-6/"); break;
     case '7': store_not_allowed(line); break;
-    case '8': store_coded_error("-8/", or_empty(Splitter(line).piece(6, " "))); break;
+    case '8': store_coded_error("-8/", or_empty(Splitter(line).piece(6, delims::kBlank))); break;
     case '9': store_duplicate_post(line); break;
     case 'S': store_subrequest(line); break;
     default: break;  // 'M', 'R' and the zero byte

@@ -1,27 +1,27 @@
 #include "log/splitter.h"
 
-#include <cstring>
-
 namespace kestravo {
 
-char* Splitter::next(const char* delims) {
+char* Splitter::next(const Delimiters& delims) {
   if (rest_ == nullptr) return nullptr;
-  char* start = rest_ + std::strspn(rest_, delims);
-  if (*start == '\0') {
+  auto* p = reinterpret_cast<unsigned char*>(rest_);
+  while (*p != '\0' && delims.has(*p)) ++p;
+  if (*p == '\0') {
     rest_ = nullptr;
     return nullptr;
   }
-  char* end = start + std::strcspn(start, delims);
-  if (*end != '\0') {
-    *end = '\0';
-    rest_ = end + 1;
+  char* start = reinterpret_cast<char*>(p);
+  while (!delims.has(*p)) ++p;
+  if (*p != '\0') {
+    *p = '\0';
+    rest_ = reinterpret_cast<char*>(p + 1);
   } else {
-    rest_ = end;
+    rest_ = reinterpret_cast<char*>(p);
   }
   return start;
 }
 
-char* Splitter::piece(int n, const char* delims) {
+char* Splitter::piece(int n, const Delimiters& delims) {
   char* p = nullptr;
   for (int i = 0; i < n; ++i) p = next(delims);
   return p;

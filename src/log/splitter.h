@@ -5,7 +5,24 @@
 // first piece taken.
 #pragma once
 
+#include <array>
+
 namespace kestravo {
+
+// A set of delimiter characters as a table of all byte values. The
+// terminator always belongs to it, so that a piece also ends at the end of
+// the text. Built at compile time for the sets the rules name.
+class Delimiters {
+ public:
+  constexpr Delimiters(const char* chars) : table_{} {  // NOLINT: a set from its characters
+    table_[0] = true;
+    for (const char* c = chars; *c != '\0'; ++c) table_[static_cast<unsigned char>(*c)] = true;
+  }
+  constexpr bool has(unsigned char c) const { return table_[c]; }
+
+ private:
+  std::array<bool, 256> table_;
+};
 
 class Splitter {
  public:
@@ -13,10 +30,10 @@ class Splitter {
 
   // The next piece, ended by any character of `delims`; nullptr when the
   // text has no more pieces (and for every later step).
-  char* next(const char* delims);
+  char* next(const Delimiters& delims);
 
   // Takes steps 1 to n, each with `delims`, and returns piece n (or nullptr).
-  char* piece(int n, const char* delims);
+  char* piece(int n, const Delimiters& delims);
 
  private:
   char* rest_;

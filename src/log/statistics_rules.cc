@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "log/decimal.h"
+#include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
@@ -12,19 +13,16 @@ namespace kestravo {
 
 namespace {
 
-// 'm' and 'k' end the count and the size: "12 msgs, 4k".
-constexpr const char* kCountDelims = ":m,k";
-constexpr const char* kNodeDelims = "@:m,k";
-
 std::int16_t number_of(const char* piece) { return read_decimal16(or_empty(piece)); }
 
-// A line of the shape "<label>: <count> msgs, <size>k": pieces 2 and 4.
+// A line of the shape "<label>: <count> msgs, <size>k": pieces 2 and 4, as
+// 'm' and 'k' end the count and the size.
 void read_count_and_size(char* line, std::int16_t& count, std::int16_t& size) {
   Splitter split(line);
-  split.next(kCountDelims);
-  count = number_of(split.next(kCountDelims));
-  split.next(kCountDelims);
-  size = number_of(split.next(kCountDelims));
+  split.next(delims::kCount);
+  count = number_of(split.next(delims::kCount));
+  split.next(delims::kCount);
+  size = number_of(split.next(delims::kCount));
 }
 
 }  // namespace
@@ -33,7 +31,7 @@ void apply_statistics_line(char* line) {
   net_struct& r = net_log;
   if (std::strstr(line, "Received file") != nullptr) return;
   if (std::strstr(line, "Compression") != nullptr) {
-    r.compression = number_of(Splitter(line).piece(2, ":"));
+    r.compression = number_of(Splitter(line).piece(2, delims::kColon));
   } else if (std::strstr(line, "Total") != nullptr) {
     read_count_and_size(line, r.totalmsg, r.totalk);
   } else if (std::strstr(line, "Local") != nullptr) {
@@ -46,11 +44,11 @@ void apply_statistics_line(char* line) {
   } else if (std::strchr(line, '@') != nullptr) {
     // " @12: 3 msgs, 4k": node, count, then the size behind "sgs".
     Splitter split(line);
-    split.next(kNodeDelims);
-    auto node = static_cast<std::uint16_t>(number_of(split.next(kNodeDelims)));
-    std::int16_t messages = number_of(split.next(kNodeDelims));
-    split.next(kNodeDelims);
-    std::int16_t size = number_of(split.next(kNodeDelims));
+    split.next(delims::kNodeCount);
+    auto node = static_cast<std::uint16_t>(number_of(split.next(delims::kNodeCount)));
+    std::int16_t messages = number_of(split.next(delims::kNodeCount));
+    split.next(delims::kNodeCount);
+    std::int16_t size = number_of(split.next(delims::kNodeCount));
     add_node_statistics(node, messages, size);
   }
 }

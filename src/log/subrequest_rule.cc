@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "log/delimiter_sets.h"
 #include "log/entry_reader.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
@@ -41,9 +42,9 @@ void store_subrequest(char* line) {
   copy_text(whole, line);
 
   Splitter split(line);
-  split.piece(2, " ");
-  const char* type = or_empty(split.next(", "));
-  const char* node = or_empty(split.piece(2, ",@-"));
+  split.piece(2, delims::kBlank);
+  const char* type = or_empty(split.next(delims::kCommaBlank));
+  const char* node = or_empty(split.piece(2, delims::kNodeText));
 
   const char* prefix = subrequest_prefix(whole);
   char* text = r.subreqs[r.subsgot++];

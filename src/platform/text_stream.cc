@@ -13,27 +13,13 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
-// Copies n bytes from src to dst leaving out carriage returns; returns the
-// count of bytes written.
-std::size_t copy_without_cr(char* dst, const char* src, std::size_t n) {
-  std::size_t written = 0;
-  while (n > 0) {
-    const char* cr = static_cast<const char*>(std::memchr(src, '\r', n));
-    std::size_t run = cr ? static_cast<std::size_t>(cr - src) : n;
-    std::memcpy(dst + written, src, run);
-    written += run;
-    if (!cr) break;
-    src += run + 1;
-    n -= run + 1;
-  }
-  return written;
-}
 }  // namespace
 
 TextStream::TextStream(int fd, std::string bytes) : fd_(fd) {
   if (fd_ < 0) {
     buf_.assign(bytes.begin(), bytes.end());
     len_ = buf_.size();
+    search_from_pos();
   } else {
     buf_.resize(kBlockSize);
   }
@@ -58,16 +44,35 @@ bool TextStream::fill() {
   buf_offset_ += static_cast<std::int64_t>(len_);
   pos_ = 0;
   len_ = 0;
+  search_from_pos();
   for (;;) {
     ssize_t got = ::read(fd_, buf_.data(), buf_.size());
     if (got > 0) {
       len_ = static_cast<std::size_t>(got);
+      search_from_pos();
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) failed_ = true;
     return false;
   }
+}
+
+std::size_t TextStream::search(char c) const {
+  if (pos_ >= len_) return len_;
+  const char* hit = static_cast<const char*>(std::memchr(buf_.data() + pos_, c, len_ - pos_));
+  return hit ? static_cast<std::size_t>(hit - buf_.data()) : len_;
+}
+
+std::size_t TextStream::next_of(char c, std::size_t& cache) {
+  if (cache < pos_) cache = search(c);
+  return cache;
+}
+
+void TextStream::search_from_pos() {
+  next_newline_ = search('\n');
+  next_cr_ = search('\r');
+  next_ctrl_z_ = search(kCtrlZ);
 }
 
 std::size_t TextStream::read_line(char* buf, std::size_t max_chars) {
@@ -77,21 +82,30 @@ std::size_t TextStream::read_line(char* buf, std::size_t max_chars) {
       eof_ = true;
       break;
     }
-    const char* p = buf_.data() + pos_;
-    std::size_t span = std::min(len_ - pos_, max_chars - count);
-    const char* newline = static_cast<const char*>(std::memchr(p, '\n', span));
-    if (newline) span = static_cast<std::size_t>(newline - p) + 1;
-    const char* ctrl_z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
-    if (ctrl_z) span = static_cast<std::size_t>(ctrl_z - p);
-    count += copy_without_cr(buf + count, p, span);
-    pos_ += span;
-    if (ctrl_z) {
+    std::size_t ctrl_z = next_of(kCtrlZ, next_ctrl_z_);
+    if (pos_ == ctrl_z) {
       // The file ends here; the Ctrl-Z stays unread, so every later read
       // meets it again.
       eof_ = true;
       break;
     }
-    if (newline) break;
+    std::size_t cr = next_of('\r', next_cr_);
+    if (pos_ == cr) {
+      ++pos_;
+      continue;
+    }
+    std::size_t newline = next_of('\n', next_newline_);
+    std::size_t end = std::min({len_, pos_ + (max_chars - count), ctrl_z, cr, newline + 1});
+    std::memcpy(buf + count, buf_.data() + pos_, end - pos_);
+    count += end - pos_;
+    pos_ = end;
+    if (end == newline + 1) break;
+    // A CR LF line end within the block and the read: the newline at once.
+    if (end == cr && cr + 1 == newline && newline < len_ && count < max_chars) {
+      buf[count++] = '\n';
+      pos_ = newline + 1;
+      break;
+    }
   }
   if (count > 0 || max_chars == 0) buf[count] = '\0';
   return count;
@@ -102,17 +116,20 @@ bool TextStream::seek(std::int64_t offset) {
   eof_ = false;
   if (offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_)) {
     pos_ = static_cast<std::size_t>(offset - buf_offset_);
+    search_from_pos();
     return true;
   }
   if (fd_ < 0) {
     // Past the end of a memory stream: nothing more to read there.
     pos_ = len_;
+    search_from_pos();
     return true;
   }
   if (::lseek(fd_, offset, SEEK_SET) < 0) return false;
   buf_offset_ = offset;
   pos_ = 0;
   len_ = 0;
+  search_from_pos();
   return true;
 }
 

@@ -1,0 +1,162 @@
+// Indexing and parsing every entry of the worst-case log, against one plain
+// sequential read of the same file in 64 KiB blocks counting newlines.
+// The log is KESTRAVO_WORST_CASE_LOG (environment), else the one the build
+// generated.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "log/log_index.h"
+#include "log/parser.h"
+#include "platform/delay.h"
+#include "platform/key_source.h"
+#include "platform/screen_model.h"
+#include "platform/text_stream.h"
+
+// Every allocation through operator new is counted, to show that the work
+// does not allocate per line.
+namespace {
+std::atomic<long> allocations{0};
+}
+// The replacements pair malloc with free; GCC cannot see that they replace
+// the global pair and warns of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+class NoKeys : public platform::KeySource {
+ public:
+  int read_key() override { return platform::kEndOfInput; }
+};
+class NoDelay : public platform::Delay {
+ public:
+  void wait_ms(int) override {}
+};
+
+platform::ScreenModel screen;
+NoKeys keys;
+NoDelay delay;
+
+std::string log_path() {
+  const char* env = std::getenv("KESTRAVO_WORST_CASE_LOG");
+  return env ? env : KESTRAVO_WORST_CASE_LOG;
+}
+
+// The baseline: the whole file once, in 64 KiB blocks, counting newlines.
+long plain_read(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  static std::vector<char> block(64 * 1024);
+  long newlines = 0;
+  ssize_t got;
+  while ((got = ::read(fd, block.data(), block.size())) > 0)
+    newlines += std::count(block.data(), block.data() + got, '\n');
+  ::close(fd);
+  return newlines;
+}
+
+// What opening a log and summing it costs: the index, then every entry.
+bool index_and_parse(const std::string& path) {
+  kestravo::net_log_file = platform::TextStream::open(path);
+  if (!kestravo::net_log_file) return false;
+  screen.clear();
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  for (int i = 0; i <= kestravo::num_recs; ++i) kestravo::read_log_entry(i);
+  kestravo::close_log();
+  return true;
+}
+
+// The worst-case log must make every parse read its entry to the next
+// header: else the figures would measure less than the whole file.
+std::string check_log(const std::string& path) {
+  kestravo::net_log_file = platform::TextStream::open(path);
+  if (!kestravo::net_log_file) return "cannot open " + path;
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  if (kestravo::num_recs != kestravo::kMaxEntries - 1) return "the log does not hold 50 entries";
+  for (int i = 0; i <= kestravo::num_recs; ++i) {
+    kestravo::read_log_entry(i);
+    bool last = i == kestravo::num_recs;
+    bool to_end = last ? kestravo::net_log_file->eof()
+                       : kestravo::net_log_file->tell() == kestravo::file_pos[i + 1] + 1;
+    if (!to_end) return "entry " + std::to_string(i + 1) + " ends before the next header";
+  }
+  kestravo::close_log();
+  return "";
+}
+
+double seconds_of(auto&& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string path = log_path();
+  for (auto _ : state) benchmark::DoNotOptimize(plain_read(path));
+}
+
+void BM_IndexAndParse(benchmark::State& state) {
+  const std::string path = log_path();
+  if (std::string problem = check_log(path); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  long before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(index_and_parse(path));
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                     benchmark::Counter::kAvgIterations);
+}
+
+// Both in the same iteration, so that their ratio compares like with like.
+void BM_IndexAndParseAgainstPlainRead(benchmark::State& state) {
+  const std::string path = log_path();
+  if (std::string problem = check_log(path); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  double plain = 0;
+  double parse = 0;
+  for (auto _ : state) {
+    plain += seconds_of([&] { benchmark::DoNotOptimize(plain_read(path)); });
+    parse += seconds_of([&] { benchmark::DoNotOptimize(index_and_parse(path)); });
+  }
+  auto n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain * 1000 / n;
+  state.counters["index_parse_ms"] = parse * 1000 / n;
+  state.counters["ratio"] = parse / plain;
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexAndParseAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kestravo::console_attach(screen, keys, delay);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,148 @@
+// The text-mode stream against a plain model of its reads: carriage returns
+// dropped, a read stopping after a newline or at its count, a Ctrl-Z ending
+// the file, nothing read leaving the buffer unchanged, positions in bytes.
+#include "platform/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+// The reads as the model makes them, one byte at a time.
+class ModelStream {
+ public:
+  explicit ModelStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  // The text read (without a terminator), or nullopt-like "<none>" when the
+  // read found nothing.
+  std::string read(std::size_t max_chars) {
+    std::string out;
+    while (out.size() < max_chars) {
+      if (pos_ == bytes_.size() || bytes_[pos_] == '\x1A') {
+        eof_ = true;
+        break;
+      }
+      char c = bytes_[pos_++];
+      if (c == '\r') continue;
+      out += c;
+      if (c == '\n') break;
+    }
+    return out.empty() && max_chars > 0 ? "<none>" : out;
+  }
+  std::size_t tell() const { return pos_; }
+  bool eof() const { return eof_; }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+std::string read_from(platform::TextStream& s, std::size_t max_chars) {
+  std::vector<char> buf(max_chars + 1, '#');
+  std::size_t n = s.read_line(buf.data(), max_chars);
+  if (n == 0 && max_chars > 0) {
+    EXPECT_EQ(buf[0], '#') << "a read that found nothing changed the buffer";
+    return "<none>";
+  }
+  EXPECT_EQ(buf[n], '\0');
+  return std::string(buf.data(), n);
+}
+
+// Reads the bytes with a repeating pattern of read sizes (0 stands for a
+// read_char) through both, comparing every read, position and end flag.
+void expect_like_model(platform::TextStream& s, const std::string& bytes,
+                       const std::vector<std::size_t>& sizes) {
+  ModelStream m(bytes);
+  for (std::size_t i = 0; i < 4 * bytes.size() + 8; ++i) {
+    std::size_t size = sizes[i % sizes.size()];
+    SCOPED_TRACE("read " + std::to_string(i) + " of " + std::to_string(size));
+    if (size == 0) {
+      std::string want = m.read(1);
+      int got = s.read_char();
+      EXPECT_EQ(got, want == "<none>" ? -1 : static_cast<unsigned char>(want[0]));
+    } else {
+      EXPECT_EQ(read_from(s, size), m.read(size));
+    }
+    EXPECT_EQ(s.tell(), static_cast<std::int64_t>(m.tell()));
+    EXPECT_EQ(s.eof(), m.eof());
+  }
+}
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class TextStreamReads : public ::testing::TestWithParam<StreamCase> {};
+
+const std::vector<std::vector<std::size_t>> kSizePatterns = {
+    {1}, {0}, {81}, {82, 0}, {0, 82}, {8, 1, 8, 1, 1, 1, 6, 4, 4, 5, 4, 22, 21}, {3, 0, 2}, {200}};
+
+TEST_P(TextStreamReads, InMemoryMatchTheModel) {
+  for (const auto& sizes : kSizePatterns) {
+    auto s = platform::TextStream::from_bytes(GetParam().bytes);
+    expect_like_model(*s, GetParam().bytes, sizes);
+  }
+}
+
+TEST_P(TextStreamReads, FromAFileMatchTheModel) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", GetParam().bytes);
+  for (const auto& sizes : kSizePatterns) {
+    auto s = platform::TextStream::open("t.txt");
+    ASSERT_NE(s, nullptr);
+    expect_like_model(*s, GetParam().bytes, sizes);
+  }
+}
+
+std::string long_text(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; s.size() < n; ++i) s += (i % 7 == 0) ? "\r\n" : (i % 11 == 0 ? "\r" : "ab\n");
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextStreamReads,
+    ::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
+                      StreamCase{"CrLf", "ab\r\ncd\r\n\r\nef\r\n"},
+                      StreamCase{"LoneAndRepeatedCarriageReturns", "\ra\r\rb\r\r\n\r"},
+                      StreamCase{"CtrlZEndsTheFile", "ab\n\x1A" "cd\n"},
+                      StreamCase{"CtrlZAfterACarriageReturn", "ab\r\x1A\r\n"},
+                      StreamCase{"ZeroBytes", std::string("a\0b\n\0\n", 6)},
+                      StreamCase{"LongLine", std::string(300, 'x') + "\r\n" + std::string(81, 'y')},
+                      // Past the 64 KiB blocks of a file stream.
+                      StreamCase{"AcrossBlocks", long_text(70000) + "\r\nend"},
+                      StreamCase{"CarriageReturnEndingABlock",
+                                 std::string(65535, 'c') + "\r\nnext\n"}),
+    [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+
+TEST(TextStreamSeek, ReadsAgainFromAnEarlierPosition) {
+  testing_support::ScratchDir dir;
+  std::string bytes = std::string(70000, 'a') + "\r\n=entry\r\n" + "tail\n";
+  dir.write("t.txt", bytes);
+  std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::open("t.txt"),
+                                                      platform::TextStream::from_bytes(bytes)};
+  for (auto& s : streams) {
+    char buf[100];
+    while (s->read_line(buf, 81) > 0) {
+    }
+    EXPECT_TRUE(s->eof());
+    ASSERT_TRUE(s->seek(70002));
+    EXPECT_FALSE(s->eof());
+    EXPECT_EQ(s->read_char(), '=');
+    ASSERT_EQ(s->read_line(buf, 82), 6u);
+    EXPECT_STREQ(buf, "entry\n");
+    ASSERT_TRUE(s->seek(3));
+    EXPECT_EQ(s->read_line(buf, 2), 2u);
+    EXPECT_EQ(s->tell(), 5);
+    EXPECT_FALSE(s->seek(-1));
+  }
+}
+
+}  // namespace
