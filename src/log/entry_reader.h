@@ -30,6 +30,9 @@ class EntryReader {
     if (log_.read_line(line, kLineTextMax) == 0) line[0] = '\0';
   }
 
+  // Reads the line text after a kind character without keeping it.
+  void skip_text() { log_.skip_line(kLineTextMax); }
+
   // One read of at most `width` characters into buf (width + 1 bytes);
   // returns the count read, 0 at the end of the file (buf unchanged then).
   std::size_t read_field(char* buf, std::size_t width) { return log_.read_line(buf, width); }

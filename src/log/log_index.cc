@@ -25,10 +25,12 @@ void close_log() { net_log_file.reset(); }
 void get_file_positions() {
   platform::TextStream& log = *net_log_file;
   int found = 0;
-  char line[82];
+  // Lines are read as into an 82-byte buffer (at most 81 characters); only
+  // their first character matters.
+  constexpr std::size_t kLineChars = 81;
   do {
     std::int64_t start = log.tell();
-    if (log.read_line(line, sizeof line - 1) > 0 && line[0] == '=') {
+    if (log.skip_line(kLineChars) == '=') {
       file_pos[found++] = start;
       prf(".");
       ++num_recs;

@@ -6,6 +6,7 @@
 #include "log/decimal.h"
 #include "log/delimiter_sets.h"
 #include "log/entry_store.h"
+#include "log/message_kinds.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "log/subrequest_rule.h"
@@ -64,17 +65,8 @@ void store_not_allowed(char* line) {
 
 }  // namespace
 
-bool is_message_kind(int kind) {
-  switch (kind) {
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-    case '+': case 'M': case 'S': case 'R': case '\0':
-      return true;
-    default:
-      return false;
-  }
-}
-
 void apply_message_line(int kind, char* line) {
+  if (!message_line_stores(kind)) return;
   switch (kind) {
     case '+': store_file_received(line); break;
     case '1': store_unknown_subtype(line); break;

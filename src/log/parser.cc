@@ -5,6 +5,7 @@
 #include "log/entry_reader.h"
 #include "log/header_reader.h"
 #include "log/log_index.h"
+#include "log/message_kinds.h"
 #include "log/message_rules.h"
 #include "log/net_struct.h"
 #include "log/statistics_rules.h"
@@ -50,8 +51,12 @@ void read_sections(EntryReader& reader) {
   if (kind == '\n') kind = reader.read_kind();
   if (kind == '\0') kind = reader.read_kind();
   while (is_message_kind(kind)) {
-    reader.read_text(line);
-    apply_message_line(kind, line);
+    if (message_line_stores(kind)) {
+      reader.read_text(line);
+      apply_message_line(kind, line);
+    } else {
+      reader.skip_text();
+    }
     kind = reader.read_kind();
   }
 }

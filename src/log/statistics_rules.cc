@@ -36,6 +36,8 @@ void apply_statistics_line(char* line) {
     read_count_and_size(line, r.totalmsg, r.totalk);
   } else if (std::strstr(line, "Local") != nullptr) {
     read_count_and_size(line, r.localmsg, r.localk);
+  } else if (net_log.numnodes >= kMaxNodes) {
+    // A node line would be dropped: nothing to split.
   } else if (std::strstr(line, "Dead") != nullptr) {
     std::int16_t messages = 0;
     std::int16_t size = 0;

@@ -1,7 +1,7 @@
 // DOS text-mode file streams: carriage returns are dropped, a Ctrl-Z byte ends
 // the file, and positions are byte offsets in the file. Reading is buffered;
-// each byte of a block is searched at most once for each of the newline, the
-// carriage return and the Ctrl-Z, however short the reads.
+// the control bytes that end or shorten a read are mapped once a block, so
+// that short reads cost no search of their own.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,15 @@ class TextStream {
   // and returns 0; meeting the end of the file sets eof().
   std::size_t read_line(char* buf, std::size_t max_chars);
 
+  // The same read as read_line(buf, max_chars) without keeping the text:
+  // returns its first character (0 to 255), or -1 when it found none.
+  int skip_line(std::size_t max_chars);
+
   // A read of at most one character, as read_line(buf, 1) would do it: the
   // character (0 to 255), or -1 when the read found none.
   int read_char() {
-    if (pos_ < next_cr_ && pos_ < next_ctrl_z_) return static_cast<unsigned char>(buf_[pos_++]);
-    char c[2];
-    return read_line(c, 1) == 1 ? static_cast<unsigned char>(c[0]) : -1;
+    if (pos_ < next_control_) return static_cast<unsigned char>(buf_[pos_++]);
+    return read_char_searching();
   }
 
   // The byte offset of the next character to be read.
@@ -49,13 +52,17 @@ class TextStream {
  private:
   TextStream(int fd, std::string bytes);
   bool fill();
-  // The position in buf_ of the next byte c at or after pos_ (len_ when the
-  // block has none). `cache` holds the last answer, which stays right while
-  // pos_ has not passed it, so each byte is searched once.
-  std::size_t next_of(char c, std::size_t& cache);
-  std::size_t search(char c) const;
-  // Searches afresh from pos_ (after a fill or a seek).
-  void search_from_pos();
+  // The position in buf_ of the next control byte (0x00 to 0x1A, which
+  // holds the newline, the carriage return and the Ctrl-Z) at or after pos_,
+  // len_ when the block has none. The answer is kept and stays right while
+  // pos_ has not passed it, so each byte is looked at once.
+  std::size_t next_control();
+  std::size_t search_control() const;
+  // Marks the control bytes of the block in controls_, and its end.
+  void map_controls();
+  int read_char_searching();
+  // read_line and skip_line: the read, copied into buf unless it is null.
+  std::size_t read(char* buf, std::size_t max_chars, int& first);
 
   int fd_;  // -1 for a stream over memory
   std::vector<char> buf_;
@@ -64,11 +71,10 @@ class TextStream {
   std::int64_t buf_offset_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
   bool failed_ = false;
-  // Where the next newline, carriage return and Ctrl-Z stand in buf_ (len_
-  // for none), each right while pos_ has not passed it.
-  std::size_t next_newline_ = 0;
-  std::size_t next_cr_ = 0;
-  std::size_t next_ctrl_z_ = 0;
+  std::size_t next_control_ = 0;  // see next_control()
+  // One bit a byte of buf_: set for the control bytes and for position len_,
+  // so that every search ends.
+  std::vector<std::uint64_t> controls_;
 };
 
 // Reads up to `size` bytes from the start of a binary file into out.

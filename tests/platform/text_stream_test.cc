@@ -53,16 +53,21 @@ std::string read_from(platform::TextStream& s, std::size_t max_chars) {
 }
 
 // Reads the bytes with a repeating pattern of read sizes (0 stands for a
-// read_char) through both, comparing every read, position and end flag.
+// read_char, kSkip + n for a skip_line of n) through both, comparing every
+// read, position and end flag.
+constexpr std::size_t kSkip = 1000;
+
 void expect_like_model(platform::TextStream& s, const std::string& bytes,
                        const std::vector<std::size_t>& sizes) {
   ModelStream m(bytes);
-  for (std::size_t i = 0; i < 4 * bytes.size() + 8; ++i) {
+  // Until a few reads after the end, which must find nothing.
+  for (std::size_t i = 0, after_end = 0; after_end < 3; ++i) {
+    if (m.eof()) ++after_end;
     std::size_t size = sizes[i % sizes.size()];
     SCOPED_TRACE("read " + std::to_string(i) + " of " + std::to_string(size));
-    if (size == 0) {
-      std::string want = m.read(1);
-      int got = s.read_char();
+    if (size == 0 || size > kSkip) {
+      std::string want = m.read(size == 0 ? 1 : size - kSkip);
+      int got = size == 0 ? s.read_char() : s.skip_line(size - kSkip);
       EXPECT_EQ(got, want == "<none>" ? -1 : static_cast<unsigned char>(want[0]));
     } else {
       EXPECT_EQ(read_from(s, size), m.read(size));
@@ -82,7 +87,8 @@ void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 class TextStreamReads : public ::testing::TestWithParam<StreamCase> {};
 
 const std::vector<std::vector<std::size_t>> kSizePatterns = {
-    {1}, {0}, {81}, {82, 0}, {0, 82}, {8, 1, 8, 1, 1, 1, 6, 4, 4, 5, 4, 22, 21}, {3, 0, 2}, {200}};
+    {1}, {0}, {81}, {82, 0}, {0, 82}, {8, 1, 8, 1, 1, 1, 6, 4, 4, 5, 4, 22, 21}, {3, 0, 2}, {200},
+    {kSkip + 81}, {kSkip + 1, 2, kSkip + 3}};
 
 TEST_P(TextStreamReads, InMemoryMatchTheModel) {
   for (const auto& sizes : kSizePatterns) {
@@ -107,6 +113,17 @@ std::string long_text(std::size_t n) {
   return s;
 }
 
+// Bytes drawn from a small alphabet rich in control bytes (a fixed seed).
+std::string control_rich(std::size_t n, const std::string& alphabet) {
+  std::string s;
+  std::uint32_t x = 12345;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += alphabet[(x >> 16) % alphabet.size()];
+  }
+  return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextStreamReads,
     ::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
@@ -119,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past the 64 KiB blocks of a file stream.
                       StreamCase{"AcrossBlocks", long_text(70000) + "\r\nend"},
                       StreamCase{"CarriageReturnEndingABlock",
-                                 std::string(65535, 'c') + "\r\nnext\n"}),
+                                 std::string(65535, 'c') + "\r\nnext\n"},
+                      StreamCase{"ControlRichAcrossBlocks",
+                                 control_rich(140000, std::string("abcd\r\n\t\x01\0", 9))},
+                      StreamCase{"ControlRichWithACtrlZ",
+                                 control_rich(70000, "xyz\r\n") + "\x1A" + control_rich(100, "q\n")}),
     [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
 
 TEST(TextStreamSeek, ReadsAgainFromAnEarlierPosition) {
