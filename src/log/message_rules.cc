@@ -1,7 +1,6 @@
 #include "log/message_rules.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "log/decimal.h"
 #include "log/delimiter_sets.h"
@@ -33,11 +32,14 @@ void store_file_received(const char* line) {
   copy_text(net_log.gotfile[net_log.filesgot++], line);
 }
 
+// Duplicate post: the third piece, "(subtype 7)" giving 7; each subtype is
+// kept once, in the order of its first line.
 void store_duplicate_post(char* line) {
   Splitter split(line);
   split.next(delims::kOpening);
   split.next(delims::kBlankClosing);
-  auto subtype = static_cast<std::uint16_t>(read_decimal16(or_empty(split.next(delims::kBlankClosing))));
+  const char* number = or_empty(split.next(delims::kBlankClosing));
+  auto subtype = static_cast<std::uint16_t>(read_decimal16(number));
   net_struct& r = net_log;
   for (int i = 0; i < r.dupesgot; ++i)
     if (r.dupeposts[i] == subtype) return;

@@ -14,7 +14,8 @@ namespace kestravo {
 // the text. Built at compile time for the sets the rules name.
 class Delimiters {
  public:
-  constexpr Delimiters(const char* chars) : table_{} {  // NOLINT: a set from its characters
+  // Not explicit: a literal may stand for its set where no named one is kept.
+  constexpr Delimiters(const char* chars) : table_{} {
     table_[0] = true;
     for (const char* c = chars; *c != '\0'; ++c) table_[static_cast<unsigned char>(*c)] = true;
   }
