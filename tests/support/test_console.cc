@@ -17,7 +17,12 @@ std::vector<int> key_codes(std::string_view text) {
   return codes;
 }
 
-TestConsole::TestConsole(std::vector<int> codes) : keys(screen, std::move(codes)) {
+void RecordingDelay::wait_ms(int ms) {
+  waits.push_back(ms);
+  screens.push_back(screen_rows(screen_));
+}
+
+TestConsole::TestConsole(std::vector<int> codes) : keys(screen, std::move(codes)), delay(screen) {
   kestravo::console_attach(screen, keys, delay);
 }
 

@@ -31,10 +31,16 @@ class ScriptedKeys : public platform::KeySource {
   std::vector<std::vector<std::string>> waits_;
 };
 
+// Records each pause and the screen shown during it.
 class RecordingDelay : public platform::Delay {
  public:
-  void wait_ms(int ms) override { waits.push_back(ms); }
+  explicit RecordingDelay(const platform::ScreenModel& screen) : screen_(screen) {}
+  void wait_ms(int ms) override;
   std::vector<int> waits;
+  std::vector<std::vector<std::string>> screens;
+
+ private:
+  const platform::ScreenModel& screen_;
 };
 
 // Bytes of a text as key codes; "\x00H" style pairs give cursor keys.
