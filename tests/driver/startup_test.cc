@@ -264,6 +264,7 @@ TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
   start({});
   // The error row is the second: the start-up line is ended first.
   EXPECT_EQ(console.delay.screens.at(0).at(1), "ERROR (3): Cannot open CONFIG.DAT");
+  EXPECT_EQ(testing_support::row_colours(console.delay.models.at(0), 2, 1, 3), "c*c*c*");
 }
 
 TEST_F(StartupTest, ShortHostFilesReadAsZeros) {
