@@ -38,8 +38,8 @@ constexpr KeyCap kKeyCaps[] = {
 bool load_terminal_caps(const std::string& term, TerminalCaps& caps, std::string& problem) {
   int status = 0;
   if (setupterm(term.c_str(), -1, &status) != 0) {  // 0 is OK
-    problem = status == 0 ? "cannot drive a terminal of this type"
-                          : "no terminfo entry for this terminal type";
+    problem = status == -1 ? "the terminfo database cannot be found"
+                           : "no terminfo entry for this terminal type";
     return false;
   }
   const std::string cup = text_cap("cup");
