@@ -43,8 +43,8 @@ std::vector<std::string> labels(const std::vector<std::string>& rows) {
 
 class CommandLoopOfferTest : public ::testing::Test {
  protected:
-  int run(const std::string& log0, const std::string& keys) {
-    testing_support::write_host(dir, "logs/", "data/", 32, log0, "", "");
+  int run(const std::string& log0, const std::string& keys, const std::string& log1 = "") {
+    testing_support::write_host(dir, "logs/", "data/", 32, log0, log1, "");
     console = std::make_unique<TestConsole>(keys);
     int status = testing_support::run_with_keys(*console, {});
     parsed = waits()[0][2].rfind("   To  : @", 0) == 0;
@@ -59,6 +59,10 @@ class CommandLoopOfferTest : public ::testing::Test {
 
 #define REQUIRE_PARSED() \
   if (!parsed) GTEST_SKIP() << "the log's entries are not parsed yet"
+// The totals view of these tests starts at the second wait, after a T.
+#define REQUIRE_TOTALS()  \
+  REQUIRE_PARSED();       \
+  if (waits()[1][0].rfind("Totals for", 0) != 0) GTEST_SKIP() << "no totals are summed yet"
 
 TEST_F(CommandLoopOfferTest, AllFourLabelsInTheirFixedOrder) {
   run(kFull, "");
@@ -154,6 +158,38 @@ TEST_F(CommandLoopOfferTest, LongConnectionTextIsCutAtTheLabels) {
   EXPECT_EQ(row6.substr(0, 44), "   Connection: " + std::string(29, 'c'));
   EXPECT_EQ(row6.substr(44), "");
   EXPECT_EQ(labels(waits()[0])[0], "(More Nodes)");
+}
+
+TEST_F(CommandLoopOfferTest, TotalsViewLabelsFollowOneAnotherOnRow9) {
+  run(kFull, "T");
+  REQUIRE_TOTALS();
+  const std::vector<std::string>& rows = waits()[1];
+  // Each label keeps its two trailing blanks; the row's own trailing blanks
+  // are not shown by the rows.
+  EXPECT_EQ(rows[8], "(Sub Requests)  (More Nodes)  (Files Received)  (Errors Recieved)");
+  EXPECT_EQ(console->keys.models_at_waits()[1].at(66, 9).ch, ' ');
+  EXPECT_EQ(rows[16], "Command (Q,?,[,],G,L,T,R,M,F,E,S):");
+  EXPECT_EQ(rows[19], "");
+}
+
+TEST_F(CommandLoopOfferTest, TotalsViewPagesItsOwnPaneAndComesBackToIt) {
+  run(kFull, "TMFx");
+  REQUIRE_TOTALS();
+  EXPECT_EQ(waits()[1][11], "     @11               @12               @13               @14");
+  EXPECT_EQ(waits()[2][11], "      @15");
+  EXPECT_EQ(waits()[2][16], "Command (Q,?,[,],G,L,T,R,F,E,S):");
+  // After the files screen, the totals view again with the same page.
+  EXPECT_EQ(waits()[4][0].rfind("Totals for", 0), 0u);
+  EXPECT_EQ(waits()[4][11], "      @15");
+}
+
+TEST_F(CommandLoopOfferTest, TotalsOfALogWithoutErrorsOfferNoE) {
+  run(kFull, "S1\rT", kSubsOnly);
+  REQUIRE_PARSED();
+  const std::vector<std::string>& rows = waits().back();
+  if (rows[0].rfind("Totals for", 0) != 0) GTEST_SKIP() << "no totals are summed yet";
+  EXPECT_EQ(rows[8], "(Sub Requests)");
+  EXPECT_EQ(rows[16], "Command (Q,?,[,],G,L,T,R,S):");
 }
 
 }  // namespace
