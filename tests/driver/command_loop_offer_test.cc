@@ -133,10 +133,11 @@ TEST_F(CommandLoopOfferTest, DetailScreenOfAnEntryWithoutNodesComesBackToTheFirs
 }
 
 TEST_F(CommandLoopOfferTest, SameEntryAgainResetsTheNodeWindow) {
-  // A single entry: [ and G select it again without drawing it, but the
-  // next M draws the first page again.
+  // A single entry of nine nodes: [ and G select it again without drawing
+  // it, but the next M draws the first page again, not the third.
+  const std::string nine = header(9) + "\r\n" + node_lines(11, 9);
   for (const char* keys : {"M[M", "M]M", "MG1\rM"}) {
-    run(kFull, keys);
+    run(nine, keys);
     REQUIRE_PARSED();
     EXPECT_EQ(waits().back()[15], "     @11               @12               @13               @14") << keys;
     EXPECT_EQ(waits().back()[0], "Analysis of NETDAT0.LOG entry number 1:") << keys;
