@@ -13,6 +13,7 @@
 #include "log/net_struct.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
+#include "totals/expect_totals.h"
 #include "totals/total_struct.h"
 
 namespace {
@@ -73,18 +74,7 @@ TEST_F(DoTotals, ALogWithoutEntriesLeavesEverySumZero) {
   std::memset(&kestravo::totals, 0x11, sizeof kestravo::totals);
   open_and_index(dir, "no entry here\n");
   kestravo::do_totals();
-  const kestravo::total_struct& t = kestravo::totals;
-  EXPECT_EQ(t.sent, 0);
-  EXPECT_EQ(t.rcvd, 0);
-  EXPECT_EQ(t.totalmsg, 0);
-  EXPECT_EQ(t.totalk, 0);
-  EXPECT_EQ(t.localmsg, 0);
-  EXPECT_EQ(t.localk, 0);
-  EXPECT_EQ(t.numnodes, 0);
-  EXPECT_EQ(t.filesgot, 0);
-  EXPECT_EQ(t.errorsgot, 0);
-  EXPECT_EQ(t.subsgot, 0);
-  EXPECT_EQ(t.dupesgot, 0);
+  testing_support::expect_no_totals(kestravo::totals);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "totals/expect_totals.h"
+
 namespace {
 
 using kestravo::net_struct;
@@ -43,6 +45,13 @@ std::vector<std::uint16_t> node_numbers(const total_struct& t) {
   return {t.nodes, t.nodes + t.numnodes};
 }
 
+// Fills the first n texts of an entry's table with distinct texts.
+template <std::size_t M, std::size_t N>
+void fill_texts(char (&table)[M][N], std::int16_t& count, const char* prefix, int entry, int n) {
+  for (int i = 0; i < n; ++i) std::snprintf(table[i], N, "%s%d.%d\n", prefix, entry, i);
+  count = static_cast<std::int16_t>(n);
+}
+
 std::vector<std::string> texts(const char (*table)[81], int count) {
   return {table, table + count};
 }
@@ -51,17 +60,7 @@ TEST(TotalsAccumulator, StartsFromZeroWhateverTheRecordHeld) {
   total_struct t;
   std::memset(&t, 0x5A, sizeof t);
   TotalsAccumulator sums(t);
-  EXPECT_EQ(t.sent, 0);
-  EXPECT_EQ(t.rcvd, 0);
-  EXPECT_EQ(t.totalmsg, 0);
-  EXPECT_EQ(t.totalk, 0);
-  EXPECT_EQ(t.localmsg, 0);
-  EXPECT_EQ(t.localk, 0);
-  EXPECT_EQ(t.numnodes, 0);
-  EXPECT_EQ(t.filesgot, 0);
-  EXPECT_EQ(t.errorsgot, 0);
-  EXPECT_EQ(t.subsgot, 0);
-  EXPECT_EQ(t.dupesgot, 0);
+  testing_support::expect_no_totals(t);
   for (int i = 0; i < kestravo::kMaxTotalNodes; ++i) {
     EXPECT_EQ(t.nodes[i], 0);
     EXPECT_EQ(t.nodemsg[i], 0);
@@ -222,26 +221,13 @@ TEST(TotalsAccumulator, DropsWhatFindsItsArrayFullAndCountsIt) {
   };
   const Case cases[] = {
       {"files", 25, 4, 75, &total_struct::filesgot, &total_struct::files_dropped,
-       [](net_struct& e, int entry, int n) {
-         for (int i = 0; i < n; ++i) {
-           std::snprintf(e.gotfile[i], sizeof e.gotfile[i], "F%d.%d\n", entry, i);
-         }
-         e.filesgot = static_cast<std::int16_t>(n);
-       }},
+       [](net_struct& e, int entry, int n) { fill_texts(e.gotfile, e.filesgot, "F", entry, n); }},
       {"errors", 50, 11, 500, &total_struct::errorsgot, &total_struct::errors_dropped,
        [](net_struct& e, int entry, int n) {
-         for (int i = 0; i < n; ++i) {
-           std::snprintf(e.errormsg[i], sizeof e.errormsg[i], "-4/E%d.%d\n", entry, i);
-         }
-         e.errorsgot = static_cast<std::int16_t>(n);
+         fill_texts(e.errormsg, e.errorsgot, "-4/E", entry, n);
        }},
       {"sub requests", 20, 6, 100, &total_struct::subsgot, &total_struct::subreqs_dropped,
-       [](net_struct& e, int entry, int n) {
-         for (int i = 0; i < n; ++i) {
-           std::snprintf(e.subreqs[i], sizeof e.subreqs[i], "1/%d/%d\n", entry, i);
-         }
-         e.subsgot = static_cast<std::int16_t>(n);
-       }},
+       [](net_struct& e, int entry, int n) { fill_texts(e.subreqs, e.subsgot, "1/", entry, n); }},
       {"nodes", 20, 2, 20, &total_struct::numnodes, &total_struct::nodes_dropped,
        [](net_struct& e, int entry, int n) {
          for (int i = 0; i < n; ++i) {
@@ -277,10 +263,7 @@ TEST(TotalsAccumulator, KeepsTheFirstItemsWhenFull) {
   TotalsAccumulator sums(t);
   for (int entry = 0; entry < 4; ++entry) {
     net_struct e{};
-    for (int i = 0; i < 25; ++i) {
-      std::snprintf(e.gotfile[i], sizeof e.gotfile[i], "F%d.%d\n", entry, i);
-    }
-    e.filesgot = 25;
+    fill_texts(e.gotfile, e.filesgot, "F", entry, 25);
     sums.add(e);
   }
   EXPECT_STREQ(t.gotfile[0], "F0.0\n");
