@@ -56,10 +56,16 @@ class Session : public ::testing::Test {
   void enter() { tmux("send-keys -t s Enter"); }
   std::string screen() { return tmux("capture-pane -p -t s"); }
 
+  // How long a screen or the end may take on a busy machine (a fatal stop
+  // alone pauses for 2 seconds).
+  static std::chrono::steady_clock::time_point later() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  }
+
   // Waits until the screen shows `text`; returns the screen.
   std::string wait_for(const std::string& text) {
     std::string shown;
-    for (int i = 0; i < 200; ++i) {
+    for (const auto deadline = later(); std::chrono::steady_clock::now() < deadline;) {
       shown = screen();
       if (shown.find(text) != std::string::npos) return shown;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -84,7 +90,7 @@ class Session : public ::testing::Test {
 
   // "dead status" once the program has ended, else "".
   std::string exit_status() {
-    for (int i = 0; i < 200; ++i) {
+    for (const auto deadline = later(); std::chrono::steady_clock::now() < deadline;) {
       const std::string state = tmux("display -p -t s '#{pane_dead} #{pane_dead_status}'");
       if (state.rfind("1 ", 0) == 0) return state.substr(2, state.find('\n') - 2);
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
