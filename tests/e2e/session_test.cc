@@ -40,7 +40,10 @@ class Session : public ::testing::Test {
     dir_ = pattern;
     fs::copy(fs::path(KESTRAVO_SOURCE_DIR) / "demo", dir_, fs::copy_options::recursive);
     socket_ = "kestravo-e2e-" + std::to_string(::getpid());
-    const std::string program = "cd " + shell_quoted(dir_) + " && exec " + shell_quoted(KESTRAVO_BINARY);
+    // A plain shell records the exit status in a file: tmux may mark the pane
+    // dead before it knows the status.
+    const std::string program = "cd " + shell_quoted(dir_) + " && " + shell_quoted(KESTRAVO_BINARY) +
+                                "; echo $? > exit-status";
     tmux("-f /dev/null new-session -d -x 80 -y 25 -s s " + shell_quoted(program) +
          " \\; set-option -t s remain-on-exit on");
   }
@@ -76,7 +79,15 @@ class Session : public ::testing::Test {
 
   // The program's open descriptors of call logs.
   int open_logs() {
-    const std::string pid = tmux("display -p -t s '#{pane_pid}'");
+    // The pane runs a shell, whose one child is the program.
+    const std::string shell = std::to_string(std::stoi(tmux("display -p -t s '#{pane_pid}'")));
+    std::string pid;
+    if (FILE* f = std::fopen(("/proc/" + shell + "/task/" + shell + "/children").c_str(), "r")) {
+      char buf[64] = "";
+      if (std::fgets(buf, sizeof buf, f)) pid = buf;
+      std::fclose(f);
+    }
+    if (pid.empty()) return -1;
     int count = 0;
     std::error_code error;
     const fs::path fds = "/proc/" + std::to_string(std::stoi(pid)) + "/fd";
@@ -88,11 +99,17 @@ class Session : public ::testing::Test {
     return count;
   }
 
-  // "dead status" once the program has ended, else "".
+  // The program's exit status once it has ended, else "".
   std::string exit_status() {
+    const fs::path file = fs::path(dir_) / "exit-status";
     for (const auto deadline = later(); std::chrono::steady_clock::now() < deadline;) {
-      const std::string state = tmux("display -p -t s '#{pane_dead} #{pane_dead_status}'");
-      if (state.rfind("1 ", 0) == 0) return state.substr(2, state.find('\n') - 2);
+      std::string status;
+      if (FILE* f = std::fopen(file.c_str(), "r")) {
+        char buf[16] = "";
+        if (std::fgets(buf, sizeof buf, f)) status = buf;
+        std::fclose(f);
+      }
+      if (!status.empty() && status.back() == '\n') return status.substr(0, status.size() - 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return "";
