@@ -19,6 +19,11 @@ namespace platform {
 // (bright colours on an 8-colour terminal), blink, foreground, background.
 std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr);
 
+// The bytes that change the terminal's attributes from `from` (-1: not
+// known) to `to`: only what differs, or attribute_sequence(to) when bold or
+// blink must be switched off, which only a reset of all attributes can do.
+std::string attribute_change(const TerminalCaps& caps, int from, unsigned char to);
+
 // The terminal colour number of a PC colour 0-7: PC counts blue before red,
 // the terminal red before blue.
 int terminal_colour(int pc_colour);
@@ -45,11 +50,15 @@ class FrameRenderer {
     Cell cell;
     bool known = false;
   };
-  void draw_cell(std::string& out, int col, int row, const Cell& cell);
+  // The cell can be written in the terminal's current attributes.
+  bool writable_as_is(const Cell& cell) const;
+  void draw_cell(std::string& out, const ScreenModel& model, int col, int row);
+  // The cursor to a cell by the shortest of: its address, a move to the
+  // right, or writing again the unchanged cells in between.
+  void move_cursor(std::string& out, const ScreenModel& model, int col, int row);
 
   const TerminalCaps& caps_;
   GlyphSet glyphs_;
-  std::array<std::string, 256> attribute_text_;
   std::array<std::array<Shown, kColumns>, kRows> shown_{};
   bool cleared_ = false;    // the terminal was cleared since forget()
   bool notice_shown_ = false;

@@ -80,6 +80,11 @@ bool load_terminal_caps(const std::string& term, TerminalCaps& caps, std::string
       caps.cursor_at[(row - 1) * kColumns + (col - 1)] = s ? s : "";
     }
 
+  const std::string cuf = text_cap("cuf");
+  const std::string cuf1 = text_cap("cuf1");
+  for (int n = 1; n < kColumns; ++n) caps.move_right[n] = with_one_parameter(cuf, n);
+  if (!cuf1.empty()) caps.move_right[1] = cuf1;
+
   for (const KeyCap& k : kKeyCaps) {
     std::string bytes = text_cap(k.cap);
     // Only escape sequences: a key that sends a plain byte stays that byte.

@@ -36,6 +36,9 @@ struct TerminalCaps {
   std::array<std::string, 8> background;
   // Cursor addresses of every cell of the 80 x 25 screen.
   std::array<std::string, kColumns * kRows> cursor_at;
+  // Moves of the cursor n columns to the right, n = 1 .. 79 (index n);
+  // empty where the terminal has none.
+  std::array<std::string, kColumns> move_right;
 
   // Keys terminfo knows, in keypad mode.
   std::vector<KeySequence> keys;

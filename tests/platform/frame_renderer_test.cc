@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 
@@ -98,14 +102,62 @@ TEST_F(Renderer, ChangedCellsSendTheirColoursAndOnlyTheirPositions) {
   screen.set_attr(0x07);
   write_text(screen, 7, 2, "c");
   screen.move_to(1, 20);
-  EXPECT_EQ(renderer.update(screen), "<3,2>{0}{k}{f9}{g0}ab<7,2>{0}{f7}{g0}c<1,20>");
+  // Blink and colour are added, and blink goes again only by a reset; the
+  // blanks between look the same in any foreground, so they are written
+  // rather than jumped over.
+  EXPECT_EQ(renderer.update(screen), "<3,2>{k}{f9}ab  {0}{f7}{g0}c<1,20>");
 }
 
-TEST_F(Renderer, ACellRewrittenWithTheSameContentSendsNothing) {
+TEST_F(Renderer, ShortGapsAreWrittenAgainRatherThanJumpedOver) {
+  write_text(screen, 1, 1, "abcdefghijklmnop");
+  renderer.update(screen);
+  write_text(screen, 2, 1, "B");
+  write_text(screen, 5, 1, "E");       // two unchanged cells between: written again
+  write_text(screen, 14, 1, "N");      // eight between: moved over
+  screen.move_to(1, 3);
+  EXPECT_EQ(renderer.update(screen), "<2,1>BcdE(+8)N<1,3>");
+}
+
+TEST(AttributeChange, SendsOnlyWhatDiffers) {
+  platform::TerminalCaps sixteen = testing_support::marker_caps();
+  platform::TerminalCaps eight = testing_support::marker_caps();
+  eight.colours = 8;
+  struct Case {
+    const platform::TerminalCaps* caps;
+    int from;
+    unsigned char to;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {&sixteen, -1, 0x07, "{0}{f7}{g0}"},
+      {&sixteen, 0x07, 0x07, ""},
+      {&sixteen, 0x07, 0x0E, "{f11}"},
+      {&sixteen, 0x07, 0x17, "{g4}"},
+      {&sixteen, 0x07, 0x87, "{k}"},
+      {&sixteen, 0x87, 0x07, "{0}{f7}{g0}"},
+      {&sixteen, 0x8C, 0x8E, "{f11}"},
+      {&eight, 0x07, 0x0F, "{b}"},
+      {&eight, 0x0F, 0x07, "{0}{f7}{g0}"},
+      {&eight, 0x0F, 0x0E, "{f3}"},
+      {&eight, 0x0F, 0x8E, "{k}{f3}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.caps->colours << " colours, " << c.from << " to "
+                                    << static_cast<int>(c.to));
+    EXPECT_EQ(platform::attribute_change(*c.caps, c.from, c.to), c.bytes);
+  }
+}
+
+TEST_F(Renderer, ACellRewrittenWithTheSameLookSendsNothing) {
   write_text(screen, 1, 1, "same");
   renderer.update(screen);
   write_text(screen, 1, 1, "same");
-  EXPECT_EQ(renderer.update(screen), "");
+  screen.set_attr(0x8E);  // blanks in another foreground, blinking
+  write_text(screen, 1, 2, "  ");
+  EXPECT_EQ(renderer.update(screen), "<3,2>");  // only the cursor moved
+  screen.set_attr(0x17);  // another background shows
+  write_text(screen, 1, 2, " ");
+  EXPECT_EQ(renderer.update(screen), "<1,2>{g4} ");
 }
 
 TEST_F(Renderer, CursorMoveAloneSendsOnlyTheMove) {
@@ -200,6 +252,124 @@ TEST(RendererGlyphs, NoScreenByteReachesTheTerminalAsAControl) {
     }
   }
   EXPECT_NE(utf8.find("\u2190"), std::string::npos);  // byte 0x1B as its arrow
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the marker terminal's bytes onto cells, as the terminal would show
+// them: glyphs are the ASCII stand-ins, one byte a cell.
+class MarkerTerminal {
+ public:
+  struct Look {
+    char glyph = ' ';
+    int fg = -1, bg = -1;
+    bool blink = false;
+    bool operator==(const Look&) const = default;
+  };
+
+  void play(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const char c = bytes[i];
+      if (c == '<' || c == '(' || c == '{') {
+        const char close = c == '<' ? '>' : c == '(' ? ')' : '}';
+        const std::size_t end = bytes.find(close, i);
+        ASSERT_NE(end, std::string::npos);
+        control(c, bytes.substr(i + 1, end - i - 1));
+        i = end + 1;
+      } else {
+        ASSERT_GE(col_, 1) << "a glyph where the cursor is unknown";
+        ASSERT_LE(col_, platform::kColumns) << "a glyph past the last column";
+        cells_[row_ - 1][col_ - 1] = Look{c, pen_.fg, pen_.bg, pen_.blink};
+        ++col_;
+        ++i;
+      }
+    }
+  }
+  const Look& at(int col, int row) const { return cells_[row - 1][col - 1]; }
+  int col() const { return col_; }
+  int row() const { return row_; }
+
+ private:
+  void control(char kind, const std::string& body) {
+    if (kind == '<') {
+      std::sscanf(body.c_str(), "%d,%d", &col_, &row_);
+    } else if (kind == '(') {
+      col_ += std::atoi(body.c_str() + 1);
+    } else if (body == "0") {
+      pen_ = Look{};
+    } else if (body == "k") {
+      pen_.blink = true;
+    } else if (body == "C") {
+      for (auto& r : cells_) r.fill(Look{});
+    } else if (body[0] == 'f') {
+      pen_.fg = std::atoi(body.c_str() + 1);
+    } else if (body[0] == 'g') {
+      pen_.bg = std::atoi(body.c_str() + 1);
+    }
+  }
+
+  std::array<std::array<Look, platform::kColumns>, platform::kRows> cells_{};
+  int col_ = 0;
+  int row_ = 0;
+  Look pen_;
+};
+
+MarkerTerminal::Look expected_look(const platform::Cell& cell) {
+  const int fg = cell.attr & 0x0F;
+  return {platform::cp437_ascii(cell.ch), platform::terminal_colour(fg) + (fg >= 8 ? 8 : 0),
+          platform::terminal_colour((cell.attr >> 4) & 7), (cell.attr & 0x80) != 0};
+}
+
+// A blank shows only its background.
+bool looks_alike(const MarkerTerminal::Look& shown, const MarkerTerminal::Look& wanted) {
+  if (wanted.glyph == ' ') return shown.glyph == ' ' && shown.bg == wanted.bg;
+  return shown == wanted;
+}
+
+TEST(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
+  const platform::TerminalCaps caps = testing_support::marker_caps();
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  ScreenModel screen;
+  MarkerTerminal terminal;
+  std::mt19937 random(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int frame = 0; frame < 300; ++frame) {
+    const int edits = pick(0, 12);
+    for (int e = 0; e < edits; ++e) {
+      switch (pick(0, 9)) {
+        case 0:
+          if (pick(0, 5) == 0) screen.clear();
+          break;
+        case 1:
+          screen.clear_to_eol();
+          break;
+        default: {
+          screen.move_to(pick(1, platform::kColumns), pick(1, platform::kRows));
+          screen.set_attr(static_cast<unsigned char>(pick(0, 255)));
+          const int length = pick(1, 30);
+          for (int k = 0; k < length; ++k) {
+            // Mostly letters, sometimes any byte but the four that act and
+            // those that look like the markers.
+            int b = pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'z');
+            if (b == 0x07 || b == 0x08 || b == 0x0A || b == 0x0D ||
+                std::strchr("<({", platform::cp437_ascii(static_cast<unsigned char>(b))))
+              b = '#';
+            screen.put_char(static_cast<unsigned char>(b));
+          }
+        }
+      }
+    }
+    terminal.play(renderer.update(screen));
+    for (int row = 1; row <= platform::kRows; ++row)
+      for (int col = 1; col <= platform::kColumns; ++col)
+        ASSERT_TRUE(looks_alike(terminal.at(col, row), expected_look(screen.at(col, row))))
+            << "frame " << frame << ", cell " << col << "," << row;
+    ASSERT_EQ(terminal.col(), screen.col()) << "frame " << frame;
+    ASSERT_EQ(terminal.row(), screen.row()) << "frame " << frame;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace testing_support {
 
 // A terminal whose every control is a readable marker: "<c,r>" moves the
-// cursor, "{0}" resets the attributes, "{b}" bold, "{k}" blink, "{fN}" and
+// cursor to a cell, "(+n)" n columns to the right, "{0}" resets the attributes, "{b}" bold, "{k}" blink, "{fN}" and
 // "{gN}" set colours, "{C}" clears, "{!}" rings; 16 colours.
 inline platform::TerminalCaps marker_caps() {
   platform::TerminalCaps caps;
@@ -27,6 +27,7 @@ inline platform::TerminalCaps marker_caps() {
     for (int col = 1; col <= platform::kColumns; ++col)
       caps.cursor_at[(row - 1) * platform::kColumns + (col - 1)] =
           "<" + std::to_string(col) + "," + std::to_string(row) + ">";
+  for (int n = 1; n < platform::kColumns; ++n) caps.move_right[n] = "(+" + std::to_string(n) + ")";
   return caps;
 }
 
