@@ -1,24 +1,17 @@
+// The entry index: where each of the first 50 entries starts, one dot a
+// found entry.
+#include "log/log_index.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
-#include "log/log_index.h"
-#include "platform/text_stream.h"
+#include "log_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
 namespace {
-
-using kestravo::file_pos;
-using kestravo::num_recs;
-
-std::string entries(int n) {
-  std::string log;
-  for (int i = 0; i < n; ++i) log += "=entry " + std::to_string(i) + "\r\n-Connected\r\n";
-  return log;
-}
 
 struct IndexCase {
   const char* name;
@@ -26,86 +19,102 @@ struct IndexCase {
   std::vector<std::int64_t> starts;
 };
 
-class IndexTest : public ::testing::TestWithParam<IndexCase> {};
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(IndexTest, FindsEveryEntryStart) {
-  const IndexCase& c = GetParam();
-  testing_support::TestConsole console;
-  kestravo::reset_program_state();
-  kestravo::net_log_file = platform::TextStream::from_bytes(c.log);
-  kestravo::get_file_positions();
-  ASSERT_EQ(num_recs, static_cast<int>(c.starts.size()) - 1);
-  for (std::size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(file_pos[i], c.starts[i]) << i;
-  EXPECT_EQ(testing_support::row_text(console.screen, 1), std::string(c.starts.size(), '.'));
-  kestravo::close_log();
+class EntryIndex : public log_fixture::LogTest, public ::testing::WithParamInterface<IndexCase> {};
+
+std::vector<std::int64_t> indexed() {
+  return {kestravo::file_pos, kestravo::file_pos + kestravo::num_recs + 1};
 }
 
-const std::string kLong81 = "-" + std::string(80, 'x');  // 81 characters before the '='
+TEST_P(EntryIndex, RecordsEachEntryStart) {
+  log_fixture::open_log_bytes(GetParam().log);
+  EXPECT_EQ(indexed(), GetParam().starts);
+  EXPECT_EQ(kestravo::num_recs, static_cast<int>(GetParam().starts.size()) - 1);
+  EXPECT_EQ(testing_support::row_text(console.screen, 1), std::string(GetParam().starts.size(), '.'));
+}
+
+std::string entries(int n) {
+  std::string log;
+  for (int i = 0; i < n; ++i) log += "=entry\n+x\n";
+  return log;
+}
+
+std::vector<std::int64_t> starts_every(int n, int step) {
+  std::vector<std::int64_t> v;
+  for (int i = 0; i < n; ++i) v.push_back(static_cast<std::int64_t>(i) * step);
+  return v;
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Logs, IndexTest,
+    Logs, EntryIndex,
     ::testing::Values(
-        IndexCase{"empty_file", "", {}},
-        IndexCase{"no_entry_line", "-Connected\n!Total\n", {}},
-        IndexCase{"first_at_zero", "=a\n-b\n=c\n", {0, 6}},
-        IndexCase{"crlf_offsets_count_cr", "=a\r\n-b\r\n=c\r\n", {0, 8}},
-        IndexCase{"last_line_without_newline", "-x\n=z", {3}},
-        IndexCase{"last_entry_line_with_newline_once", "=z\n", {0}},
-        IndexCase{"only_first_character_counts", " =a\nx=b\n=c\n", {8}},
-        IndexCase{"piece_after_81_characters", kLong81 + "=tail\n", {81}},
-        IndexCase{"ctrl_z_ends_the_log", "=a\n\x1a=b\n", {0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        IndexCase{"EmptyFile", "", {}},
+        IndexCase{"NoEntryLine", "+x\n-y\n", {}},
+        IndexCase{"FirstEntryAtPositionZero", "=a\n+x\n=b\n", {0, 6}},
+        IndexCase{"EntryAfterOtherLines", "+x\n=a\n", {3}},
+        IndexCase{"LastLineWithoutNewline", "=a\n=b", {0, 3}},
+        IndexCase{"OnlyTheFirstCharacterCounts", " =a\nx=b\n", {}},
+        IndexCase{"FiftyEntries", entries(50), starts_every(50, 10)},
+        IndexCase{"FiftyOneEntriesIndexFifty", entries(51), starts_every(50, 10)},
+        // A line of more than 81 characters is taken in pieces of 81; a
+        // piece that begins with '=' starts an entry.
+        IndexCase{"EqualsAsThe82ndCharacter", "=a\n" + std::string(81, 'x') + "=b\n", {0, 84}},
+        IndexCase{"EqualsAsThe83rdCharacterIsNoStart", "=a\n" + std::string(82, 'x') + "=b\n", {0}},
+        // Positions are byte offsets in the file, carriage returns counted.
+        IndexCase{"CarriageReturnsCountInPositions", "=a\r\n+x\r\n=b\r\n", {0, 8}},
+        IndexCase{"CtrlZEndsTheFile", "=a\n\x1A=b\n", {0}}),
+    [](const ::testing::TestParamInfo<IndexCase>& i) { return std::string(i.param.name); });
 
-TEST(Index, FiftyEntriesAreAllIndexed) {
-  testing_support::TestConsole console;
-  kestravo::reset_program_state();
-  kestravo::net_log_file = platform::TextStream::from_bytes(entries(50));
-  kestravo::get_file_positions();
-  EXPECT_EQ(num_recs, 49);
-  EXPECT_EQ(file_pos[49], static_cast<std::int64_t>(entries(49).size()));
-}
+using EntryIndexFile = log_fixture::LogTest;
 
-TEST(Index, EntriesAfterTheFiftiethAreNotReached) {
-  testing_support::TestConsole console;
-  kestravo::reset_program_state();
-  kestravo::net_log_file = platform::TextStream::from_bytes(entries(51));
-  kestravo::get_file_positions();
-  EXPECT_EQ(num_recs, 49);
-  EXPECT_EQ(testing_support::row_text(console.screen, 1), std::string(50, '.'));
-  EXPECT_EQ(file_pos[50], 0);
-}
-
-TEST(Index, AReadErrorEndsTheIndexing) {
-  testing_support::TestConsole console;
+// A log that can be opened but not read (a directory) ends the indexing as
+// the end of the file would.
+TEST_F(EntryIndexFile, ReadErrorEndsTheIndexing) {
   testing_support::ScratchDir dir;
-  dir.write("NETDAT0.LOG/inside", "");  // a directory where the log should be
-  kestravo::reset_program_state();
+  dir.write("logs/NETDAT0.LOG/placeholder", "");
+  kestravo::lognum = 0;
+  ASSERT_TRUE(kestravo::open_log("logs/"));
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+  EXPECT_TRUE(kestravo::net_log_file->failed());
+  EXPECT_EQ(kestravo::num_recs, -1);
+  EXPECT_EQ(testing_support::row_text(console.screen, 1), "");
+}
+
+TEST_F(EntryIndexFile, FileAcrossReadBlocksIndexesTheSameAsInMemory) {
+  // Entries beyond the first 64 KiB block of the file stream.
+  std::string log;
+  for (int i = 0; i < 50; ++i) log += "=e" + std::string(2000 + i, 'x') + "\r\n";
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT1.LOG", log);
+  kestravo::lognum = 1;
   ASSERT_TRUE(kestravo::open_log(""));
+  kestravo::num_recs = -1;
   kestravo::get_file_positions();
-  EXPECT_EQ(num_recs, -1);
+  std::vector<std::int64_t> from_file = indexed();
+  log_fixture::open_log_bytes(log);
+  EXPECT_EQ(from_file, indexed());
+  EXPECT_EQ(from_file.size(), 50u);
 }
 
-TEST(Index, OpeningAnotherLogRebuildsFromSlotZero) {
-  testing_support::TestConsole console;
+TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
+  log_fixture::open_log_bytes(entries(3));
+  log_fixture::open_log_bytes("+x\n=only\n");
+  EXPECT_EQ(indexed(), std::vector<std::int64_t>{3});
+}
+
+TEST_F(EntryIndexFile, AMissingLogDoesNotOpenAndClosesTheOldOne) {
   testing_support::ScratchDir dir;
-  dir.write("logs/NETDAT0.LOG", entries(3));
-  dir.write("logs/NETDAT2.LOG", "-x\n=only\n");
-  kestravo::reset_program_state();
+  dir.write("logs/NETDAT0.LOG", entries(2));
+  kestravo::lognum = 0;
   ASSERT_TRUE(kestravo::open_log("logs/"));
-  kestravo::get_file_positions();
-  EXPECT_EQ(num_recs, 2);
-  kestravo::lognum = 2;
-  ASSERT_TRUE(kestravo::open_log("logs/"));
-  num_recs = -1;
-  kestravo::get_file_positions();
-  EXPECT_EQ(num_recs, 0);
-  EXPECT_EQ(file_pos[0], 3);
   kestravo::lognum = 1;
   EXPECT_FALSE(kestravo::open_log("logs/"));
   EXPECT_EQ(kestravo::net_log_file, nullptr);
 }
 
-TEST(Index, LogPathIsThePlainPrefixAndTheNumber) {
+TEST(LogPath, IsThePlainPrefixAndTheNumber) {
   EXPECT_EQ(kestravo::log_path("", 0), "NETDAT0.LOG");
   EXPECT_EQ(kestravo::log_path("c:/host/logs", 2), "c:/host/logsNETDAT2.LOG");
 }

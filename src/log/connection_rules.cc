@@ -1,0 +1,67 @@
+#include "log/connection_rules.h"
+
+#include <cstring>
+
+#include "log/decimal.h"
+#include "log/entry_store.h"
+#include "log/net_struct.h"
+#include "log/splitter.h"
+
+namespace kestravo {
+
+namespace {
+
+bool contains(const char* text, const char* phrase) { return std::strstr(text, phrase) != nullptr; }
+
+// "Connected": the text after the first apostrophe up to the next comma,
+// less its last two characters.
+void take_connection_text(char* line) {
+  Splitter split(line);
+  split.next("'");
+  copy_text_less(net_log.connstr, sizeof net_log.connstr, or_empty(split.next(",")), 2);
+}
+
+// "Used": the second blank-separated word, less its last character.
+void take_protocol(char* line) {
+  Splitter split(line);
+  split.next(" ");
+  copy_text_less(net_log.used, sizeof net_log.used, or_empty(split.next(" ")), 1);
+}
+
+char* new_error_text_of(const char* text) {
+  char* made = new_error_text();
+  if (made != nullptr) copy_text(made, kDetailTextSize, text);
+  return made;
+}
+
+}  // namespace
+
+const char* transfer_error_reason(int code) {
+  switch (code) {
+    case 0: return "No Network\n";
+    case 3: return "Line Noise\n";
+    case 4: return "Bad Password\n";
+    default: return "Unknown Error\n";
+  }
+}
+
+void apply_connection_line(char* line) {
+  if (contains(line, "Connected")) take_connection_text(line);
+  if (contains(line, "Used")) take_protocol(line);
+  if (contains(line, "Tried")) new_error_text_of(std::strchr(line, 'T'));
+  if (contains(line, "Connection Failure")) new_error_text_of("Connection Failure\n");
+
+  bool sending = contains(line, "Sending");
+  bool receiving = contains(line, "Receiving");
+  char* last_made = nullptr;
+  if (sending) last_made = new_error_text_of("Sending Data Error: ");
+  if (receiving) last_made = new_error_text_of("Receiving Data Error: ");
+  if (sending || receiving) {
+    // The code is the first piece of the line text: "(4) ..." gives 4, a
+    // line text that begins with a word gives 0.
+    int code = read_decimal16(or_empty(Splitter(line).next("()")));
+    if (last_made != nullptr) append_text(last_made, kDetailTextSize, transfer_error_reason(code));
+  }
+}
+
+}  // namespace kestravo

@@ -1,0 +1,14 @@
+// The rules for a connection line ('-'): the connection text, the protocol,
+// and the plain error texts of failed calls and transfer errors.
+#pragma once
+
+namespace kestravo {
+
+// Applies every matching rule, in order, to the line text (which the
+// splitting cuts: later rules see only up to the end of its first piece).
+void apply_connection_line(char* line);
+
+// The reason appended to a transfer error text for an error code.
+const char* transfer_error_reason(int code);
+
+}  // namespace kestravo

@@ -1,0 +1,39 @@
+// The reads an entry is made of, over the open log: a kind character is one
+// read of one character, a line text one read of at most 82 characters
+// (newline included; the rest of a longer line is read as the next line),
+// and a header field one read of at most its width. Every read stops after
+// a newline. At the end of the file a read takes nothing, and nothing of an
+// earlier read is ever taken for it.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/text_stream.h"
+
+namespace kestravo {
+
+constexpr int kEndOfEntryFile = -1;    // read_kind at the end of the file
+constexpr std::size_t kLineTextMax = 82;
+
+// A line text: at most 82 characters and the terminator.
+using LineText = char[kLineTextMax + 1];
+
+class EntryReader {
+ public:
+  explicit EntryReader(platform::TextStream& log) : log_(log) {}
+
+  // The next character (0 to 255), or kEndOfEntryFile.
+  int read_kind();
+
+  // The line text after a kind character; empty at the end of the file.
+  void read_text(LineText& line);
+
+  // One read of at most `width` characters into buf (width + 1 bytes);
+  // returns the count read, 0 at the end of the file (buf unchanged then).
+  std::size_t read_field(char* buf, std::size_t width) { return log_.read_line(buf, width); }
+
+ private:
+  platform::TextStream& log_;
+};
+
+}  // namespace kestravo

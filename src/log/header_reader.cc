@@ -1,0 +1,63 @@
+#include "log/header_reader.h"
+
+#include <cstdint>
+
+#include "log/decimal.h"
+#include "log/net_struct.h"
+
+namespace kestravo {
+
+namespace {
+
+// Field widths along the header line: '=' at offset 0, then date, time,
+// direction, node, two labelled amounts, a gap and the network text.
+constexpr std::size_t kMarkWidth = 1;
+constexpr std::size_t kDateWidth = 8;
+constexpr std::size_t kGapWidth = 1;
+constexpr std::size_t kTimeWidth = 8;
+constexpr std::size_t kNodeWidth = 6;
+constexpr std::size_t kSentLabelWidth = 4;
+constexpr std::size_t kRcvdLabelWidth = 5;
+constexpr std::size_t kAmountWidth = 4;
+constexpr std::size_t kIgnoredWidth = 22;
+constexpr std::size_t kNetworkWidth = 21;
+
+// A labelled amount: the label's last character 'T' says the amount is
+// not given (-1); the amount field is read either way.
+void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
+                 std::int16_t& amount) {
+  bool marked = reader.read_field(scratch, label_width) == label_width &&
+                scratch[label_width - 1] == 'T';
+  bool got = reader.read_field(scratch, kAmountWidth) > 0;
+  if (marked)
+    amount = -1;
+  else if (got)
+    amount = read_decimal16(scratch);
+}
+
+}  // namespace
+
+void read_header(EntryReader& reader, char* scratch) {
+  net_struct& r = net_log;
+  reader.read_field(scratch, kMarkWidth);
+  reader.read_field(r.date, kDateWidth);
+  reader.read_field(scratch, kGapWidth);
+  reader.read_field(r.time, kTimeWidth);
+  reader.read_field(scratch, kGapWidth);
+  if (reader.read_field(scratch, 1) > 0) r.tofrom = static_cast<unsigned char>(scratch[0]);
+  reader.read_field(scratch, kGapWidth);
+  if (reader.read_field(scratch, kNodeWidth) > 0)
+    r.node = static_cast<std::uint16_t>(read_decimal16(scratch));
+  read_amount(reader, scratch, kSentLabelWidth, r.sent);
+  read_amount(reader, scratch, kRcvdLabelWidth, r.rcvd);
+  reader.read_field(scratch, kIgnoredWidth);
+  // The last character read is dropped, whatever it is: on a line that
+  // ends within the field it is the newline.
+  std::size_t got = reader.read_field(scratch, kNetworkWidth);
+  if (got > 0) {
+    scratch[got - 1] = '\0';
+    copy_text(r.network, scratch);
+  }
+}
+
+}  // namespace kestravo

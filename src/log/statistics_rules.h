@@ -1,0 +1,10 @@
+// The rules for a statistics line ('!'): compression, totals, local
+// messages and the per-node statistics (the dead-net line is node 0).
+#pragma once
+
+namespace kestravo {
+
+// Applies the first matching rule to the line text.
+void apply_statistics_line(char* line);
+
+}  // namespace kestravo

@@ -1,0 +1,15 @@
+// The rule for a sub-request line ('S'): a coded text of the sub's type,
+// and for the requests of other nodes also the node, chosen by the first
+// known phrase the line contains.
+#pragma once
+
+namespace kestravo {
+
+// The prefix for a sub-request line text: "0/" to "4/" for the requests of
+// other nodes, "-0/" to "-2/" for the responses to this host's requests.
+const char* subrequest_prefix(const char* line);
+
+// Stores the coded text at index subsgot; beyond 20 the line is ignored.
+void store_subrequest(char* line);
+
+}  // namespace kestravo

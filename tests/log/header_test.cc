@@ -1,0 +1,130 @@
+// The header line: fields by position, the 'T' markers at offsets 30 and 39,
+// and the network text that loses its last character read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log/net_struct.h"
+#include "log_fixture.h"
+
+namespace {
+
+using log_fixture::Header;
+
+struct HeaderCase {
+  const char* name;
+  std::string log;  // the whole log; the entry parsed is its first
+  unsigned node;
+  int tofrom;
+  int sent;
+  int rcvd;
+  std::string date;
+  std::string time;
+  std::string network;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderFields : public log_fixture::LogTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderFields, AreTakenByPosition) {
+  const HeaderCase& c = GetParam();
+  const kestravo::net_struct& r = log_fixture::parse_log(c.log);
+  EXPECT_EQ(r.node, c.node);
+  EXPECT_EQ(r.tofrom, c.tofrom);
+  EXPECT_EQ(r.sent, c.sent);
+  EXPECT_EQ(r.rcvd, c.rcvd);
+  EXPECT_EQ(std::string(r.date), c.date);
+  EXPECT_EQ(std::string(r.time), c.time);
+  EXPECT_EQ(std::string(r.network), c.network);
+}
+
+std::string text_of(Header h) { return h.text(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HeaderFields,
+    ::testing::Values(
+        HeaderCase{"Usual", text_of({}), 1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"SentMarkedAtOffset30", text_of({.sent_label = "   T", .sent = "9999"}), 1234,
+                   'T', -1, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"ReceivedMarkedAtOffset39", text_of({.rcvd_label = "    T", .rcvd = "9999"}),
+                   1234, 'T', 123, -1, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"BothMarked",
+                   text_of({.sent_label = "   T", .sent = "  12", .rcvd_label = "    T"}), 1234,
+                   'T', -1, -1, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"LowerCaseTIsNoMarker", text_of({.sent_label = "   t", .rcvd_label = "    t"}),
+                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"TElsewhereInTheLabelIsNoMarker",
+                   text_of({.sent_label = "T   ", .rcvd_label = "   T "}), 1234, 'T', 123, 45,
+                   "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"DirectionKeptAsItStands", text_of({.dir = "f"}), 1234, 'f', 123, 45,
+                   "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"NodeUnsigned", text_of({.node = " 40000"}), 40000, 'T', 123, 45, "01/02/93",
+                   "12:34:56", "WWIVnet"},
+        HeaderCase{"NodeLow16Bits", text_of({.node = "    -1"}), 65535, 'T', 123, 45, "01/02/93",
+                   "12:34:56", "WWIVnet"},
+        HeaderCase{"NumberFieldsWithoutDigitsReadZero",
+                   text_of({.node = "  none", .sent = "  ??", .rcvd = "abcd"}), 0, 'T', 0, 0,
+                   "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"NumberStopsAtTheFieldWidth", text_of({.sent = "1234", .rcvd_label = "56 R:"}),
+                   1234, 'T', 1234, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"NewlineAtOffset66GivesEmptyNetwork", text_of({.network = "\n"}), 1234, 'T',
+                   123, 45, "01/02/93", "12:34:56", ""},
+        HeaderCase{"NetworkOfTwentyCharactersFits",
+                   text_of({.network = "ABCDEFGHIJKLMNOPQRST\n"}), 1234, 'T', 123, 45, "01/02/93",
+                   "12:34:56", "ABCDEFGHIJKLMNOPQRST"},
+        HeaderCase{"NetworkKeepsTwentyAndDropsTheTwentyFirst",
+                   text_of({.network = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"}), 1234, 'T', 123, 45,
+                   "01/02/93", "12:34:56", "ABCDEFGHIJKLMNOPQRST"},
+        HeaderCase{"NetworkWithoutNewlineAtTheEndOfTheFileLosesItsLastCharacter",
+                   text_of({.network = "WWIVnet"}), 1234, 'T', 123, 45, "01/02/93", "12:34:56",
+                   "WWIVne"},
+        HeaderCase{"CarriageReturnsDoNotCountInTheOffsets",
+                   "=01/02/93 12:34:56 \r\rT   1234 S:  123  R:   45" + std::string(22, ' ') +
+                       "WWIVnet\r\n",
+                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        // A newline earlier than the layout expects ends that read; the
+        // following reads take the characters of the next lines.
+        HeaderCase{"ShortLineTakesFieldsFromTheNextLine", "=01/02\n12:34:56 F 77\n", 7, ' ', 0, 0,
+                   "01/02\n", "2:34:56 ", ""},
+        // The end of the file leaves the fields not read as they were cleared.
+        HeaderCase{"CutInTheTime", "=01/02/93 12:3", 0, 0, 0, 0, "01/02/93", "12:3", ""},
+        HeaderCase{"CutAfterTheSentMarker", "=01/02/93 12:34:56 T   1234   T", 1234, 'T', -1, 0,
+                   "01/02/93", "12:34:56", ""},
+        HeaderCase{"CutInTheAmountSent", "=01/02/93 12:34:56 T   1234 S:   7", 1234, 'T', 7, 0,
+                   "01/02/93", "12:34:56", ""},
+        HeaderCase{"OnlyTheMark", "=", 0, 0, 0, 0, "", "", ""}),
+    [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
+
+
+using HeaderEntry = log_fixture::LogTest;
+
+// The characters from the 22nd of the network text on are read as the next
+// line, the 22nd as its kind character.
+TEST_F(HeaderEntry, LongNetworkTextContinuesAsTheNextLine) {
+  const auto& r = log_fixture::parse_log(Header{.network = "ABCDEFGHIJKLMNOPQRSTU-Used ZMODEM\n"}.text());
+  EXPECT_STREQ(r.network, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_STREQ(r.used, "ZMODEM");
+}
+
+TEST_F(HeaderEntry, HeaderAloneLeavesEverythingElseEmpty) {
+  const auto& r = log_fixture::parse_log(Header{}.text() + Header{.date = "09/09/99"}.text());
+  EXPECT_EQ(log_fixture::describe(r),
+            "header 1234 84 123 45 [01/02/93] [12:34:56] [WWIVnet]\n"
+            "connection [] []\n"
+            "statistics 0 0/0 0/0\n"
+            "nodes\nfiles\nerrors\ndupes\nsubs\n");
+}
+
+TEST_F(HeaderEntry, SecondEntryIsReadFromItsOwnPosition) {
+  const auto& r = log_fixture::parse_log(Header{}.text() + "+A.ZIP\n" +
+                                             Header{.date = "09/09/99", .node = "     7"}.text() +
+                                             "+B.ZIP\n",
+                                         1);
+  EXPECT_STREQ(r.date, "09/09/99");
+  EXPECT_EQ(r.node, 7u);
+  ASSERT_EQ(r.filesgot, 1);
+  EXPECT_STREQ(r.gotfile[0], "B.ZIP\n");
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Small call logs held in memory, parsed through the real index, and a
+// readable dump of the meaningful fields of the current entry.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "log/log_index.h"
+#include "log/net_struct.h"
+#include "log/parser.h"
+#include "platform/text_stream.h"
+#include "support/test_console.h"
+
+namespace log_fixture {
+
+// A header line laid out by position: '=' at 0, date at 1, time at 10, the
+// direction at 19, the node at 21, the sent label at 27 (its last character
+// at 30), the amount sent at 31, the received label at 35 (last character at
+// 39), the amount received at 40, 22 ignored characters at 44 and the
+// network text from 66.
+struct Header {
+  std::string date = "01/02/93";
+  std::string time = "12:34:56";
+  std::string dir = "T";
+  std::string node = "  1234";
+  std::string sent_label = " S: ";
+  std::string sent = " 123";
+  std::string rcvd_label = "  R: ";
+  std::string rcvd = "  45";
+  std::string gap = " Cps: 1600  Spd: 14400";
+  std::string network = "WWIVnet\n";
+
+  std::string text() const {
+    return "=" + date + " " + time + " " + dir + " " + node + sent_label + sent + rcvd_label +
+           rcvd + gap + network;
+  }
+};
+
+// Opens these bytes as the log and indexes it.
+inline void open_log_bytes(std::string bytes) {
+  kestravo::net_log_file = platform::TextStream::from_bytes(std::move(bytes));
+  kestravo::num_recs = -1;
+  kestravo::get_file_positions();
+}
+
+// The log's bytes as the open log, and entry `recnum` parsed.
+inline const kestravo::net_struct& parse_log(std::string bytes, int recnum = 0) {
+  open_log_bytes(std::move(bytes));
+  EXPECT_LE(recnum, kestravo::num_recs) << "the fixture has no entry " << recnum;
+  if (recnum <= kestravo::num_recs) kestravo::read_log_entry(recnum);
+  return kestravo::net_log;
+}
+
+// An entry of the usual header followed by these lines, parsed.
+inline const kestravo::net_struct& parse_lines(const std::string& lines) {
+  return parse_log(Header{}.text() + lines);
+}
+
+// Every meaningful field of the record, one group a line; texts in [].
+inline std::string describe(const kestravo::net_struct& r) {
+  auto n = [](long v) { return std::to_string(v); };
+  std::string s = "header " + n(r.node) + " " + n(r.tofrom) + " " + n(r.sent) + " " + n(r.rcvd) +
+                  " [" + r.date + "] [" + r.time + "] [" + r.network + "]\n";
+  s += "connection [" + std::string(r.connstr) + "] [" + r.used + "]\n";
+  s += "statistics " + n(r.compression) + " " + n(r.totalmsg) + "/" + n(r.totalk) + " " +
+       n(r.localmsg) + "/" + n(r.localk) + "\n";
+  s += "nodes";
+  for (int i = 0; i < r.numnodes; ++i)
+    s += " " + n(r.nodes[i]) + ":" + n(r.nodemsg[i]) + "/" + n(r.nodek[i]);
+  s += "\nfiles";
+  for (int i = 0; i < r.filesgot; ++i) s += " [" + std::string(r.gotfile[i]) + "]";
+  s += "\nerrors";
+  for (int i = 0; i < r.errorsgot; ++i) s += " [" + std::string(r.errormsg[i]) + "]";
+  s += "\ndupes";
+  for (int i = 0; i < r.dupesgot; ++i) s += " " + n(r.dupeposts[i]);
+  s += "\nsubs";
+  for (int i = 0; i < r.subsgot; ++i) s += " [" + std::string(r.subreqs[i]) + "]";
+  return s + "\n";
+}
+
+// Each test gets a console for the dots of the indexing and a fresh record.
+class LogTest : public ::testing::Test {
+ protected:
+  LogTest() { std::memset(&kestravo::net_log, 0xA5, sizeof kestravo::net_log); }
+  ~LogTest() override { kestravo::close_log(); }
+  testing_support::TestConsole console;
+};
+
+}  // namespace log_fixture

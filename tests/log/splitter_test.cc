@@ -1,0 +1,96 @@
+#include "log/splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "log/decimal.h"
+
+namespace {
+
+using kestravo::Splitter;
+
+struct SplitCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> delims;  // one set a step
+  std::vector<std::string> pieces;  // "<none>" for a missing piece
+};
+
+class SplitterSteps : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitterSteps, TakesPiecesStepByStep) {
+  const SplitCase& c = GetParam();
+  std::string buf = c.text;
+  Splitter split(buf.data());
+  std::vector<std::string> got;
+  for (const std::string& d : c.delims) {
+    const char* p = split.next(d.c_str());
+    got.push_back(p ? p : "<none>");
+  }
+  EXPECT_EQ(got, c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SplitterSteps,
+    ::testing::Values(
+        SplitCase{"NodeLine", " @12: 3 msgs, 4k\n", {"@:m,k", "@:m,k", "@:m,k", "@:m,k", "@:m,k"},
+                  {" ", "12", " 3 ", "sgs", " 4"}},
+        SplitCase{"LeadingAndRepeatedDelimitersPassedOver", ",,a,,,b", {",", ","}, {"a", "b"}},
+        SplitCase{"EachStepItsOwnSet", "Connected to 'Host A', 2400", {"'", ","},
+                  {"Connected to ", "Host A'"}},
+        SplitCase{"StepStartsBehindTheEndingCharacter", "a(b c)d", {"(", " )", " )"},
+                  {"a", "b", "c"}},
+        SplitCase{"PieceRunsToTheEnd", "one two\n", {" ", " "}, {"one", "two\n"}},
+        SplitCase{"MissingPiecesStayMissing", "only", {" ", " ", " "}, {"only", "<none>", "<none>"}},
+        SplitCase{"OnlyDelimiters", "   ", {" "}, {"<none>"}},
+        SplitCase{"EmptyText", "", {" "}, {"<none>"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+TEST(Splitter, PieceTakesNStepsWithOneSet) {
+  char text[] = "Out of memory for type 2/5\n";
+  Splitter split(text);
+  EXPECT_STREQ(split.piece(5, " "), "type");
+  EXPECT_STREQ(split.piece(1, " "), "2/5\n");
+  EXPECT_EQ(split.piece(1, " "), nullptr);
+}
+
+TEST(Splitter, LaterTestsSeeOnlyTheFirstPiece) {
+  char text[] = "Connected 'X' Used ZMODEM\n";
+  Splitter split(text);
+  split.next("'");
+  split.next(",");
+  EXPECT_STREQ(text, "Connected ");
+  EXPECT_EQ(std::strstr(text, "Used"), nullptr);
+}
+
+TEST(Splitter, OrEmptyGivesTheEmptyTextForAMissingPiece) {
+  EXPECT_STREQ(kestravo::or_empty(nullptr), "");
+  const char* piece = "x";
+  EXPECT_EQ(kestravo::or_empty(piece), piece);
+}
+
+struct DecimalCase {
+  const char* text;
+  int value;
+};
+
+class Decimal16 : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(Decimal16, ReadsLeadingBlanksSignAndDigits) {
+  EXPECT_EQ(kestravo::read_decimal16(GetParam().text), GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Decimal16,
+                         ::testing::Values(DecimalCase{"42", 42}, DecimalCase{"  \t\n 7x", 7},
+                                           DecimalCase{"-12", -12}, DecimalCase{"+5", 5},
+                                           DecimalCase{"", 0}, DecimalCase{"abc", 0},
+                                           DecimalCase{"- 5", 0}, DecimalCase{"--5", 0},
+                                           DecimalCase{"65535", -1}, DecimalCase{"70000", 4464},
+                                           DecimalCase{"99999999999999999999", -1},
+                                           DecimalCase{"-32768", -32768},
+                                           DecimalCase{"3 msgs", 3}));
+
+}  // namespace
