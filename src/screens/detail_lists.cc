@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "screens/coded_text.h"
-#include "screens/scratch_block.h"
+#include "driver/scratch_block.h"
 
 namespace kestravo {
 

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "screens/coded_text.h"
 #include "screens/detail_lists.h"
-#include "screens/scratch_block.h"
+#include "driver/scratch_block.h"
 #include "screens/screens.h"
 #include "totals/total_struct.h"
 

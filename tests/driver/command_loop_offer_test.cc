@@ -46,27 +46,16 @@ class CommandLoopOfferTest : public ::testing::Test {
   int run(const std::string& log0, const std::string& keys, const std::string& log1 = "") {
     testing_support::write_host(dir, "logs/", "data/", 32, log0, log1, "");
     console = std::make_unique<TestConsole>(keys);
-    int status = testing_support::run_with_keys(*console, {});
-    parsed = waits()[0][2].rfind("   To  : @", 0) == 0;
-    return status;
+    return testing_support::run_with_keys(*console, {});
   }
   const std::vector<std::vector<std::string>>& waits() const { return console->keys.screens_at_waits(); }
 
   ScratchDir dir;
   std::unique_ptr<TestConsole> console;
-  bool parsed = false;
 };
-
-#define REQUIRE_PARSED() \
-  if (!parsed) GTEST_SKIP() << "the log's entries are not parsed yet"
-// The totals view of these tests starts at the second wait, after a T.
-#define REQUIRE_TOTALS()  \
-  REQUIRE_PARSED();       \
-  if (waits()[1][0].rfind("Totals for", 0) != 0) GTEST_SKIP() << "no totals are summed yet"
 
 TEST_F(CommandLoopOfferTest, AllFourLabelsInTheirFixedOrder) {
   run(kFull, "");
-  REQUIRE_PARSED();
   EXPECT_EQ(labels(waits()[0]), (std::vector<std::string>{"(More Nodes)", "(Files Received)",
                                                           "(Errors Recieved)", "(Sub Requests)"}));
   EXPECT_EQ(row_colours(console->keys.models_at_waits()[0], 3, 45, 12), "7bbbbbbbbbb7");
@@ -75,14 +64,12 @@ TEST_F(CommandLoopOfferTest, AllFourLabelsInTheirFixedOrder) {
 
 TEST_F(CommandLoopOfferTest, OnlySubRequests) {
   run(kSubsOnly, "");
-  REQUIRE_PARSED();
   EXPECT_EQ(labels(waits()[0]), (std::vector<std::string>{"(Sub Requests)", "", "", ""}));
   EXPECT_EQ(waits()[0][19], "Command (Q,?,[,],G,L,T,R,S):");
 }
 
 TEST_F(CommandLoopOfferTest, DuplicatesAloneOfferTheErrorScreen) {
   run(kDupesOnly, "Ex");
-  REQUIRE_PARSED();
   EXPECT_EQ(labels(waits()[0]), (std::vector<std::string>{"(Errors Recieved)", "", "", ""}));
   EXPECT_EQ(waits()[0][19], "Command (Q,?,[,],G,L,T,E,S):");
   EXPECT_EQ(waits()[1][0], "Errors:");
@@ -91,13 +78,11 @@ TEST_F(CommandLoopOfferTest, DuplicatesAloneOfferTheErrorScreen) {
 
 TEST_F(CommandLoopOfferTest, LabelsOfTheNextEntryReplaceThoseBefore) {
   run(kFull + kSubsOnly, "]");
-  REQUIRE_PARSED();
   EXPECT_EQ(labels(waits()[1]), (std::vector<std::string>{"(Sub Requests)", "", "", ""}));
 }
 
 TEST_F(CommandLoopOfferTest, MorePagesTheNodesUntilTheLastAndLStartsAgain) {
   run(kFull, "ML");
-  REQUIRE_PARSED();
   EXPECT_EQ(waits()[0][15], "     @11               @12               @13               @14");
   // The second page: the fifth node alone; M is no longer offered.
   EXPECT_EQ(waits()[1][15], "      @15");
@@ -118,7 +103,6 @@ TEST_F(CommandLoopOfferTest, DetailScreensComeBackToTheSamePage) {
                         {"M?x", "   Q)uit"}};
   for (const Case& c : cases) {
     run(kFull, c.keys);
-    REQUIRE_PARSED();
     EXPECT_EQ(waits()[2][0], c.first_row_of_screen) << c.keys;
     EXPECT_EQ(waits()[3][0], "Analysis of NETDAT0.LOG entry number 1:") << c.keys;
     EXPECT_EQ(waits()[3][15], "      @15") << c.keys;
@@ -127,7 +111,6 @@ TEST_F(CommandLoopOfferTest, DetailScreensComeBackToTheSamePage) {
 
 TEST_F(CommandLoopOfferTest, DetailScreenOfAnEntryWithoutNodesComesBackToTheFirstPage) {
   run(kSubsOnly, "Rx");
-  REQUIRE_PARSED();
   EXPECT_EQ(waits()[2][0], "Analysis of NETDAT0.LOG entry number 1:");
   EXPECT_EQ(waits()[2][19], "Command (Q,?,[,],G,L,T,R,S):");
 }
@@ -138,7 +121,6 @@ TEST_F(CommandLoopOfferTest, SameEntryAgainResetsTheNodeWindow) {
   const std::string nine = header(9) + "\r\n" + node_lines(11, 9);
   for (const char* keys : {"M[M", "M]M", "MG1\rM"}) {
     run(nine, keys);
-    REQUIRE_PARSED();
     EXPECT_EQ(waits().back()[15], "     @11               @12               @13               @14") << keys;
     EXPECT_EQ(waits().back()[0], "Analysis of NETDAT0.LOG entry number 1:") << keys;
   }
@@ -146,7 +128,6 @@ TEST_F(CommandLoopOfferTest, SameEntryAgainResetsTheNodeWindow) {
 
 TEST_F(CommandLoopOfferTest, TTwiceShowsTheSameEntryOnItsFirstPage) {
   run(kFull + kSubsOnly, "MTT");
-  REQUIRE_PARSED();
   EXPECT_EQ(waits().back()[0], "Analysis of NETDAT0.LOG entry number 1:");
   EXPECT_EQ(waits().back()[15], "     @11               @12               @13               @14");
 }
@@ -154,7 +135,6 @@ TEST_F(CommandLoopOfferTest, TTwiceShowsTheSameEntryOnItsFirstPage) {
 TEST_F(CommandLoopOfferTest, LongConnectionTextIsCutAtTheLabels) {
   const std::string log = header(5) + "-Connected to '" + std::string(45, 'c') + "',\r\n\r\n" + node_lines(1, 5);
   run(log, "");
-  REQUIRE_PARSED();
   const std::string& row6 = waits()[0][5];
   EXPECT_EQ(row6.substr(0, 44), "   Connection: " + std::string(29, 'c'));
   EXPECT_EQ(row6.substr(44), "");
@@ -163,8 +143,8 @@ TEST_F(CommandLoopOfferTest, LongConnectionTextIsCutAtTheLabels) {
 
 TEST_F(CommandLoopOfferTest, TotalsViewLabelsFollowOneAnotherOnRow9) {
   run(kFull, "T");
-  REQUIRE_TOTALS();
   const std::vector<std::string>& rows = waits()[1];
+  EXPECT_EQ(rows[0], "Totals for NETDAT0.LOG");
   // Each label keeps its two trailing blanks; the row's own trailing blanks
   // are not shown by the rows.
   EXPECT_EQ(rows[8], "(Sub Requests)  (More Nodes)  (Files Received)  (Errors Recieved)");
@@ -175,7 +155,6 @@ TEST_F(CommandLoopOfferTest, TotalsViewLabelsFollowOneAnotherOnRow9) {
 
 TEST_F(CommandLoopOfferTest, TotalsViewPagesItsOwnPaneAndComesBackToIt) {
   run(kFull, "TMFx");
-  REQUIRE_TOTALS();
   EXPECT_EQ(waits()[1][11], "     @11               @12               @13               @14");
   EXPECT_EQ(waits()[2][11], "      @15");
   EXPECT_EQ(waits()[2][16], "Command (Q,?,[,],G,L,T,R,F,E,S):");
@@ -186,9 +165,8 @@ TEST_F(CommandLoopOfferTest, TotalsViewPagesItsOwnPaneAndComesBackToIt) {
 
 TEST_F(CommandLoopOfferTest, TotalsOfALogWithoutErrorsOfferNoE) {
   run(kFull, "S1\rT", kSubsOnly);
-  REQUIRE_PARSED();
   const std::vector<std::string>& rows = waits().back();
-  if (rows[0].rfind("Totals for", 0) != 0) GTEST_SKIP() << "no totals are summed yet";
+  EXPECT_EQ(rows[0], "Totals for NETDAT1.LOG");
   EXPECT_EQ(rows[8], "(Sub Requests)");
   EXPECT_EQ(rows[16], "Command (Q,?,[,],G,L,T,R,S):");
 }

@@ -1,4 +1,4 @@
-#include "screens/scratch_block.h"
+#include "driver/scratch_block.h"
 
 #include <cstddef>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kScratchSize = 100;
 }
 
-ScratchBlock::ScratchBlock() : block_(platform::take_block(kScratchSize)) {
+ScratchBlock::ScratchBlock() : block_(static_cast<char*>(platform::take_block(kScratchSize))) {
   if (block_ == nullptr) halt_error(1);
 }
 
