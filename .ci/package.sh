@@ -36,16 +36,22 @@ DESTDIR="$scratch/destdir" cmake --install "$BUILD" --prefix /usr >/dev/null
 check_root "$scratch/destdir" "DESTDIR install"
 
 # The Debian package.
-(cd "$BUILD" && cpack -G DEB >/dev/null)
+(cd "$BUILD" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$BUILD"/kestravo_*.deb | head -n 1)
 [ -f "$deb" ] || fail "no package built"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libncursesw6 libtinfo6; do
-  case ", $depends" in
-    *", $lib "* | *", $lib,"* | *", $lib") ;;
-    *) fail "package does not depend on $lib (Depends: $depends)" ;;
+depends_on() {
+  case ", $depends," in
+    *", $1 "* | *", $1,"*) return 0 ;;
+    *) return 1 ;;
   esac
+}
+for lib in libc6 libstdc++6; do
+  depends_on "$lib" || fail "package does not depend on $lib (Depends: $depends)"
 done
+# The ncurses runtime: the terminfo library, or the whole of ncurses.
+depends_on libtinfo6 || depends_on libncursesw6 ||
+  fail "package does not depend on the ncurses runtime (Depends: $depends)"
 dpkg -x "$deb" "$scratch/deb"
 check_root "$scratch/deb" "package $(basename "$deb")"
 echo "Depends: $depends"

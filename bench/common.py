@@ -46,7 +46,9 @@ def worst_case_log(path=None):
         return None
     os.makedirs(os.path.dirname(WORST_CASE_CACHE), exist_ok=True)
     partial = WORST_CASE_CACHE + ".partial"
-    subprocess.run([sys.executable, WORST_CASE_GENERATOR, partial], check=True)
+    made = subprocess.run([sys.executable, WORST_CASE_GENERATOR, partial])
+    if made.returncode != 0:
+        sys.exit(f"{WORST_CASE_GENERATOR} {partial} failed: give the log with --worst-case FILE")
     os.replace(partial, WORST_CASE_CACHE)
     return WORST_CASE_CACHE
 

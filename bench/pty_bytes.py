@@ -32,14 +32,19 @@ import common
 
 COLS, ROWS = 80, 25
 
-# (what is measured, key, target as a fraction of the full repaint or None)
+# From the first screen (entry 1 of NETDAT0.LOG, which has ten nodes and
+# files): (what is measured or None for a key that only sets up the next
+# step, key, target as a fraction of the full repaint or None).
 STEPS = [
+    ("] next entry", b"]", 0.50),
+    (None, b"[", None),
+    ("M next node page", b"M", 0.20),
     ("? help screen", b"?", None),
     ("a key back from help", b" ", 1.0),
     ("F files screen", b"F", None),
     ("a key back from files", b" ", 1.0),
-    ("M next node page", b"M", 0.20),
-    ("] next entry", b"]", 0.50),
+    (None, b"M", None),
+    ("] from the 2nd node page", b"]", None),
 ]
 
 
@@ -164,7 +169,8 @@ def main(argv):
         rows.append(("first screen (start-up)", len(first), len(run.full_repaint()), None))
         for name, key, target in STEPS:
             sent = run.key(key)
-            rows.append((name, len(sent), len(run.full_repaint()), target))
+            if name:
+                rows.append((name, len(sent), len(run.full_repaint()), target))
         status = run.quit()
         if status != 0:
             sys.exit(f"the program ended with status {status}")
@@ -183,7 +189,7 @@ def main(argv):
             missed += not ok
             verdict = f"<= {target * 100:.0f} %  {'met' if ok else 'MISSED'}"
         print(f"{name:28} {sent:7d} {repaint:13d} {ratio(sent, repaint):>8}  {verdict}")
-    next_entry = next(sent for name, sent, _, _ in rows if name.startswith("]"))
+    next_entry = next(sent for name, sent, _, _ in rows if name == "] next entry")
     print(f"{'] against a fresh start E=2':28} {next_entry:7d} {fresh_entry2:13d} "
           f"{ratio(next_entry, fresh_entry2):>8}")
     return 1 if missed else 0
