@@ -34,6 +34,7 @@ TextStream::TextStream(int fd, std::string bytes) : fd_(fd) {
   if (fd_ < 0) {
     buf_.assign(bytes.begin(), bytes.end());
     len_ = buf_.size();
+    find_limit();
   } else {
     buf_.resize(kBlockSize);
   }
@@ -53,15 +54,22 @@ std::unique_ptr<TextStream> TextStream::from_bytes(std::string bytes) {
   return std::unique_ptr<TextStream>(new TextStream(-1, std::move(bytes)));
 }
 
+void TextStream::find_limit() {
+  const void* ctrl_z = std::memchr(buf_.data(), kCtrlZ, len_);
+  limit_ = ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buf_.data()) : len_;
+}
+
 bool TextStream::fill() {
   if (fd_ < 0 || failed_) return false;
   buf_offset_ += static_cast<std::int64_t>(len_);
   pos_ = 0;
   len_ = 0;
+  limit_ = 0;
   for (;;) {
     ssize_t got = ::read(fd_, buf_.data(), buf_.size());
     if (got > 0) {
       len_ = static_cast<std::size_t>(got);
+      find_limit();
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -73,24 +81,21 @@ bool TextStream::fill() {
 std::size_t TextStream::read_line(char* buf, std::size_t max_chars) {
   std::size_t count = 0;
   while (count < max_chars) {
-    if (pos_ == len_ && !fill()) {
-      eof_ = true;
-      break;
+    if (pos_ == limit_) {
+      // A Ctrl-Z ends the file: it stays unread, so every later read meets
+      // it again.
+      if (limit_ < len_ || !fill()) {
+        eof_ = true;
+        break;
+      }
+      continue;
     }
     const char* p = buf_.data() + pos_;
-    std::size_t span = std::min(len_ - pos_, max_chars - count);
+    std::size_t span = std::min(limit_ - pos_, max_chars - count);
     const char* newline = static_cast<const char*>(std::memchr(p, '\n', span));
     if (newline) span = static_cast<std::size_t>(newline - p) + 1;
-    const char* ctrl_z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
-    if (ctrl_z) span = static_cast<std::size_t>(ctrl_z - p);
     count += copy_without_cr(buf + count, p, span);
     pos_ += span;
-    if (ctrl_z) {
-      // The file ends here; the Ctrl-Z stays unread, so every later read
-      // meets it again.
-      eof_ = true;
-      break;
-    }
     if (newline) break;
   }
   if (count > 0 || max_chars == 0) buf[count] = '\0';
@@ -102,17 +107,20 @@ bool TextStream::seek(std::int64_t offset) {
   eof_ = false;
   if (offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_)) {
     pos_ = static_cast<std::size_t>(offset - buf_offset_);
+    // Past a Ctrl-Z of this block: the file has ended there.
+    if (pos_ > limit_) pos_ = limit_;
     return true;
   }
   if (fd_ < 0) {
     // Past the end of a memory stream: nothing more to read there.
-    pos_ = len_;
+    pos_ = limit_;
     return true;
   }
   if (::lseek(fd_, offset, SEEK_SET) < 0) return false;
   buf_offset_ = offset;
   pos_ = 0;
   len_ = 0;
+  limit_ = 0;
   return true;
 }
 

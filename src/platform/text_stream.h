@@ -40,10 +40,13 @@ class TextStream {
  private:
   TextStream(int fd, std::string bytes);
   bool fill();
+  // Where the readable bytes of buf_ end: at the first Ctrl-Z, if any.
+  void find_limit();
 
   int fd_;  // -1 for a stream over memory
   std::vector<char> buf_;
   std::size_t len_ = 0;  // valid bytes in buf_
+  std::size_t limit_ = 0;  // end of the readable bytes: len_, or a Ctrl-Z in buf_
   std::size_t pos_ = 0;  // next byte in buf_
   std::int64_t buf_offset_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
