@@ -12,7 +12,7 @@
 #include "log/net_struct.h"
 #include "log/log_index.h"
 #include "log/splitter.h"
-#include "platform/heap.h"
+#include "driver/scratch_block.h"
 #include "platform/program_exit.h"
 #include "platform/text_stream.h"
 
@@ -21,7 +21,6 @@ namespace kestravo {
 namespace {
 
 constexpr std::size_t kWorkingCapacity = 121;  // at most 120 characters
-constexpr std::size_t kScratchSize = 100;
 constexpr int kMinimumVersion = 32;
 constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
@@ -85,8 +84,7 @@ int initialize(int nargs, char** args) {
   prf("\006fInitializing...");
   logdir[0] = '\0';
 
-  void* scratch = platform::take_block(kScratchSize);
-  if (scratch == nullptr) halt_error(1);
+  ScratchBlock scratch;
 
   std::vector<std::string> normal;
   for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
@@ -97,10 +95,7 @@ int initialize(int nargs, char** args) {
 
   if (setup_requested || !settings_file_exists()) run_setup();
   read_settings();
-  if (netver < kMinimumVersion) {
-    platform::give_back_block(scratch);
-    halt_error(5);
-  }
+  if (netver < kMinimumVersion) halt_error(5);
 
   entrynum = 0;
   lognum = 0;
@@ -112,7 +107,7 @@ int initialize(int nargs, char** args) {
   if (const std::string* entry_option = find_option(normal, "ENTRY", "E="))
     entrynum = option_value(*entry_option) - 1;
 
-  platform::give_back_block(scratch);
+  scratch.give_back();
 
   if (!open_log(logdir)) return 1;
   num_recs = -1;

@@ -1,6 +1,6 @@
 #include "log/parser.h"
 
-#include "driver/startup.h"
+#include "driver/scratch_block.h"
 #include "log/connection_rules.h"
 #include "log/entry_reader.h"
 #include "log/header_reader.h"
@@ -9,26 +9,10 @@
 #include "log/message_rules.h"
 #include "log/net_struct.h"
 #include "log/statistics_rules.h"
-#include "platform/heap.h"
 
 namespace kestravo {
 
 namespace {
-
-// The scratch block of one parse, given back on every way out.
-class ScratchBlock {
- public:
-  ScratchBlock() : block_(static_cast<char*>(platform::take_block(kScratchSize))) {
-    if (block_ == nullptr) halt_error(1);
-  }
-  ~ScratchBlock() { platform::give_back_block(block_); }
-  ScratchBlock(const ScratchBlock&) = delete;
-  ScratchBlock& operator=(const ScratchBlock&) = delete;
-  char* get() { return block_; }
-
- private:
-  char* block_;
-};
 
 // The sections after the header, in their order. One blank line may follow
 // the connection lines and one the statistics lines; a zero byte after the

@@ -109,6 +109,17 @@ void TextStream::map_controls() {
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
+std::size_t TextStream::ctrl_z_before(std::size_t end) const {
+  for (std::size_t w = 0; w * 64 < end; ++w) {
+    for (std::uint64_t bits = controls_[w]; bits != 0; bits &= bits - 1) {
+      std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (i >= end) return end;
+      if (buf_[i] == kCtrlZ) return i;
+    }
+  }
+  return end;
+}
+
 std::size_t TextStream::search_control() const {
   std::size_t w = pos_ / 64;
   std::uint64_t bits = controls_[w] & (~std::uint64_t{0} << (pos_ % 64));
@@ -180,14 +191,12 @@ int TextStream::skip_line(std::size_t max_chars) {
 bool TextStream::seek(std::int64_t offset) {
   if (offset < 0) return false;
   eof_ = false;
-  if (offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_)) {
-    pos_ = static_cast<std::size_t>(offset - buf_offset_);
-    next_control_ = search_control();
-    return true;
-  }
-  if (fd_ < 0) {
-    // Past the end of a memory stream: nothing more to read there.
-    pos_ = len_;
+  bool in_block = offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_);
+  if (in_block || fd_ < 0) {
+    // Past the end of a memory stream there is nothing more to read; past a
+    // Ctrl-Z of this block the file has ended there.
+    pos_ = in_block ? static_cast<std::size_t>(offset - buf_offset_) : len_;
+    pos_ = ctrl_z_before(pos_);
     next_control_ = search_control();
     return true;
   }

@@ -60,6 +60,8 @@ class TextStream {
   std::size_t search_control() const;
   // Marks the control bytes of the block in controls_, and its end.
   void map_controls();
+  // The first Ctrl-Z of the block before `end`, or `end`.
+  std::size_t ctrl_z_before(std::size_t end) const;
   int read_char_searching();
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);

@@ -1,15 +1,103 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/console.h"
 #include "support/test_console.h"
 
 namespace {
+
+using testing_support::row_colours;
+using testing_support::row_text;
 using testing_support::TestConsole;
 
-TEST(ColourText, BlinkCodeGivesBlinkingLightRed) {
-  TestConsole c;
-  kestravo::prf("\006Gc*");
-  EXPECT_EQ(testing_support::row_text(c.screen, 1), "*");
-  EXPECT_EQ(c.screen.at(1, 1).attr, 0x8C);
+struct EscapeCase {
+  const char* name;
+  std::string text;           // written with one prf("%s")
+  unsigned char start_attr;   // attribute before the text
+  std::string shown;          // row 1 as text
+  std::string colours;        // foreground per cell of what is shown
+  unsigned char end_attr;     // attribute after the text
+};
+
+class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTest, WritesCellsAndLeavesColours) {
+  const EscapeCase& c = GetParam();
+  TestConsole console;
+  console.screen.set_attr(c.start_attr);
+  kestravo::prf("%s", c.text.c_str());
+  EXPECT_EQ(row_text(console.screen, 1), c.shown);
+  EXPECT_EQ(row_colours(console.screen, 1, 1, static_cast<int>(c.shown.size())), c.colours);
+  EXPECT_EQ(console.screen.attr(), c.end_attr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourEscapes, EscapeTest,
+    ::testing::Values(
+        EscapeCase{"digits", "\0060a\0069b", 0x07, "ab", "09", 0x09},
+        EscapeCase{"letters_and_lower_case", "\006Aa\006fb\006cc", 0x07, "abc", "afc", 0x0C},
+        EscapeCase{"blink_code", "\006Gc*", 0x07, "*", "c*", 0x8C},
+        EscapeCase{"lower_case_blink", "\006gc*", 0x07, "*", "c*", 0x8C},
+        EscapeCase{"blink_then_second_escape", "\006G\006c*", 0x07, "*", "c*", 0x8C},
+        EscapeCase{"blink_joins_later_code", "\006Gxy\006cz", 0x0E, "xyz", "eec*", 0x8C},
+        EscapeCase{"blink_then_code_letter", "\006Gab", 0x07, "b", "a*", 0x8A},
+        EscapeCase{"blink_applies_once", "\006Gcx\006dy", 0x07, "xy", "c*d", 0x0D},
+        EscapeCase{"unknown_code_shown", "\006:x", 0x07, ":x", "77", 0x07},
+        EscapeCase{"double_escape", "\006\006cx", 0x07, "x", "c", 0x0C},
+        EscapeCase{"escape_at_end", "ab\006", 0x07, "ab", "77", 0x07},
+        EscapeCase{"blink_at_end_forgotten", "ab\006G", 0x07, "ab", "77", 0x07},
+        EscapeCase{"background_at_end", "ab\002", 0x07, "ab", "77", 0x07},
+        EscapeCase{"background_unknown_shown", "\0029", 0x07, "9", "7", 0x07},
+        EscapeCase{"background_keeps_foreground", "\006c\0024x", 0x07, "x", "c", 0x4C},
+        EscapeCase{"background_keeps_blink", "\006Gc\0021x", 0x07, "x", "c*", 0x9C},
+        EscapeCase{"colour_keeps_background", "\0023\006ex", 0x07, "x", "e", 0x3E}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColourText, LineEndResetsToLightGreyButKeepsBackground) {
+  TestConsole console;
+  kestravo::prf("\0022\006Gcab\ncd");
+  EXPECT_EQ(row_text(console.screen, 1), "ab");
+  EXPECT_EQ(row_text(console.screen, 2), "cd");
+  EXPECT_EQ(console.screen.at(1, 2).attr, 0x27);
+  EXPECT_EQ(console.screen.col(), 3);
+}
+
+TEST(ColourText, ColoursCarryFromOneTextToTheNext) {
+  TestConsole console;
+  kestravo::prf("\006eCommand: ");
+  kestravo::prf("Q");
+  EXPECT_EQ(console.screen.at(10, 1).attr, 0x0E);
+}
+
+TEST(ColourText, EscapesArrivingThroughAnArgumentAct) {
+  TestConsole console;
+  kestravo::prf("<%s>", "\006cred");
+  EXPECT_EQ(row_text(console.screen, 1), "<red>");
+  EXPECT_EQ(row_colours(console.screen, 1, 1, 5), "7cccc");
+}
+
+TEST(ColourText, FormatDirectivesInAnArgumentAreShownAsText) {
+  TestConsole console;
+  kestravo::prf("%s", "100%s %n");
+  EXPECT_EQ(row_text(console.screen, 1), "100%s %n");
+}
+
+TEST(ColourText, FormattedTextIsCutAt511Characters) {
+  TestConsole console;
+  std::string long_text(600, 'x');
+  kestravo::prf("%s", long_text.c_str());
+  // 511 characters: six full rows and 31 on the seventh.
+  EXPECT_EQ(row_text(console.screen, 7), std::string(31, 'x'));
+  EXPECT_EQ(row_text(console.screen, 8), "");
+}
+
+TEST(ColourText, PrRewritesOnlyItsOwnBuffer) {
+  TestConsole console;
+  char text[] = "\006Gcz";
+  kestravo::pr(text);
+  EXPECT_EQ(text[1], '\006');  // the blink code became an escape
+  EXPECT_EQ(console.screen.at(1, 1).attr, 0x8C);
+}
+
 }  // namespace

@@ -104,4 +104,19 @@ TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
   EXPECT_EQ(indexed(), std::vector<std::int64_t>{3});
 }
 
+TEST_F(EntryIndexFile, AMissingLogDoesNotOpenAndClosesTheOldOne) {
+  testing_support::ScratchDir dir;
+  dir.write("logs/NETDAT0.LOG", entries(2));
+  kestravo::lognum = 0;
+  ASSERT_TRUE(kestravo::open_log("logs/"));
+  kestravo::lognum = 1;
+  EXPECT_FALSE(kestravo::open_log("logs/"));
+  EXPECT_EQ(kestravo::net_log_file, nullptr);
+}
+
+TEST(LogPath, IsThePlainPrefixAndTheNumber) {
+  EXPECT_EQ(kestravo::log_path("", 0), "NETDAT0.LOG");
+  EXPECT_EQ(kestravo::log_path("c:/host/logs", 2), "c:/host/logsNETDAT2.LOG");
+}
+
 }  // namespace

@@ -166,4 +166,22 @@ TEST(TextStreamSeek, ReadsAgainFromAnEarlierPosition) {
   }
 }
 
+// A position behind a Ctrl-Z of the block read last is the end of the file.
+TEST(TextStreamSeek, PastACtrlZStaysAtTheEnd) {
+  testing_support::ScratchDir dir;
+  std::string bytes = "=a\r\n\x1A=b\r\n";
+  dir.write("t.txt", bytes);
+  std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::open("t.txt"),
+                                                      platform::TextStream::from_bytes(bytes)};
+  for (auto& s : streams) {
+    char buf[100] = "kept";
+    EXPECT_EQ(s->read_line(buf, 81), 3u);
+    ASSERT_TRUE(s->seek(6));
+    EXPECT_EQ(s->tell(), 4);
+    EXPECT_EQ(s->read_char(), -1);
+    EXPECT_EQ(s->read_line(buf, 81), 0u);
+    EXPECT_TRUE(s->eof());
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@ namespace testing_support {
 
 int ScriptedKeys::read_key() {
   waits_.push_back(screen_rows(screen_));
+  models_.push_back(screen_);
   if (next_ >= codes_.size()) return platform::kEndOfInput;
   return codes_[next_++];
 }
@@ -17,7 +18,13 @@ std::vector<int> key_codes(std::string_view text) {
   return codes;
 }
 
-TestConsole::TestConsole(std::vector<int> codes) : keys(screen, std::move(codes)) {
+void RecordingDelay::wait_ms(int ms) {
+  waits.push_back(ms);
+  screens.push_back(screen_rows(screen_));
+  models.push_back(screen_);
+}
+
+TestConsole::TestConsole(std::vector<int> codes) : keys(screen, std::move(codes)), delay(screen) {
   kestravo::console_attach(screen, keys, delay);
 }
 

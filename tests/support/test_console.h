@@ -22,6 +22,8 @@ class ScriptedKeys : public platform::KeySource {
 
   // The rows (trailing blanks removed) shown at each wait, in order.
   const std::vector<std::vector<std::string>>& screens_at_waits() const { return waits_; }
+  // The whole screen model (cells and attributes) at each wait.
+  const std::vector<platform::ScreenModel>& models_at_waits() const { return models_; }
   std::size_t keys_taken() const { return next_; }
 
  private:
@@ -29,12 +31,20 @@ class ScriptedKeys : public platform::KeySource {
   std::vector<int> codes_;
   std::size_t next_ = 0;
   std::vector<std::vector<std::string>> waits_;
+  std::vector<platform::ScreenModel> models_;
 };
 
+// Records each pause and the screen shown during it.
 class RecordingDelay : public platform::Delay {
  public:
-  void wait_ms(int ms) override { waits.push_back(ms); }
+  explicit RecordingDelay(const platform::ScreenModel& screen) : screen_(screen) {}
+  void wait_ms(int ms) override;
   std::vector<int> waits;
+  std::vector<std::vector<std::string>> screens;
+  std::vector<platform::ScreenModel> models;
+
+ private:
+  const platform::ScreenModel& screen_;
 };
 
 // Bytes of a text as key codes; "\x00H" style pairs give cursor keys.

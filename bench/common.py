@@ -1,0 +1,89 @@
+"""Shared pieces of the bench scripts: where the program is, scratch copies of
+the demo host, and a host whose NETDAT0.LOG is the worst-case log."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEMO = os.path.join(ROOT, "demo")
+WORST_CASE_GENERATOR = os.path.join(ROOT, "tools", "make_worst_case_log.py")
+# The worst-case log is large (about 100 MB): made once and kept here.
+WORST_CASE_CACHE = os.path.join(ROOT, "build", "bench", "worst_case.log")
+
+
+def binary(path=None):
+    """The program to measure: --binary, $KESTRAVO_BINARY or build/kestravo."""
+    path = path or os.environ.get("KESTRAVO_BINARY") or os.path.join(ROOT, "build", "kestravo")
+    path = os.path.abspath(path)
+    if not os.access(path, os.X_OK):
+        sys.exit(f"{path} not found: build it first (make)")
+    return path
+
+
+def scratch_dir():
+    return tempfile.TemporaryDirectory(prefix="kestravo-bench-")
+
+
+def copy_demo_host(into):
+    """A scratch copy of demo/, so that the settings file the first run
+    writes never lands in the checkout."""
+    host = os.path.join(into, "demo-host")
+    shutil.copytree(DEMO, host)
+    return host
+
+
+def worst_case_log(path=None):
+    """The worst-case log: the given file, or the one the generator makes
+    (cached under build/bench/). None when neither is available."""
+    if path:
+        return os.path.abspath(path)
+    if os.path.exists(WORST_CASE_CACHE):
+        return WORST_CASE_CACHE
+    if not os.path.exists(WORST_CASE_GENERATOR):
+        return None
+    os.makedirs(os.path.dirname(WORST_CASE_CACHE), exist_ok=True)
+    partial = WORST_CASE_CACHE + ".partial"
+    made = subprocess.run([sys.executable, WORST_CASE_GENERATOR, partial])
+    if made.returncode != 0:
+        sys.exit(f"{WORST_CASE_GENERATOR} {partial} failed: give the log with --worst-case FILE")
+    os.replace(partial, WORST_CASE_CACHE)
+    return WORST_CASE_CACHE
+
+
+def worst_case_host(into, log_path):
+    """A host laid out like the demo host whose NETDAT0.LOG is the worst-case
+    log (a symbolic link, so the big file is not copied)."""
+    host = os.path.join(into, "worst-case-host")
+    shutil.copytree(DEMO, host, ignore=shutil.ignore_patterns("NETDAT0.LOG", "KESTRAVO.DAT"))
+    os.symlink(log_path, os.path.join(host, "logs", "NETDAT0.LOG"))
+    return host
+
+
+def prime_settings(program, host):
+    """Runs the program once with no input, so that its setup (which writes
+    KESTRAVO.DAT) is behind it before anything is measured."""
+    subprocess.run([program], cwd=host, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False, timeout=600)
+    if not os.path.exists(os.path.join(host, "KESTRAVO.DAT")):
+        sys.exit(f"{program} made no KESTRAVO.DAT in {host}")
+
+
+def hosts(workdir, worst_case_path=None):
+    """(name, host directory, log file) for the demo host and, when there is
+    a worst-case log, for the worst-case host."""
+    demo = copy_demo_host(workdir)
+    found = [("demo host", demo, os.path.join(demo, "logs", "NETDAT0.LOG"))]
+    log = worst_case_log(worst_case_path)
+    if log:
+        found.append(("worst-case log", worst_case_host(workdir, log), log))
+    else:
+        print("no worst-case log: tools/make_worst_case_log.py is missing and no "
+              "--worst-case file was given", file=sys.stderr)
+    return found
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f} MiB"

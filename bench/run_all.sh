@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The three figures, one after the other, on build/kestravo (or $KESTRAVO_BINARY):
+# bytes per key in a pseudo-terminal, start-up time against wc -l, peak memory.
+# Extra arguments (--worst-case FILE) go to the last two.
+# Exit status 1 when a figure misses its target.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+status=0
+python3 bench/pty_bytes.py || status=1
+echo
+python3 bench/startup_time.py "$@" || status=1
+echo
+python3 bench/peak_memory.py "$@" || status=1
+exit $status

@@ -1,0 +1,76 @@
+// Turns the screen model into the bytes that bring a terminal up to date.
+// It keeps a copy of what the terminal shows, so an update sends only the
+// cells that changed, and after forget() it repaints everything. The 80 x 25
+// screen sits at the top-left in the PC palette, on its own black
+// background whatever the terminal's default colours are.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/screen_model.h"
+#include "platform/terminal_caps.h"
+
+namespace platform {
+
+// The terminal attributes of a PC attribute byte: attributes off, then bold
+// (bright colours on an 8-colour terminal), blink, foreground, background.
+std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr);
+
+// The bytes that change the terminal's attributes from `from` (-1: not
+// known) to `to`: only what differs, or attribute_sequence(to) when bold or
+// blink must be switched off, which only a reset of all attributes can do.
+std::string attribute_change(const TerminalCaps& caps, int from, unsigned char to);
+
+// The terminal colour number of a PC colour 0-7: PC counts blue before red,
+// the terminal red before blue.
+int terminal_colour(int pc_colour);
+
+class FrameRenderer {
+ public:
+  FrameRenderer(const TerminalCaps& caps, GlyphSet glyphs);
+
+  // The terminal's size in characters; a size below 80 x 25 shows a notice
+  // in place of the screen until there is room again.
+  void set_terminal_size(int cols, int rows);
+  // The terminal's contents are unknown (new, resumed, resized): the next
+  // update repaints everything.
+  void forget();
+
+  // The bytes that make the terminal show the model, with the cursor at the
+  // model's cursor; empty when the terminal is up to date.
+  std::string update(const ScreenModel& model);
+
+  bool too_small() const { return cols_ < kColumns || rows_ < kRows; }
+
+ private:
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+  // The cell can be written in the terminal's current attributes.
+  bool writable_as_is(const Cell& cell) const;
+  void draw_cell(std::string& out, const ScreenModel& model, int col, int row);
+  // The cursor to a cell by the shortest of: its address, a move to the
+  // right, or writing again the unchanged cells in between.
+  void move_cursor(std::string& out, const ScreenModel& model, int col, int row);
+
+  const TerminalCaps& caps_;
+  GlyphSet glyphs_;
+  std::array<std::array<Shown, kColumns>, kRows> shown_{};
+  bool cleared_ = false;    // the terminal was cleared since forget()
+  bool notice_shown_ = false;
+  int attr_ = -1;           // the terminal's current attribute, -1 unknown
+  int cursor_col_ = 0;      // where the terminal's cursor is, 0 unknown
+  int cursor_row_ = 0;
+  unsigned bells_ = 0;
+  int cols_ = kColumns;
+  int rows_ = kRows;
+};
+
+// The notice shown while the terminal is too small.
+std::string size_notice(int cols, int rows);
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t termination_signal = 0;
+volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+bool installed = false;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction previous_crash_action[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+
+// The crash restore, in static storage so that the handler needs no heap.
+volatile sig_atomic_t crash_restore_armed = 0;
+int crash_out_fd = -1;
+int crash_settings_fd = -1;
+termios crash_settings;
+char crash_bytes[512];
+std::size_t crash_length = 0;
+
+void wake() {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void on_termination(int sig) {
+  if (termination_signal == 0) termination_signal = sig;
+  wake();
+}
+void on_stop(int) {
+  stop_requested = 1;
+  wake();
+}
+void on_continue(int) {
+  continued = 1;
+  wake();
+}
+void on_resize(int) {
+  resized = 1;
+  wake();
+}
+
+void on_crash(int sig) {
+  if (crash_restore_armed) {
+    crash_restore_armed = 0;
+    std::size_t done = 0;
+    while (done < crash_length) {
+      ssize_t n = ::write(crash_out_fd, crash_bytes + done, crash_length - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (crash_settings_fd >= 0) ::tcsetattr(crash_settings_fd, TCSANOW, &crash_settings);
+  }
+  for (std::size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
+    if (kCrashSignals[i] == sig) ::sigaction(sig, &previous_crash_action[i], nullptr);
+  // Delivered once this handler returns, to the previous disposition.
+  ::raise(sig);
+}
+
+void handle(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns at once
+  ::sigaction(sig, &action, nullptr);
+}
+
+bool take(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+}  // namespace
+
+void install_signal_handlers(bool job_control) {
+  if (installed) return;
+  installed = true;
+  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_termination);
+  if (job_control) {
+    handle(SIGTSTP, on_stop);
+    handle(SIGCONT, on_continue);
+    handle(SIGWINCH, on_resize);
+  }
+  for (std::size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
+    struct sigaction action {};
+    action.sa_handler = on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    ::sigaction(kCrashSignals[i], &action, &previous_crash_action[i]);
+  }
+}
+
+int signal_wake_fd() { return wake_pipe[0]; }
+
+void drain_signal_wakes() {
+  char buf[64];
+  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+int pending_termination() { return termination_signal; }
+bool take_stop_request() { return take(stop_requested); }
+bool take_continued() { return take(continued); }
+bool take_resize() { return take(resized); }
+
+void stop_process() {
+  struct sigaction ours {};
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(SIGTSTP, &fallback, &ours);
+  ::raise(SIGTSTP);  // the process stops here until SIGCONT
+  ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void arm_crash_restore(int out_fd, const std::string& bytes, int settings_fd,
+                       const termios& settings) {
+  crash_restore_armed = 0;
+  crash_out_fd = out_fd;
+  crash_settings_fd = settings_fd;
+  crash_settings = settings;
+  crash_length = bytes.size() < sizeof crash_bytes ? bytes.size() : sizeof crash_bytes;
+  std::memcpy(crash_bytes, bytes.data(), crash_length);
+  crash_restore_armed = 1;
+}
+
+void disarm_crash_restore() { crash_restore_armed = 0; }
+
+}  // namespace platform

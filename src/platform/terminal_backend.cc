@@ -1,0 +1,171 @@
+#include "platform/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+// How long the rest of an escape sequence may take before a lone Esc is
+// taken as the Esc key.
+constexpr int kEscapeWaitMs = 100;
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs,
+                                 const ScreenModel& screen, int in_fd, int out_fd)
+    : caps_(caps),
+      screen_(screen),
+      renderer_(caps, glyphs),
+      decoder_(caps.keys),
+      in_fd_(in_fd),
+      out_fd_(out_fd) {
+  in_is_terminal_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &original_) == 0;
+  raw_ = original_;
+  // Keys one by one without echo; Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
+  // Enter arrives as CR, and Ctrl-S / Ctrl-Q / Ctrl-V are ordinary bytes.
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  restore_bytes_ = caps_.attributes_off + caps_.keypad_off + caps_.cursor_shown +
+                   caps_.alt_screen_off;
+}
+
+TerminalBackend::~TerminalBackend() { finish(); }
+
+void TerminalBackend::enter() {
+  install_signal_handlers(true);
+  take_size();
+  show();
+}
+
+void TerminalBackend::finish() {
+  if (finished_) return;
+  finished_ = true;
+  flush();
+  restore();
+}
+
+void TerminalBackend::show() {
+  if (shown_) return;
+  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &raw_);
+  arm_crash_restore(out_fd_, restore_bytes_, in_is_terminal_ ? in_fd_ : -1, original_);
+  shown_ = true;
+  write_out(caps_.alt_screen_on + caps_.keypad_on + caps_.cursor_shown);
+  renderer_.forget();
+}
+
+void TerminalBackend::restore() {
+  if (!shown_) return;
+  shown_ = false;
+  disarm_crash_restore();
+  write_out(restore_bytes_);
+  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &original_);
+}
+
+void TerminalBackend::take_size() {
+  winsize size{};
+  if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+    renderer_.set_terminal_size(size.ws_col, size.ws_row);
+  renderer_.forget();
+}
+
+void TerminalBackend::serve_signals() {
+  if (int sig = pending_termination()) throw ProgramExit{128 + sig};
+  if (take_stop_request()) {
+    restore();
+    stop_process();
+    take_continued();
+    show();
+    take_size();
+  }
+  if (take_continued() && shown_) {
+    // Stopped from outside and resumed: whoever had the terminal meanwhile
+    // may have changed its settings and its screen.
+    shown_ = false;
+    show();
+    take_size();
+  }
+  if (take_resize()) take_size();
+}
+
+void TerminalBackend::flush() {
+  if (!shown_ || dead_) return;
+  write_out(renderer_.update(screen_));
+}
+
+void TerminalBackend::write_out(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && !dead_) {
+    ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{out_fd_, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+    } else {
+      dead_ = true;
+    }
+  }
+}
+
+bool TerminalBackend::wait_for_input(int timeout_ms) {
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  int ready = ::poll(fds, count, timeout_ms);
+  if (ready == 0) return false;
+  if (ready < 0) {
+    if (errno != EINTR && errno != EAGAIN) dead_ = true;
+    return true;
+  }
+  if (count == 2 && fds[1].revents != 0) drain_signal_wakes();
+  if (fds[0].revents != 0) {
+    unsigned char bytes[64];
+    ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // End of file or an error such as EIO after a hangup: the terminal
+      // is gone for good.
+      dead_ = true;
+    }
+  }
+  return true;
+}
+
+int TerminalBackend::read_key() {
+  for (;;) {
+    serve_signals();
+    if (decoder_.has_code()) return decoder_.take_code();
+    if (dead_) return kEndOfInput;
+    flush();
+    if (!wait_for_input(decoder_.waiting() ? kEscapeWaitMs : -1)) decoder_.expire();
+  }
+}
+
+void TerminalBackend::wait_ms(int ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    serve_signals();
+    flush();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return;
+    pollfd wake{signal_wake_fd(), POLLIN, 0};
+    if (::poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left.count())) > 0)
+      drain_signal_wakes();
+  }
+}
+
+}  // namespace platform

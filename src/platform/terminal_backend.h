@@ -1,0 +1,71 @@
+// The program on a real terminal: the screen model drawn over terminfo, keys
+// read in raw mode and decoded, the pause, suspend and resume, resizes and
+// the signals that end the program. The terminal is brought up to date
+// whenever the program waits and at finish(), and is restored exactly once,
+// whichever way the program ends.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/delay.h"
+#include "platform/frame_renderer.h"
+#include "platform/key_decoder.h"
+#include "platform/key_source.h"
+#include "platform/screen_model.h"
+#include "platform/terminal_caps.h"
+
+namespace platform {
+
+class TerminalBackend : public KeySource, public Delay {
+ public:
+  // in_fd and out_fd lead to the terminal (they may be the same).
+  TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs, const ScreenModel& screen,
+                  int in_fd, int out_fd);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Raw-ish input, the alternate screen, keypad keys; installs the signal
+  // handlers. The first update repaints everything.
+  void enter();
+  // Brings the terminal up to date and restores it; later calls do nothing.
+  void finish();
+
+  // KeySource: a key code, or kEndOfInput when the terminal is gone. A
+  // signal that ends the program throws ProgramExit{128 + n}.
+  int read_key() override;
+  // Delay: the terminal is brought up to date, then the wait; signals are
+  // served meanwhile.
+  void wait_ms(int ms) override;
+
+ private:
+  void flush();
+  void write_out(const std::string& bytes);
+  void serve_signals();
+  void take_size();
+  void show();     // terminal settings and screen modes for the program
+  void restore();  // back to the settings and screen the program found
+  // Waits for input or a signal, at most timeout_ms (-1: no limit); feeds
+  // what came into the decoder. Returns false on the timeout.
+  bool wait_for_input(int timeout_ms);
+
+  const TerminalCaps& caps_;
+  const ScreenModel& screen_;
+  FrameRenderer renderer_;
+  KeyDecoder decoder_;
+  int in_fd_;
+  int out_fd_;
+  bool in_is_terminal_ = false;
+  termios original_{};
+  termios raw_{};
+  std::string restore_bytes_;
+  bool shown_ = false;     // the program's screen modes are in force
+  bool finished_ = false;
+  bool dead_ = false;      // the terminal went away
+};
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/transcript.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+std::string row_glyphs(const ScreenModel& screen, int row, GlyphSet glyphs) {
+  int last = kColumns;
+  while (last > 0 && (screen.at(last, row).ch == ' ' || screen.at(last, row).ch == 0)) --last;
+  std::string out;
+  for (int col = 1; col <= last; ++col) append_glyph(out, screen.at(col, row).ch, glyphs);
+  return out;
+}
+
+}  // namespace
+
+std::string transcript_page(const ScreenModel& screen, GlyphSet glyphs) {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    out += row_glyphs(screen, row, glyphs);
+    out += '\n';
+  }
+  out += "\f\n";
+  return out;
+}
+
+std::string screen_text(const ScreenModel& screen, GlyphSet glyphs) {
+  int last = kRows;
+  while (last > 0 && row_glyphs(screen, last, glyphs).empty()) --last;
+  std::string out;
+  for (int row = 1; row <= last; ++row) {
+    out += row_glyphs(screen, row, glyphs);
+    out += '\n';
+  }
+  return out;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TranscriptKeys::write_page() { write_all(out_fd_, transcript_page(screen_, glyphs_)); }
+
+bool TranscriptKeys::fill() {
+  for (;;) {
+    if (int sig = pending_termination()) throw ProgramExit{128 + sig};
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    if (count == 2 && fds[1].revents != 0) drain_signal_wakes();
+    if (fds[0].revents == 0) continue;
+    ssize_t n = ::read(in_fd_, buf_, sizeof buf_);
+    if (n > 0) {
+      len_ = static_cast<std::size_t>(n);
+      pos_ = 0;
+      return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return false;
+  }
+}
+
+int TranscriptKeys::read_key() {
+  write_page();
+  if (pos_ == len_ && (ended_ || !fill())) {
+    ended_ = true;
+    return kEndOfInput;
+  }
+  return buf_[pos_++];
+}
+
+}  // namespace platform

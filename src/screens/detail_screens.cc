@@ -1,0 +1,55 @@
+// The files, sub-request and error screens of the current entry. Each takes
+// the whole screen, lists from the top (scrolling when the list is longer
+// than the screen) and ends with "Hit a key...".
+#include "console/console.h"
+#include "driver/program_state.h"
+#include "log/net_struct.h"
+#include "screens/coded_text.h"
+#include "screens/detail_lists.h"
+#include "screens/screens.h"
+
+namespace kestravo {
+
+void display_files() {
+  if (total) {
+    display_files1();
+    return;
+  }
+  show_detail_screen([] {
+    write_file_list(net_log.gotfile, bounded_count(net_log.filesgot, kMaxFiles));
+    nl();
+  });
+}
+
+void display_subreqs() {
+  if (total) {
+    display_subreqs1();
+    return;
+  }
+  show_detail_screen([] {
+    const int count = bounded_count(net_log.subsgot, kMaxSubreqs);
+    write_request_list(net_log.subreqs, count, RequestWording::entry);
+    prf("\006eResponses to your request(s):\n");
+    for (int i = 0; i < count; ++i) {
+      const char* text = net_log.subreqs[i];
+      if (!is_response(text)) continue;
+      // The stored text first, then what it means.
+      prf("%s\n", text);
+      write_response_line(text);
+    }
+  });
+}
+
+void display_errors() {
+  if (total) {
+    display_errors1();
+    return;
+  }
+  show_detail_screen([] {
+    write_error_list(net_log.errormsg, bounded_count(net_log.errorsgot, kMaxErrors),
+                     net_log.dupeposts, bounded_count(net_log.dupesgot, kMaxDupes));
+    nl();
+  });
+}
+
+}  // namespace kestravo

@@ -1,0 +1,43 @@
+#include "console/console.h"
+#include "driver/program_state.h"
+#include "log/log_index.h"
+#include "log/net_struct.h"
+#include "screens/screens.h"
+#include "screens/summary_rows.h"
+
+namespace kestravo {
+
+void display_entry() {
+  if (total) {
+    display_entry1();
+    return;
+  }
+  if (num_recs < 0) {
+    // Nothing to analyse: the heading names the log only.
+    prf("\006fAnalysis of NETDAT%d.LOG:\n\n", lognum);
+    prf("\006cThis log holds no entries.\n");
+    return;
+  }
+  prf("\006fAnalysis of NETDAT%d.LOG entry number %d:\n\n", lognum, entrynum + 1);
+  const unsigned node = net_log.node;
+  switch (net_log.tofrom) {
+    case 'T':
+    case 't':
+      prf("   \006bTo  \0067: \0067@\006c%u \0067(\006b%s\0067)\n", node, net_log.network);
+      break;
+    case 'F':
+    case 'f':
+      prf("   \006bFrom\0067: \0067@\006c%u \0067(\006b%s\0067)\n", node, net_log.network);
+      break;
+    default: break;  // no direction: the lines below move up one row
+  }
+  prf("   \006bDate\0067: \006c%s\n", net_log.date);
+  prf("   \006bTime\0067: \006c%s\n", net_log.time);
+  prf("   \006bConnection\0067: \006c%s\n", net_log.connstr);
+  prf("   \006bProtocol Used\0067: \006c%s\n", net_log.used);
+  nl();
+  write_amount_rows({net_log.sent, net_log.rcvd, net_log.compression, net_log.totalmsg,
+                     net_log.totalk, net_log.localmsg, net_log.localk});
+}
+
+}  // namespace kestravo

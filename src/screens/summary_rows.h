@@ -1,0 +1,24 @@
+// The TOTAL / LOCAL block of the summary, shared by the entry summary and
+// the totals summary (which has no compression figure).
+#pragma once
+
+#include <optional>
+
+namespace kestravo {
+
+struct SummaryAmounts {
+  long sent;
+  long rcvd;
+  std::optional<long> compression;  // no Compression row without it
+  long totalmsg;
+  long totalk;
+  long localmsg;
+  long localk;
+};
+
+// Writes the column heads and the rows of the block from the cursor down.
+// Each amount becomes a value text first ("12" then the k in colour 7), which
+// is inserted into a field of 10 bytes: its escapes count in the width.
+void write_amount_rows(const SummaryAmounts& amounts);
+
+}  // namespace kestravo

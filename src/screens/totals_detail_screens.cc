@@ -1,0 +1,59 @@
+// The files, sub-request and error screens of the totals view: the lists of
+// every entry of the open log, decoded as on the entry's screens. A list
+// that found its table full ends with a line saying how much is missing.
+#include "console/console.h"
+#include "screens/coded_text.h"
+#include "screens/detail_lists.h"
+#include "driver/scratch_block.h"
+#include "screens/screens.h"
+#include "totals/total_struct.h"
+
+namespace kestravo {
+
+namespace {
+
+void write_dropped_note(int dropped) {
+  if (dropped > 0) prf("\006c%d more not shown\n", dropped);
+}
+
+}  // namespace
+
+void display_files1() {
+  clear_screen();
+  ScratchBlock scratch;
+  write_file_list(totals.gotfile, bounded_count(totals.filesgot, kMaxTotalFiles));
+  write_dropped_note(totals.files_dropped);
+  nl();
+  scratch.give_back();
+  pause();
+}
+
+void display_subreqs1() {
+  clear_screen();
+  ScratchBlock scratch;
+  const int count = bounded_count(totals.subsgot, kMaxTotalSubreqs);
+  prf("%d\n", count);
+  write_request_list(totals.subreqs, count, RequestWording::totals);
+  prf("\006eResponses to your request(s):\n");
+  // Each response by what it means only.
+  for (int i = 0; i < count; ++i) {
+    if (is_response(totals.subreqs[i])) write_response_line(totals.subreqs[i]);
+  }
+  write_dropped_note(totals.subreqs_dropped);
+  nl();
+  scratch.give_back();
+  pause();
+}
+
+void display_errors1() {
+  clear_screen();
+  ScratchBlock scratch;
+  write_error_list(totals.errormsg, bounded_count(totals.errorsgot, kMaxTotalErrors),
+                   totals.dupeposts, bounded_count(totals.dupesgot, kMaxTotalDupes));
+  write_dropped_note(totals.errors_dropped + totals.dupes_dropped);
+  nl();
+  scratch.give_back();
+  pause();
+}
+
+}  // namespace kestravo

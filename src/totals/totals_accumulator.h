@@ -1,0 +1,38 @@
+// Sums parsed entries into a totals record, one entry after another.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <limits>
+
+#include "log/net_struct.h"
+#include "totals/total_struct.h"
+
+namespace kestravo {
+
+class TotalsAccumulator {
+ public:
+  // Starts a fresh accumulation: zeroes every sum, count and dropped
+  // counter of `t`, and its node tables. Texts behind the counts stay.
+  explicit TotalsAccumulator(total_struct& t);
+
+  // Adds one entry: its amounts as they stand (a -1 lowers a sum by one),
+  // its sub-request, error and files-received texts behind those already
+  // there, its duplicate-post subtypes kept distinct and its node statistics
+  // merged by node number, in order of first appearance. What finds its
+  // array full is dropped and counted in the matching *_dropped field; a
+  // node or subtype dropped once counts once however often it comes again.
+  void add(const net_struct& entry);
+
+ private:
+  using NumberSet = std::bitset<std::numeric_limits<std::uint16_t>::max() + 1>;
+
+  void add_node(std::uint16_t node, std::int16_t msgs, std::int16_t k);
+  void add_dupe(std::uint16_t subtype);
+
+  total_struct& t_;
+  NumberSet dropped_nodes_;
+  NumberSet dropped_dupes_;
+};
+
+}  // namespace kestravo

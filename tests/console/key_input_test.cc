@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "platform/program_exit.h"
+#include "support/test_console.h"
+
+namespace {
+
+using testing_support::key_codes;
+using testing_support::row_text;
+using testing_support::TestConsole;
+
+TEST(Onek, AcceptsLowerCaseAndEchoesUpperCase) {
+  TestConsole console("xq");
+  console.screen.set_attr(0x0F);
+  EXPECT_EQ(kestravo::onek("Q?"), 'Q');
+  EXPECT_EQ(row_text(console.screen, 1), "Q");
+  EXPECT_EQ(console.screen.at(1, 1).attr, 0x0F);
+  EXPECT_EQ(console.screen.row(), 2);
+  EXPECT_EQ(console.screen.col(), 1);
+  EXPECT_EQ(console.keys.keys_taken(), 2u);  // x refused silently
+}
+
+TEST(Onek, CursorKeyOffersItsScanCodeAsACharacter) {
+  // PgDn arrives as 0 and 81 ('Q'): the 0 is refused, the scan code taken.
+  TestConsole console(std::vector<int>{0, 81});
+  EXPECT_EQ(kestravo::onek("Q?"), 'Q');
+}
+
+TEST(Onek, EndOfInputThrows) {
+  TestConsole console("x");
+  EXPECT_THROW(kestravo::onek("Q"), platform::EndOfInput);
+}
+
+TEST(Pause, TakesOneCodeOnly) {
+  TestConsole console(std::vector<int>{0, 72, 'q'});
+  kestravo::pause();
+  EXPECT_EQ(row_text(console.screen, 1), "Hit a key...");
+  EXPECT_EQ(kestravo::read_key_code(), 72);
+}
+
+struct ReplyCase {
+  const char* name;
+  std::vector<int> keys;
+  std::string reply;
+  std::string echo;
+};
+
+class ReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ReplyTest, ReadsWhatTheBufferHolds) {
+  const ReplyCase& c = GetParam();
+  TestConsole console(c.keys);
+  char gstr[5] = "zzzz";
+  kestravo::read_reply(gstr, sizeof gstr);
+  EXPECT_EQ(std::string(gstr), c.reply);
+  EXPECT_EQ(row_text(console.screen, 1), c.echo);
+}
+
+std::vector<int> with_enter(const std::string& text) {
+  std::vector<int> k = key_codes(text);
+  k.push_back('\r');
+  return k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyTest,
+    ::testing::Values(
+        ReplyCase{"plain", with_enter("12"), "12", "12"},
+        ReplyCase{"line_feed_ends_too", key_codes("7\n"), "7", "7"},
+        ReplyCase{"cut_at_capacity", with_enter("123456"), "1234", "1234"},
+        ReplyCase{"backspace_edits", with_enter("12\b3"), "13", "13"},
+        ReplyCase{"backspace_on_empty", with_enter("\b\b5"), "5", "5"},
+        ReplyCase{"control_bytes_ignored", with_enter("1\x1b\x01" "2"), "12", "12"},
+        ReplyCase{"cursor_key_ignored", std::vector<int>{'4', 0, 72, '\r'}, "4", "4"},
+        ReplyCase{"end_of_input_is_empty", key_codes("34"), "", "34"},
+        ReplyCase{"empty", with_enter(""), "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reply, EnterEndsTheLine) {
+  TestConsole console(with_enter("3"));
+  char gstr[5];
+  kestravo::read_reply(gstr, sizeof gstr);
+  EXPECT_EQ(console.screen.row(), 2);
+  EXPECT_EQ(console.screen.col(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "driver/startup.h"
+#include "log/log_index.h"
+#include "platform/heap.h"
+#include "platform/program_exit.h"
+#include "support/scratch_dir.h"
+#include "support/test_console.h"
+
+namespace {
+
+using testing_support::row_text;
+using testing_support::ScratchDir;
+using testing_support::TestConsole;
+
+std::string log_of(int entries) {
+  std::string log;
+  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
+  return log;
+}
+
+// Runs start-up alone; the result of initialize, or -(exit status + 1)
+// when it stopped the program.
+int start(std::vector<std::string> args) {
+  std::vector<std::string> all{"kestravo"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  kestravo::reset_program_state();
+  try {
+    return kestravo::initialize(static_cast<int>(argv.size()), argv.data());
+  } catch (const platform::ProgramExit& exit) {
+    return -(exit.status + 1);
+  }
+}
+constexpr int kStoppedWithStatus1 = -2;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, log_of(6), log_of(2), log_of(3)); }
+  void TearDown() override {
+    platform::limit_block_takes(-1);
+    kestravo::close_log();
+  }
+  ScratchDir dir;
+  TestConsole console;
+};
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  int lognum;
+  int entrynum;
+};
+
+class OptionTest : public StartupTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionTest, SelectsLogAndEntry) {
+  const OptionCase& c = GetParam();
+  ASSERT_EQ(start(c.args), 0);
+  EXPECT_EQ(kestravo::lognum, c.lognum);
+  EXPECT_EQ(kestravo::entrynum, c.entrynum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionTest,
+    ::testing::Values(
+        OptionCase{"none", {}, 0, 0},
+        OptionCase{"log_1", {"L=1"}, 1, 0},
+        OptionCase{"slash_lower_case", {"/l=2"}, 2, 0},
+        OptionCase{"log_word", {"LOG=1"}, 1, 0},
+        OptionCase{"log_bounded_above", {"LOG=7"}, 2, 0},
+        OptionCase{"log_bounded_below", {"L=-1"}, 0, 0},
+        OptionCase{"log_not_a_number", {"L=abc"}, 0, 0},
+        OptionCase{"log_without_value", {"LOG"}, 0, 0},
+        OptionCase{"log_empty_value", {"L="}, 0, 0},
+        OptionCase{"doubled_equals", {"L==1"}, 1, 0},
+        OptionCase{"second_piece_only", {"L=1=2"}, 1, 0},
+        OptionCase{"first_log_option_wins", {"L=1", "L=2"}, 1, 0},
+        OptionCase{"substring_match", {"XLOGX=2"}, 2, 0},
+        OptionCase{"entry_5", {"E=5"}, 0, 4},
+        OptionCase{"entry_word", {"entry=3"}, 0, 2},
+        OptionCase{"entry_zero", {"E=0"}, 0, 0},
+        OptionCase{"entry_negative", {"E=-4"}, 0, 0},
+        OptionCase{"entry_beyond_last", {"E=99"}, 0, 5},
+        OptionCase{"entry_bounded_by_selected_log", {"E=5", "L=1"}, 1, 1},
+        OptionCase{"entry_without_value", {"ENTRY"}, 0, 0},
+        OptionCase{"one_argument_serves_both", {"E=2L="}, 2, 1},
+        OptionCase{"cut_at_second_slash", {"/l=1/e=2"}, 1, 0},
+        OptionCase{"wraps_to_16_bits", {"E=65539"}, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ShowsInitializingWithOneDotPerEntry) {
+  ASSERT_EQ(start({}), 0);
+  EXPECT_EQ(row_text(console.screen, 1), "Initializing........." /* six entries */);
+  EXPECT_EQ(testing_support::row_colours(console.screen, 1, 1, 1), "f");
+}
+
+TEST_F(StartupTest, FirstStartRunsSetupAndWritesThreeLines) {
+  ASSERT_FALSE(dir.exists("KESTRAVO.DAT"));
+  ASSERT_EQ(start({}), 0);
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n32\n");
+  EXPECT_STREQ(kestravo::logdir, "logs/");
+  EXPECT_EQ(kestravo::netver, 32);
+  EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
+}
+
+TEST_F(StartupTest, ExistingSettingsAreUsedWithoutSetup) {
+  dir.write("KESTRAVO.DAT", "\nother/\n40\n");
+  dir.write("other/NETDAT0.LOG", log_of(3));
+  ASSERT_EQ(start({}), 0);
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nother/\n40\n");
+  EXPECT_EQ(kestravo::num_recs, 2);
+}
+
+struct SetupRequestCase {
+  const char* arg;
+  bool setup;
+};
+
+class SetupRequestTest : public StartupTest, public ::testing::WithParamInterface<SetupRequestCase> {};
+
+TEST_P(SetupRequestTest, OnlyTheWholeWordAsksForSetup) {
+  dir.write("KESTRAVO.DAT", "\nlogs/\n33\n");
+  ASSERT_EQ(start({"L=0", GetParam().arg}), 0);
+  EXPECT_EQ(dir.read("KESTRAVO.DAT") == "\nlogs/\n32\n", GetParam().setup) << GetParam().arg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SetupRequestTest,
+                         ::testing::Values(SetupRequestCase{"/c", true}, SetupRequestCase{"c", true},
+                                           SetupRequestCase{"/Config", true},
+                                           SetupRequestCase{"CONFIG", true},
+                                           SetupRequestCase{"/c/l=1", true},
+                                           SetupRequestCase{"-c", false}, SetupRequestCase{"CC", false},
+                                           SetupRequestCase{"CONFIGX", false}));
+
+TEST_F(StartupTest, SetupAskedTogetherWithALogOptionInOneArgumentLeavesLog0) {
+  ASSERT_EQ(start({"/c/l=1"}), 0);
+  EXPECT_EQ(kestravo::lognum, 0);
+}
+
+TEST_F(StartupTest, EmptyLogLeavesEntryMinusOne) {
+  dir.write("logs/NETDAT0.LOG", "-no entry here\n");
+  ASSERT_EQ(start({}), 0);
+  EXPECT_EQ(kestravo::num_recs, -1);
+  EXPECT_EQ(kestravo::entrynum, -1);
+}
+
+TEST_F(StartupTest, LongArgumentsAreCutTo120Characters) {
+  std::string arg = "E=" + std::string(118, '0') + "5";  // the 5 is character 121
+  ASSERT_EQ(start({arg}), 0);
+  EXPECT_EQ(kestravo::entrynum, 0);
+  std::string fits = "E=" + std::string(117, '0') + "3";
+  ASSERT_EQ(start({fits}), 0);
+  EXPECT_EQ(kestravo::entrynum, 2);
+}
+
+TEST_F(StartupTest, MissingLogReturnsOne) {
+  dir.write("KESTRAVO.DAT", "\nnowhere/\n32\n");
+  EXPECT_EQ(start({}), 1);
+}
+
+struct SettingsCase {
+  const char* name;
+  std::string settings;
+  std::string logdir;
+  int netver;
+};
+
+class SettingsTest : public StartupTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsTest, ReadsDirectoryAndVersion) {
+  const SettingsCase& c = GetParam();
+  dir.write("KESTRAVO.DAT", c.settings);
+  dir.write(c.logdir + "NETDAT0.LOG", log_of(1));
+  start({});
+  EXPECT_EQ(std::string(kestravo::logdir), c.logdir);
+  EXPECT_EQ(kestravo::netver, c.netver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsTest,
+    ::testing::Values(
+        SettingsCase{"plain", "\nlogs/\n32\n", "logs/", 32},
+        SettingsCase{"crlf", "\r\nlogs/\r\n35\r\n", "logs/", 35},
+        SettingsCase{"empty_directory", "\n\n32\n", "", 32},
+        SettingsCase{"ends_before_line_2", "\n", "", 0},
+        SettingsCase{"ends_before_line_3", "\nlogs/\n", "logs/", 0},
+        SettingsCase{"line_2_without_newline_loses_a_character", "\nlogs/x", "logs/", 0},
+        SettingsCase{"blanks_and_sign", "\nlogs/\n  +33 rest\n", "logs/", 33},
+        SettingsCase{"long_directory_read_back", "\n" + std::string(75, 'd') + "/ab/\n32\n",
+                     std::string(75, 'd') + "/ab/", 32}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FatalCase {
+  const char* name;
+  int ernum;
+  std::string message;  // the error row after the start-up line
+};
+
+// Fatal stops: the error line stays for 2000 ms, then the exit banner, status 1.
+class FatalTest : public StartupTest {
+ protected:
+  void expect_fatal(const std::vector<std::string>& args, const std::string& message) {
+    EXPECT_EQ(start(args), kStoppedWithStatus1);
+    ASSERT_EQ(console.delay.waits, std::vector<int>{2000});
+    const std::vector<std::string>& shown = console.delay.screens.at(0);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), message), shown.end()) << message;
+    EXPECT_EQ(row_text(console.screen, 1), "     Thank you for using Kestravo 1.001.");
+    EXPECT_EQ(kestravo::error, 1);
+    EXPECT_EQ(std::string(kestravo::fatal_message()), message);
+    EXPECT_EQ(kestravo::net_log_file, nullptr);
+  }
+};
+
+TEST_F(FatalTest, Error1WhenNoScratchBlock) {
+  platform::limit_block_takes(0);
+  expect_fatal({}, "ERROR (1): Not enough memory");
+}
+
+TEST_F(FatalTest, Error3WithoutConfig) {
+  std::remove("CONFIG.DAT");
+  expect_fatal({}, "ERROR (3): Cannot open CONFIG.DAT");
+  EXPECT_FALSE(dir.exists("KESTRAVO.DAT"));
+}
+
+TEST_F(FatalTest, Error3KeepsGoodSettings) {
+  dir.write("KESTRAVO.DAT", "\nlogs/\n33\n");
+  std::remove("CONFIG.DAT");
+  expect_fatal({"/C"}, "ERROR (3): Cannot open CONFIG.DAT");
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n33\n");
+}
+
+TEST_F(FatalTest, Error4NamesTheDataDirectory) {
+  dir.write("KESTRAVO.DAT", "\nlogs/\n33\n");
+  std::remove("data/STATUS.DAT");
+  expect_fatal({"c"}, "ERROR (4): Cannot open data/STATUS.DAT");
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n33\n");
+}
+
+TEST_F(FatalTest, Error5BelowVersion32) {
+  dir.write("data/STATUS.DAT", testing_support::status_dat(31));
+  expect_fatal({}, "ERROR (5): Incorrect NETxx version (Needs 32)");
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n31\n");
+}
+
+TEST_F(FatalTest, Error5ForAVersionAbove32767) {
+  dir.write("data/STATUS.DAT", testing_support::status_dat(40000));
+  expect_fatal({}, "ERROR (5): Incorrect NETxx version (Needs 32)");
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n-25536\n");
+}
+
+TEST_F(FatalTest, Error6WhenTheSettingsFileCannotBeWritten) {
+  dir.write("KESTRAVO.DAT.new/blocker", "");  // a directory in the way of the new file
+  expect_fatal({}, "ERROR (6): Cannot write KESTRAVO.DAT");
+}
+
+TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
+  std::remove("CONFIG.DAT");
+  start({});
+  // The error row is the second: the start-up line is ended first.
+  EXPECT_EQ(console.delay.screens.at(0).at(1), "ERROR (3): Cannot open CONFIG.DAT");
+  EXPECT_EQ(testing_support::row_colours(console.delay.models.at(0), 2, 1, 3), "c*c*c*");
+}
+
+TEST_F(StartupTest, ShortHostFilesReadAsZeros) {
+  dir.write("CONFIG.DAT", testing_support::config_dat("logs/", "data/").substr(0, 130));
+  dir.write("STATUS.DAT", testing_support::status_dat(32));
+  dir.write("logs/NETDAT0.LOG", log_of(1));
+  ASSERT_EQ(start({}), 0);
+  EXPECT_STREQ(kestravo::logdir, "logs/");
+  EXPECT_STREQ(kestravo::datadir, "");
+}
+
+TEST_F(StartupTest, UnterminatedDirectoryIsCutAtItsField) {
+  std::string config(285, '\0');
+  config.replace(123, 81, std::string(81, 'L'));
+  config.replace(204, 81, std::string(81, 'D'));
+  dir.write("CONFIG.DAT", config);
+  EXPECT_EQ(start({}), kStoppedWithStatus1);  // no status file in that directory
+  EXPECT_EQ(std::string(kestravo::datadir), std::string(80, 'D'));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+// What the job-control parent reports about the program.
+struct Event {
+  char kind;  // 'P' pid, 'S' stopped, 'C' continued, 'X' ended (value: wait status)
+  int value;
+};
+
+void send_event(int fd, char kind, int value) {
+  Event e{kind, value};
+  [[maybe_unused]] ssize_t n = ::write(fd, &e, sizeof e);
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+[[noreturn]] void exec_program(std::vector<std::string> args, std::vector<std::string> env) {
+  std::vector<std::string> argv{KESTRAVO_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  ::execve(KESTRAVO_BINARY, c_strings(argv).data(), c_strings(env).data());
+  ::_exit(127);
+}
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+std::vector<std::string> session_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+  for (const std::string& e : extra) {
+    const std::string name = e.substr(0, e.find('='));
+    std::erase_if(env, [&](const std::string& have) { return have.rfind(name + "=", 0) == 0; });
+    if (e.find('=') != std::string::npos) env.push_back(e);
+  }
+  return env;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PtySession::PtySession(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int cols, int rows)
+    : screen_(cols, rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  ::tcgetattr(slave_, &initial_);
+  int events[2];
+  int errors[2];
+  if (::pipe(events) != 0 || ::pipe(errors) != 0) throw std::runtime_error("pipe failed");
+
+  helper_ = ::fork();
+  if (helper_ == 0) {
+    // The job-control parent: a session of its own on the terminal, the
+    // program in a foreground process group of its own, as a shell would
+    // start it, so that Ctrl-Z really stops it.
+    ::close(master_);
+    ::close(events[0]);
+    ::close(errors[0]);
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::signal(SIGHUP, SIG_IGN);
+    int go[2];
+    if (::pipe(go) != 0) ::_exit(126);
+    pid_t program = ::fork();
+    if (program == 0) {
+      ::close(go[1]);
+      ::close(events[1]);
+      ::setpgid(0, 0);
+      char c;
+      [[maybe_unused]] ssize_t n = ::read(go[0], &c, 1);
+      ::close(go[0]);
+      ::dup2(slave_, 0);
+      ::dup2(slave_, 1);
+      ::dup2(errors[1], 2);
+      ::close(slave_);
+      ::close(errors[1]);
+      exec_program(args, env);
+    }
+    ::setpgid(program, program);
+    ::tcsetpgrp(slave_, program);
+    ::close(go[0]);
+    [[maybe_unused]] ssize_t n = ::write(go[1], "g", 1);
+    ::close(go[1]);
+    ::close(slave_);
+    ::close(errors[1]);
+    send_event(events[1], 'P', program);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(program, &status, WUNTRACED | WCONTINUED) < 0) ::_exit(1);
+      if (WIFSTOPPED(status)) {
+        send_event(events[1], 'S', WSTOPSIG(status));
+      } else if (WIFCONTINUED(status)) {
+        send_event(events[1], 'C', 0);
+      } else {
+        send_event(events[1], 'X', status);
+        ::_exit(0);
+      }
+    }
+  }
+  ::close(events[1]);
+  ::close(errors[1]);
+  events_ = events[0];
+  errors_ = errors[0];
+  set_nonblocking(master_);
+  set_nonblocking(errors_);
+  Event first{};
+  if (::read(events_, &first, sizeof first) != sizeof first || first.kind != 'P')
+    throw std::runtime_error("the program did not start");
+  program_ = first.value;
+  set_nonblocking(events_);
+}
+
+PtySession::~PtySession() {
+  if (!status_ && program_ > 0) {
+    ::kill(program_, SIGKILL);
+    ::kill(program_, SIGCONT);
+  }
+  if (helper_ > 0) ::waitpid(helper_, nullptr, 0);
+  for (int fd : {master_, slave_, events_, errors_})
+    if (fd >= 0) ::close(fd);
+}
+
+void PtySession::type(const std::string& bytes) {
+  [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
+}
+
+void PtySession::signal(int sig) { ::kill(program_, sig); }
+
+void PtySession::hang_up() {
+  ::close(master_);
+  master_ = -1;
+  // Our own hold on the terminal side must go too, or it stays alive.
+  ::close(slave_);
+  slave_ = -1;
+}
+
+void PtySession::resize(int cols, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+  screen_.resize(cols, rows);
+}
+
+termios PtySession::settings() const {
+  termios t{};
+  ::tcgetattr(slave_ >= 0 ? slave_ : master_, &t);
+  return t;
+}
+
+void PtySession::pump(int timeout_ms) {
+  pollfd fds[3] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}, {errors_, POLLIN, 0}};
+  if (::poll(fds, 3, timeout_ms) <= 0) return;
+  char buf[8192];
+  if (master_ >= 0 && fds[0].revents != 0) {
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n > 0) {
+      output_.append(buf, static_cast<std::size_t>(n));
+      screen_.feed(std::string(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  if (fds[1].revents != 0) {
+    Event e{};
+    while (::read(events_, &e, sizeof e) == sizeof e) {
+      if (e.kind == 'S') stopped_ = true;
+      if (e.kind == 'C') stopped_ = false;
+      if (e.kind == 'X') status_ = e.value;
+    }
+  }
+  if (fds[2].revents != 0) {
+    ssize_t n;
+    while ((n = ::read(errors_, buf, sizeof buf)) > 0) error_.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+bool PtySession::wait_for(const std::function<bool(const ScreenEmulator&)>& condition,
+                          int timeout_ms) {
+  const long long end = now_ms() + timeout_ms;
+  while (!condition(screen_)) {
+    const long long left = end - now_ms();
+    if (left <= 0) return false;
+    pump(static_cast<int>(left < 50 ? left : 50));
+  }
+  return true;
+}
+
+bool PtySession::wait_for_text(const std::string& text, int timeout_ms) {
+  return wait_for([&](const ScreenEmulator& s) { return s.find_row(text) != 0; }, timeout_ms);
+}
+
+bool PtySession::wait_stopped(int timeout_ms) {
+  return wait_for([&](const ScreenEmulator&) { return stopped_; }, timeout_ms);
+}
+
+std::optional<int> PtySession::wait_exit(int timeout_ms) {
+  wait_for([&](const ScreenEmulator&) { return status_.has_value(); }, timeout_ms);
+  // Whatever the program wrote last is still in the terminal.
+  if (status_) pump(0), pump(0);
+  return status_;
+}
+
+bool PtySession::still_running_after(int ms) {
+  wait_for([&](const ScreenEmulator&) { return status_.has_value(); }, ms);
+  return !status_.has_value();
+}
+
+const std::string& PtySession::error_output() {
+  pump(0);
+  return error_;
+}
+
+PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& input) {
+  int in[2];
+  int out[2];
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0)
+    throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    exec_program(args, env);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  [[maybe_unused]] ssize_t n = ::write(in[1], input.data(), input.size());
+  ::close(in[1]);
+  PipedRun run;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  const long long end = now_ms() + kPatienceMs;
+  while (open > 0 && now_ms() < end) {
+    if (::poll(fds, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[8192];
+      ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+      if (got > 0) {
+        (i == 0 ? run.out : run.err).append(buf, static_cast<std::size_t>(got));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  if (open > 0) ::kill(child, SIGKILL);
+  for (pollfd& p : fds)
+    if (p.fd >= 0) ::close(p.fd);
+  ::waitpid(child, &run.status, 0);
+  return run;
+}
+
+}  // namespace e2e

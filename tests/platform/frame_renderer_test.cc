@@ -1,0 +1,375 @@
+#include "platform/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/terminal_fixtures.h"
+
+namespace {
+
+using platform::FrameRenderer;
+using platform::GlyphSet;
+using platform::ScreenModel;
+
+void write_text(ScreenModel& screen, int col, int row, const std::string& text) {
+  screen.move_to(col, row);
+  for (char c : text) screen.put_char(static_cast<unsigned char>(c));
+}
+
+TEST(AttributeSequence, PcColoursOnSixteenAndEightColourTerminals) {
+  const platform::TerminalCaps xterm256 = testing_support::terminfo_caps("xterm-256color");
+  const platform::TerminalCaps xterm = testing_support::terminfo_caps("xterm");
+  const std::string off = "\033(B\033[m";
+  struct Case {
+    unsigned char attr;
+    std::string on_256;
+    std::string on_8;
+  };
+  const Case cases[] = {
+      {0x07, off + "\033[37m\033[40m", off + "\033[37m\033[40m"},
+      {0x00, off + "\033[30m\033[40m", off + "\033[30m\033[40m"},
+      {0x01, off + "\033[34m\033[40m", off + "\033[34m\033[40m"},
+      {0x04, off + "\033[31m\033[40m", off + "\033[31m\033[40m"},
+      {0x06, off + "\033[33m\033[40m", off + "\033[33m\033[40m"},
+      {0x08, off + "\033[90m\033[40m", off + "\033[1m\033[30m\033[40m"},
+      {0x0E, off + "\033[93m\033[40m", off + "\033[1m\033[33m\033[40m"},
+      {0x0B, off + "\033[96m\033[40m", off + "\033[1m\033[36m\033[40m"},
+      {0x0F, off + "\033[97m\033[40m", off + "\033[1m\033[37m\033[40m"},
+      {0x1F, off + "\033[97m\033[44m", off + "\033[1m\033[37m\033[44m"},
+      {0x63, off + "\033[36m\033[43m", off + "\033[36m\033[43m"},
+      {0x8C, off + "\033[5m\033[91m\033[40m", off + "\033[1m\033[5m\033[31m\033[40m"},
+      {0xF2, off + "\033[5m\033[32m\033[47m", off + "\033[5m\033[32m\033[47m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    EXPECT_EQ(platform::attribute_sequence(xterm256, c.attr), c.on_256);
+    EXPECT_EQ(platform::attribute_sequence(xterm, c.attr), c.on_8);
+  }
+}
+
+TEST(AttributeSequence, EveryAttributeLooksDifferentOnBothTerminals) {
+  for (const char* term : {"xterm-256color", "xterm", "linux", "screen"}) {
+    const platform::TerminalCaps caps = testing_support::terminfo_caps(term);
+    std::set<std::string> seen;
+    for (int a = 0; a < 256; ++a)
+      seen.insert(platform::attribute_sequence(caps, static_cast<unsigned char>(a)));
+    EXPECT_EQ(seen.size(), 256u) << term;
+  }
+}
+
+// The bytes of a full repaint of a blank screen on the marker terminal.
+std::string blank_repaint() {
+  std::string out = "{0}{C}";
+  for (int row = 1; row <= platform::kRows; ++row) {
+    out += "<1," + std::to_string(row) + ">";
+    if (row == 1) out += "{0}{f7}{g0}";
+    out += std::string(platform::kColumns, ' ');
+  }
+  return out + "<1,1>";
+}
+
+class Renderer : public ::testing::Test {
+ protected:
+  platform::TerminalCaps caps = testing_support::marker_caps();
+  FrameRenderer renderer{caps, GlyphSet::kUtf8};
+  ScreenModel screen;
+};
+
+TEST_F(Renderer, FirstUpdatePaintsAllAndAnIdenticalFrameSendsNothing) {
+  EXPECT_EQ(renderer.update(screen), blank_repaint());
+  EXPECT_EQ(renderer.update(screen), "");
+}
+
+TEST_F(Renderer, OneChangedCellSendsAShortUpdate) {
+  renderer.update(screen);
+  write_text(screen, 10, 5, "X");
+  // The terminal's cursor ends behind the X, where the model's is.
+  EXPECT_EQ(renderer.update(screen), "<10,5>X");
+  EXPECT_EQ(renderer.update(screen), "");
+}
+
+TEST_F(Renderer, ChangedCellsSendTheirColoursAndOnlyTheirPositions) {
+  renderer.update(screen);
+  screen.set_attr(0x8C);
+  write_text(screen, 3, 2, "ab");
+  screen.set_attr(0x07);
+  write_text(screen, 7, 2, "c");
+  screen.move_to(1, 20);
+  // Blink and colour are added, and blink goes again only by a reset; the
+  // blanks between look the same in any foreground, so they are written
+  // rather than jumped over.
+  EXPECT_EQ(renderer.update(screen), "<3,2>{k}{f9}ab  {0}{f7}{g0}c<1,20>");
+}
+
+TEST_F(Renderer, ShortGapsAreWrittenAgainRatherThanJumpedOver) {
+  write_text(screen, 1, 1, "abcdefghijklmnop");
+  renderer.update(screen);
+  write_text(screen, 2, 1, "B");
+  write_text(screen, 5, 1, "E");       // two unchanged cells between: written again
+  write_text(screen, 14, 1, "N");      // eight between: moved over
+  screen.move_to(1, 3);
+  EXPECT_EQ(renderer.update(screen), "<2,1>BcdE(+8)N<1,3>");
+}
+
+TEST(AttributeChange, SendsOnlyWhatDiffers) {
+  platform::TerminalCaps sixteen = testing_support::marker_caps();
+  platform::TerminalCaps eight = testing_support::marker_caps();
+  eight.colours = 8;
+  struct Case {
+    const platform::TerminalCaps* caps;
+    int from;
+    unsigned char to;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {&sixteen, -1, 0x07, "{0}{f7}{g0}"},
+      {&sixteen, 0x07, 0x07, ""},
+      {&sixteen, 0x07, 0x0E, "{f11}"},
+      {&sixteen, 0x07, 0x17, "{g4}"},
+      {&sixteen, 0x07, 0x87, "{k}"},
+      {&sixteen, 0x87, 0x07, "{0}{f7}{g0}"},
+      {&sixteen, 0x8C, 0x8E, "{f11}"},
+      {&eight, 0x07, 0x0F, "{b}"},
+      {&eight, 0x0F, 0x07, "{0}{f7}{g0}"},
+      {&eight, 0x0F, 0x0E, "{f3}"},
+      {&eight, 0x0F, 0x8E, "{k}{f3}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.caps->colours << " colours, " << c.from << " to "
+                                    << static_cast<int>(c.to));
+    EXPECT_EQ(platform::attribute_change(*c.caps, c.from, c.to), c.bytes);
+  }
+}
+
+TEST_F(Renderer, ACellRewrittenWithTheSameLookSendsNothing) {
+  write_text(screen, 1, 1, "same");
+  renderer.update(screen);
+  write_text(screen, 1, 1, "same");
+  screen.set_attr(0x8E);  // blanks in another foreground, blinking
+  write_text(screen, 1, 2, "  ");
+  EXPECT_EQ(renderer.update(screen), "<3,2>");  // only the cursor moved
+  screen.set_attr(0x17);  // another background shows
+  write_text(screen, 1, 2, " ");
+  EXPECT_EQ(renderer.update(screen), "<1,2>{g4} ");
+}
+
+TEST_F(Renderer, CursorMoveAloneSendsOnlyTheMove) {
+  renderer.update(screen);
+  screen.move_to(40, 12);
+  EXPECT_EQ(renderer.update(screen), "<40,12>");
+}
+
+TEST_F(Renderer, WritingTheLastColumnLeavesTheCursorUnknown) {
+  renderer.update(screen);
+  write_text(screen, 80, 3, "A");  // the model's cursor wraps to 1,4
+  write_text(screen, 1, 4, "B");
+  EXPECT_EQ(renderer.update(screen), "<80,3>A<1,4>B");
+}
+
+TEST_F(Renderer, ForgetRepaintsEverything) {
+  renderer.update(screen);
+  renderer.forget();
+  EXPECT_EQ(renderer.update(screen), blank_repaint());
+}
+
+TEST_F(Renderer, TheBellRingsOncePerUpdateThatFollowsBells) {
+  renderer.update(screen);
+  screen.put_char(0x07);
+  screen.put_char(0x07);
+  EXPECT_EQ(renderer.update(screen), "{!}");
+  EXPECT_EQ(renderer.update(screen), "");
+}
+
+TEST_F(Renderer, ATooSmallTerminalShowsTheNoticeUntilThereIsRoom) {
+  write_text(screen, 1, 1, "Hello");
+  renderer.update(screen);
+  renderer.set_terminal_size(70, 20);
+  const std::string notice = renderer.update(screen);
+  EXPECT_EQ(notice,
+            "{0}{C}Kestravo needs a terminal of 80 x 25 characters; this one is 70 x 20.");
+  write_text(screen, 1, 2, "more");
+  EXPECT_EQ(renderer.update(screen), "");
+  renderer.set_terminal_size(80, 24);
+  EXPECT_NE(renderer.update(screen).find("this one is 80 x 24"), std::string::npos);
+  renderer.set_terminal_size(100, 30);
+  const std::string repaint = renderer.update(screen);
+  EXPECT_EQ(repaint.substr(0, 6), "{0}{C}");
+  EXPECT_NE(repaint.find("Hello"), std::string::npos);
+  EXPECT_NE(repaint.find("more"), std::string::npos);
+}
+
+TEST(RendererLastCell, SkippedOnlyWhereWritingItWouldScroll) {
+  platform::TerminalCaps caps = testing_support::marker_caps();
+  caps.last_cell_scrolls = true;
+  ScreenModel screen;
+  screen.set_attr(0x17);
+  screen.clear();  // every cell changes, the last one too
+  struct Case {
+    int cols, rows;
+    std::size_t blanks;
+  };
+  const Case cases[] = {{80, 25, 1999}, {81, 25, 2000}, {80, 26, 2000}};
+  for (const Case& c : cases) {
+    FrameRenderer renderer(caps, GlyphSet::kUtf8);
+    renderer.set_terminal_size(c.cols, c.rows);
+    const std::string out = renderer.update(screen);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), ' ')), c.blanks)
+        << c.cols << " x " << c.rows;
+  }
+}
+
+// Every byte a screen can hold, drawn with no controls: what reaches the
+// terminal is glyphs only, never a control byte.
+std::string all_bytes_update(GlyphSet glyphs) {
+  const platform::TerminalCaps caps = testing_support::glyphs_only_caps();
+  FrameRenderer renderer(caps, glyphs);
+  ScreenModel screen;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0x07 && b != 0x08 && b != 0x0A && b != 0x0D)
+      screen.put_char(static_cast<unsigned char>(b));
+  return renderer.update(screen);
+}
+
+TEST(RendererGlyphs, NoScreenByteReachesTheTerminalAsAControl) {
+  const std::string ascii = all_bytes_update(GlyphSet::kAscii);
+  EXPECT_EQ(ascii.size(), static_cast<std::size_t>(platform::kColumns * platform::kRows));
+  for (char c : ascii) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << static_cast<int>(c);
+
+  const std::string utf8 = all_bytes_update(GlyphSet::kUtf8);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    EXPECT_FALSE(b < 0x20 || b == 0x7F) << "control byte at " << i;
+    // A C1 control in UTF-8 is 0xC2 followed by 0x80-0x9F.
+    if (b == 0xC2 && i + 1 < utf8.size()) {
+      EXPECT_GE(static_cast<unsigned char>(utf8[i + 1]), 0xA0) << "C1 control at " << i;
+    }
+  }
+  EXPECT_NE(utf8.find("\u2190"), std::string::npos);  // byte 0x1B as its arrow
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the marker terminal's bytes onto cells, as the terminal would show
+// them: glyphs are the ASCII stand-ins, one byte a cell.
+class MarkerTerminal {
+ public:
+  struct Look {
+    char glyph = ' ';
+    int fg = -1, bg = -1;
+    bool blink = false;
+    bool operator==(const Look&) const = default;
+  };
+
+  void play(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const char c = bytes[i];
+      if (c == '<' || c == '(' || c == '{') {
+        const char close = c == '<' ? '>' : c == '(' ? ')' : '}';
+        const std::size_t end = bytes.find(close, i);
+        ASSERT_NE(end, std::string::npos);
+        control(c, bytes.substr(i + 1, end - i - 1));
+        i = end + 1;
+      } else {
+        ASSERT_GE(col_, 1) << "a glyph where the cursor is unknown";
+        ASSERT_LE(col_, platform::kColumns) << "a glyph past the last column";
+        cells_[row_ - 1][col_ - 1] = Look{c, pen_.fg, pen_.bg, pen_.blink};
+        ++col_;
+        ++i;
+      }
+    }
+  }
+  const Look& at(int col, int row) const { return cells_[row - 1][col - 1]; }
+  int col() const { return col_; }
+  int row() const { return row_; }
+
+ private:
+  void control(char kind, const std::string& body) {
+    if (kind == '<') {
+      std::sscanf(body.c_str(), "%d,%d", &col_, &row_);
+    } else if (kind == '(') {
+      col_ += std::atoi(body.c_str() + 1);
+    } else if (body == "0") {
+      pen_ = Look{};
+    } else if (body == "k") {
+      pen_.blink = true;
+    } else if (body == "C") {
+      for (auto& r : cells_) r.fill(Look{});
+    } else if (body[0] == 'f') {
+      pen_.fg = std::atoi(body.c_str() + 1);
+    } else if (body[0] == 'g') {
+      pen_.bg = std::atoi(body.c_str() + 1);
+    }
+  }
+
+  std::array<std::array<Look, platform::kColumns>, platform::kRows> cells_{};
+  int col_ = 0;
+  int row_ = 0;
+  Look pen_;
+};
+
+MarkerTerminal::Look expected_look(const platform::Cell& cell) {
+  const int fg = cell.attr & 0x0F;
+  return {platform::cp437_ascii(cell.ch), platform::terminal_colour(fg) + (fg >= 8 ? 8 : 0),
+          platform::terminal_colour((cell.attr >> 4) & 7), (cell.attr & 0x80) != 0};
+}
+
+// A blank shows only its background.
+bool looks_alike(const MarkerTerminal::Look& shown, const MarkerTerminal::Look& wanted) {
+  if (wanted.glyph == ' ') return shown.glyph == ' ' && shown.bg == wanted.bg;
+  return shown == wanted;
+}
+
+TEST(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
+  const platform::TerminalCaps caps = testing_support::marker_caps();
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  ScreenModel screen;
+  MarkerTerminal terminal;
+  std::mt19937 random(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int frame = 0; frame < 300; ++frame) {
+    const int edits = pick(0, 12);
+    for (int e = 0; e < edits; ++e) {
+      switch (pick(0, 9)) {
+        case 0:
+          if (pick(0, 5) == 0) screen.clear();
+          break;
+        case 1:
+          screen.clear_to_eol();
+          break;
+        default: {
+          screen.move_to(pick(1, platform::kColumns), pick(1, platform::kRows));
+          screen.set_attr(static_cast<unsigned char>(pick(0, 255)));
+          const int length = pick(1, 30);
+          for (int k = 0; k < length; ++k) {
+            // Mostly letters, sometimes any byte but the four that act and
+            // those that look like the markers.
+            int b = pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'z');
+            if (b == 0x07 || b == 0x08 || b == 0x0A || b == 0x0D ||
+                std::strchr("<({", platform::cp437_ascii(static_cast<unsigned char>(b))))
+              b = '#';
+            screen.put_char(static_cast<unsigned char>(b));
+          }
+        }
+      }
+    }
+    terminal.play(renderer.update(screen));
+    for (int row = 1; row <= platform::kRows; ++row)
+      for (int col = 1; col <= platform::kColumns; ++col)
+        ASSERT_TRUE(looks_alike(terminal.at(col, row), expected_look(screen.at(col, row))))
+            << "frame " << frame << ", cell " << col << "," << row;
+    ASSERT_EQ(terminal.col(), screen.col()) << "frame " << frame;
+    ASSERT_EQ(terminal.row(), screen.row()) << "frame " << frame;
+  }
+}
+
+}  // namespace

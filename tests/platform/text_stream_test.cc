@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text_stream.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using platform::TextStream;
+
+// Every line read with reads of at most n characters, until the end.
+std::vector<std::string> read_all(TextStream& s, std::size_t n) {
+  std::vector<std::string> lines;
+  std::vector<char> buf(n + 1);
+  while (s.read_line(buf.data(), n) > 0) lines.emplace_back(buf.data());
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::size_t max_chars;
+  std::vector<std::string> lines;
+};
+
+class TextReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextReadTest, ReadsLinesAsDosTextMode) {
+  const ReadCase& c = GetParam();
+  auto memory = TextStream::from_bytes(c.bytes);
+  EXPECT_EQ(read_all(*memory, c.max_chars), c.lines);
+  EXPECT_TRUE(memory->eof());
+
+  testing_support::ScratchDir dir;
+  dir.write("f.txt", c.bytes);
+  auto file = TextStream::open("f.txt");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(read_all(*file, c.max_chars), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextReadTest,
+    ::testing::Values(
+        ReadCase{"lf", "ab\ncd\n", 80, {"ab\n", "cd\n"}},
+        ReadCase{"crlf", "ab\r\ncd\r\n", 80, {"ab\n", "cd\n"}},
+        ReadCase{"lone_cr_dropped", "a\rb\n", 80, {"ab\n"}},
+        ReadCase{"no_final_newline", "ab\ncd", 80, {"ab\n", "cd"}},
+        ReadCase{"long_line_in_pieces", "abcdefg\n", 3, {"abc", "def", "g\n"}},
+        ReadCase{"cr_not_counted", "a\r\r\rbc\n", 2, {"ab", "c\n"}},
+        ReadCase{"ctrl_z_ends", "ab\n\x1a" "cd\n", 80, {"ab\n"}},
+        ReadCase{"ctrl_z_mid_line", "ab\x1a" "cd\n", 80, {"ab"}},
+        ReadCase{"empty", "", 80, {}},
+        ReadCase{"one_char_reads", "a\r\nb", 1, {"a", "\n", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextStream, EndOfFileIsSetOnlyByTheReadThatMeetsIt) {
+  auto s = TextStream::from_bytes("ab\n");
+  char buf[81] = "unchanged";
+  EXPECT_EQ(s->read_line(buf, 80), 3u);
+  EXPECT_FALSE(s->eof());
+  EXPECT_EQ(s->read_line(buf, 80), 0u);
+  EXPECT_TRUE(s->eof());
+  EXPECT_STREQ(buf, "ab\n");  // a read that finds nothing leaves the buffer alone
+}
+
+TEST(TextStream, AFullReadAtTheEndLeavesEndOfFileUnset) {
+  auto s = TextStream::from_bytes("abc");
+  char buf[4];
+  EXPECT_EQ(s->read_line(buf, 3), 3u);
+  EXPECT_FALSE(s->eof());
+}
+
+TEST(TextStream, PositionsAreFileOffsetsCountingCarriageReturns) {
+  auto s = TextStream::from_bytes("ab\r\ncd\r\nef");
+  char buf[81];
+  s->read_line(buf, 80);
+  EXPECT_EQ(s->tell(), 4);
+  std::int64_t second = s->tell();
+  s->read_line(buf, 80);
+  s->read_line(buf, 80);
+  EXPECT_TRUE(s->eof());
+  EXPECT_TRUE(s->seek(second));
+  EXPECT_FALSE(s->eof());
+  EXPECT_EQ(s->read_line(buf, 80), 3u);
+  EXPECT_STREQ(buf, "cd\n");
+}
+
+TEST(TextStream, SeeksAcrossBlocksOfALargeFile) {
+  testing_support::ScratchDir dir;
+  std::string bytes;
+  std::vector<std::int64_t> starts;
+  for (int i = 0; i < 30000; ++i) {
+    starts.push_back(static_cast<std::int64_t>(bytes.size()));
+    bytes += "line " + std::to_string(i) + "\r\n";
+  }
+  dir.write("big.txt", bytes);
+  auto s = TextStream::open("big.txt");
+  ASSERT_TRUE(s);
+  char buf[81];
+  for (int i : {29999, 0, 15000, 14999, 7}) {
+    ASSERT_TRUE(s->seek(starts[i]));
+    ASSERT_GT(s->read_line(buf, 80), 0u);
+    EXPECT_EQ(std::string(buf), "line " + std::to_string(i) + "\n");
+    EXPECT_EQ(s->tell(), starts[i] + static_cast<std::int64_t>(std::string(buf).size()) + 1);
+  }
+  ASSERT_TRUE(s->seek(0));
+  EXPECT_EQ(read_all(*s, 80).size(), 30000u);
+}
+
+TEST(TextStream, MissingFileDoesNotOpen) {
+  testing_support::ScratchDir dir;
+  EXPECT_EQ(TextStream::open("absent.txt"), nullptr);
+}
+
+TEST(TextStream, AFailedReadActsAsTheEnd) {
+  testing_support::ScratchDir dir;
+  dir.write("sub/x", "");
+  auto s = TextStream::open("sub");  // a directory opens, but cannot be read
+  ASSERT_TRUE(s);
+  char buf[81];
+  EXPECT_EQ(s->read_line(buf, 80), 0u);
+  EXPECT_TRUE(s->failed());
+  EXPECT_TRUE(s->eof());
+}
+
+TEST(BinaryPrefix, ReadsUpToTheSizeAndReportsMissingFiles) {
+  testing_support::ScratchDir dir;
+  dir.write("short.dat", "abc");
+  char buf[8] = {};
+  EXPECT_EQ(platform::read_binary_prefix("short.dat", buf, sizeof buf), 3);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(platform::read_binary_prefix("absent.dat", buf, sizeof buf), -1);
+}
+
+}  // namespace

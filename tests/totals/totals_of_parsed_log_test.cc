@@ -1,0 +1,132 @@
+// The accumulation over a whole log: the sums of entries parsed from log texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "log/log_index.h"
+#include "log/net_struct.h"
+#include "totals/expect_totals.h"
+#include "totals/log_fixture.h"
+#include "totals/total_struct.h"
+
+namespace {
+
+using testing_support::header;
+using testing_support::open_and_index;
+using testing_support::row_text;
+using testing_support::TotalsOfLog;
+
+// Three entries: node 12 in every entry and twice in the first, dead-net
+// lines in two, subtype 7 named in two, 'T' markers in the second and third.
+std::string three_entry_log() {
+  return header('T', 100, 10, 20) +
+         "-Connection Failure\n"
+         "\n"
+         "! Total: 30 msgs, 40k\n"
+         "! Local: 3 msgs, 4k\n"
+         "! @12: 3 msgs, 4k\n"
+         "! Dead: 5 msgs, 6k\n"
+         "! @12: 1 msgs, 1k\n"
+         "\n"
+         "+FILE1.ZIP\n"
+         "9Duplicate post (sub 7)\n"
+         "4Unknown message type X1\n"
+         "S Sub type 1234, Added as subscriber @5678\n" +
+         header('F', 200, -1, 5) +
+         "! @12: 2 msgs, 2k\n"
+         "! Dead: 1 msgs, 1k\n"
+         "! @300: 1 msgs, 1k\n"
+         "\n"
+         "+FILE2.ZIP\n"
+         "9Duplicate post (sub 7)\n"
+         "9Duplicate post (sub 9)\n"
+         "5Unwanted\n"
+         "S Sub type 77, Successfully subscribed\n" +
+         header('T', 12, -1, -1) + "! @12: 10 msgs, 10k\n";
+}
+
+std::vector<std::string> texts(const char (*table)[81], int count) {
+  return {table, table + count};
+}
+
+TEST_F(TotalsOfLog, SumsTheParsedEntriesOfTheLog) {
+  open_and_index(dir, three_entry_log());
+  ASSERT_EQ(kestravo::num_recs, 2);
+  kestravo::do_totals();
+  const kestravo::total_struct& t = kestravo::totals;
+  EXPECT_EQ(t.sent, 10 - 1 - 1);
+  EXPECT_EQ(t.rcvd, 20 + 5 - 1);
+  EXPECT_EQ(t.totalmsg, 30);
+  EXPECT_EQ(t.totalk, 40);
+  EXPECT_EQ(t.localmsg, 3);
+  EXPECT_EQ(t.localk, 4);
+
+  ASSERT_EQ(t.numnodes, 3);
+  EXPECT_EQ(t.nodes[0], 12);
+  EXPECT_EQ(t.nodemsg[0], 3 + 1 + 2 + 10);
+  EXPECT_EQ(t.nodek[0], 4 + 1 + 2 + 10);
+  EXPECT_EQ(t.nodes[1], 0);
+  EXPECT_EQ(t.nodemsg[1], 5 + 1);
+  EXPECT_EQ(t.nodek[1], 6 + 1);
+  EXPECT_EQ(t.nodes[2], 300);
+  EXPECT_EQ(t.nodemsg[2], 1);
+  EXPECT_EQ(t.nodek[2], 1);
+
+  EXPECT_EQ(std::vector<std::uint16_t>(t.dupeposts, t.dupeposts + t.dupesgot),
+            (std::vector<std::uint16_t>{7, 9}));
+  EXPECT_EQ(texts(t.errormsg, t.errorsgot),
+            (std::vector<std::string>{"Connection Failure\n", "-4/X1\n", "-5/"}));
+  EXPECT_EQ(texts(t.subreqs, t.subsgot), (std::vector<std::string>{"1/1234/5678\n", "-0/77"}));
+  ASSERT_EQ(t.filesgot, 2);
+  EXPECT_STREQ(t.gotfile[0], "FILE1.ZIP\n");
+  EXPECT_STREQ(t.gotfile[1], "FILE2.ZIP\n");
+
+  // The current entry is the last one parsed.
+  EXPECT_EQ(kestravo::net_log.node, 12);
+  EXPECT_EQ(kestravo::net_log.sent, -1);
+}
+
+TEST_F(TotalsOfLog, SumsPast32767KeepTheirValue) {
+  std::string log;
+  for (int i = 0; i < 5; ++i) log += header('T', 1, 9999, 9000) + "! Total: 30000 msgs, 20000k\n";
+  open_and_index(dir, log);
+  kestravo::do_totals();
+  EXPECT_EQ(kestravo::totals.sent, 49995);
+  EXPECT_EQ(kestravo::totals.rcvd, 45000);
+  EXPECT_EQ(kestravo::totals.totalmsg, 150000);
+  EXPECT_EQ(kestravo::totals.totalk, 100000);
+}
+
+TEST_F(TotalsOfLog, DropsFilesBeyondTheTableAndCountsThem) {
+  std::string log;
+  for (int entry = 0; entry < 4; ++entry) {
+    log += header('T', 1, 1, 1);
+    for (int i = 0; i < 25; ++i) log += "+F" + std::to_string(entry) + "." + std::to_string(i) + "\n";
+  }
+  open_and_index(dir, log);
+  kestravo::do_totals();
+  EXPECT_EQ(kestravo::totals.filesgot, 75);
+  EXPECT_EQ(kestravo::totals.files_dropped, 25);
+  EXPECT_STREQ(kestravo::totals.gotfile[74], "F2.24\n");
+}
+
+TEST_F(TotalsOfLog, AnotherLogStartsFromNothing) {
+  open_and_index(dir, three_entry_log());
+  kestravo::do_totals();
+  ASSERT_EQ(kestravo::totals.dupesgot, 2);
+  open_and_index(dir, header('F', 5, 1, 2));
+  kestravo::do_totals();
+  const kestravo::total_struct& t = kestravo::totals;
+  EXPECT_EQ(t.sent, 1);
+  EXPECT_EQ(t.rcvd, 2);
+  EXPECT_EQ(t.totalmsg, 0);
+  EXPECT_EQ(t.numnodes, 0);
+  EXPECT_EQ(t.filesgot, 0);
+  EXPECT_EQ(t.errorsgot, 0);
+  EXPECT_EQ(t.subsgot, 0);
+  EXPECT_EQ(t.dupesgot, 0);
+}
+
+}  // namespace
