@@ -62,7 +62,7 @@ def header(rng, number):
     sent, rcvd = rng.randrange(10000), rng.randrange(10000)
     return ("=%02d/%02d/93 %02d:%02d:%02d %s %6d S:%5d R:%6d" %
             (number % 12 + 1, number % 28 + 1, number % 24, number % 60, (number * 7) % 60,
-             rng.choice("TFtf"), node, sent, rcvd)).ljust(66) + "WWIVnet"
+             rng.choice("TFtf"), node, sent, rcvd)).ljust(66) + "TideNet"
 
 
 def line(rng, kind, pattern, continuation_kinds):

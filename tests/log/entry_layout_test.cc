@@ -162,7 +162,7 @@ using WholeEntry = log_fixture::LogTest;
 
 TEST_F(WholeEntry, SampleGivesEveryField) {
   EXPECT_EQ(describe(parse_log(sample_entry())),
-            "header 1234 84 123 45 [01/02/93] [12:34:56] [WWIVnet]\n"
+            "header 1234 84 123 45 [01/02/93] [12:34:56] [TideNet]\n"
             "connection [Cat BB] [ZMODEM]\n"
             "statistics 45 30/40 3/4\n"
             "nodes 0:5/6 12:3/4\n"

@@ -44,30 +44,30 @@ std::string text_of(Header h) { return h.text(); }
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HeaderFields,
     ::testing::Values(
-        HeaderCase{"Usual", text_of({}), 1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+        HeaderCase{"Usual", text_of({}), 1234, 'T', 123, 45, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"SentMarkedAtOffset30", text_of({.sent_label = "   T", .sent = "9999"}), 1234,
-                   'T', -1, 45, "01/02/93", "12:34:56", "WWIVnet"},
+                   'T', -1, 45, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"ReceivedMarkedAtOffset39", text_of({.rcvd_label = "    T", .rcvd = "9999"}),
-                   1234, 'T', 123, -1, "01/02/93", "12:34:56", "WWIVnet"},
+                   1234, 'T', 123, -1, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"BothMarked",
                    text_of({.sent_label = "   T", .sent = "  12", .rcvd_label = "    T"}), 1234,
-                   'T', -1, -1, "01/02/93", "12:34:56", "WWIVnet"},
+                   'T', -1, -1, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"LowerCaseTIsNoMarker", text_of({.sent_label = "   t", .rcvd_label = "    t"}),
-                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"TElsewhereInTheLabelIsNoMarker",
                    text_of({.sent_label = "T   ", .rcvd_label = "   T "}), 1234, 'T', 123, 45,
-                   "01/02/93", "12:34:56", "WWIVnet"},
+                   "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"DirectionKeptAsItStands", text_of({.dir = "f"}), 1234, 'f', 123, 45,
-                   "01/02/93", "12:34:56", "WWIVnet"},
+                   "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"NodeUnsigned", text_of({.node = " 40000"}), 40000, 'T', 123, 45, "01/02/93",
-                   "12:34:56", "WWIVnet"},
+                   "12:34:56", "TideNet"},
         HeaderCase{"NodeLow16Bits", text_of({.node = "    -1"}), 65535, 'T', 123, 45, "01/02/93",
-                   "12:34:56", "WWIVnet"},
+                   "12:34:56", "TideNet"},
         HeaderCase{"NumberFieldsWithoutDigitsReadZero",
                    text_of({.node = "  none", .sent = "  ??", .rcvd = "abcd"}), 0, 'T', 0, 0,
-                   "01/02/93", "12:34:56", "WWIVnet"},
+                   "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"NumberStopsAtTheFieldWidth", text_of({.sent = "1234", .rcvd_label = "56 R:"}),
-                   1234, 'T', 1234, 45, "01/02/93", "12:34:56", "WWIVnet"},
+                   1234, 'T', 1234, 45, "01/02/93", "12:34:56", "TideNet"},
         HeaderCase{"NewlineAtOffset66GivesEmptyNetwork", text_of({.network = "\n"}), 1234, 'T',
                    123, 45, "01/02/93", "12:34:56", ""},
         HeaderCase{"NetworkOfTwentyCharactersFits",
@@ -77,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                    text_of({.network = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"}), 1234, 'T', 123, 45,
                    "01/02/93", "12:34:56", "ABCDEFGHIJKLMNOPQRST"},
         HeaderCase{"NetworkWithoutNewlineAtTheEndOfTheFileLosesItsLastCharacter",
-                   text_of({.network = "WWIVnet"}), 1234, 'T', 123, 45, "01/02/93", "12:34:56",
-                   "WWIVne"},
+                   text_of({.network = "TideNet"}), 1234, 'T', 123, 45, "01/02/93", "12:34:56",
+                   "TideNe"},
         HeaderCase{"CarriageReturnsDoNotCountInTheOffsets",
                    "=01/02/93 12:34:56 \r\rT   1234 S:  123  R:   45" + std::string(22, ' ') +
-                       "WWIVnet\r\n",
-                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "WWIVnet"},
+                       "TideNet\r\n",
+                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "TideNet"},
         // A newline earlier than the layout expects ends that read; the
         // following reads take the characters of the next lines.
         HeaderCase{"ShortLineTakesFieldsFromTheNextLine", "=01/02\n12:34:56 F 77\n", 7, ' ', 0, 0,
@@ -110,7 +110,7 @@ TEST_F(HeaderEntry, LongNetworkTextContinuesAsTheNextLine) {
 TEST_F(HeaderEntry, HeaderAloneLeavesEverythingElseEmpty) {
   const auto& r = log_fixture::parse_log(Header{}.text() + Header{.date = "09/09/99"}.text());
   EXPECT_EQ(log_fixture::describe(r),
-            "header 1234 84 123 45 [01/02/93] [12:34:56] [WWIVnet]\n"
+            "header 1234 84 123 45 [01/02/93] [12:34:56] [TideNet]\n"
             "connection [] []\n"
             "statistics 0 0/0 0/0\n"
             "nodes\nfiles\nerrors\ndupes\nsubs\n");

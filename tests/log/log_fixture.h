@@ -30,7 +30,7 @@ struct Header {
   std::string rcvd_label = "  R: ";
   std::string rcvd = "  45";
   std::string gap = " Cps: 1600  Spd: 14400";
-  std::string network = "WWIVnet\n";
+  std::string network = "TideNet\n";
 
   std::string text() const {
     return "=" + date + " " + time + " " + dir + " " + node + sent_label + sent + rcvd_label +
