@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -19,6 +20,9 @@ struct EscapeCase {
   std::string colours;        // foreground per cell of what is shown
   unsigned char end_attr;     // attribute after the text
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -47,6 +48,9 @@ struct ReplyCase {
   std::string reply;
   std::string echo;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct OptionCase {
   int lognum;
   int entrynum;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionTest : public StartupTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -122,6 +126,9 @@ struct SetupRequestCase {
   bool setup;
 };
 
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const SetupRequestCase& c, std::ostream* os) { *os << c.arg; }
+
 class SetupRequestTest : public StartupTest, public ::testing::WithParamInterface<SetupRequestCase> {};
 
 TEST_P(SetupRequestTest, OnlyTheWholeWordAsksForSetup) {
@@ -170,6 +177,9 @@ struct SettingsCase {
   std::string logdir;
   int netver;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsTest : public StartupTest, public ::testing::WithParamInterface<SettingsCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct SplitCase {
   std::vector<std::string> delims;  // one set a step
   std::vector<std::string> pieces;  // "<none>" for a missing piece
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitterSteps : public ::testing::TestWithParam<SplitCase> {};
 
@@ -76,6 +80,9 @@ struct DecimalCase {
   const char* text;
   int value;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.text; }
 
 class Decimal16 : public ::testing::TestWithParam<DecimalCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct ReadCase {
   std::size_t max_chars;
   std::vector<std::string> lines;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class TextReadTest : public ::testing::TestWithParam<ReadCase> {};
 

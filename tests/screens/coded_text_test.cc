@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct LineCase {
   std::vector<std::string> rows;  // rows 1 to 3
   int cursor_row;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.text; }
 
 class ErrorLineTest : public ::testing::TestWithParam<LineCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct PageCase {
   int y_after;
   int result;
 };
+
+// Test names say which case failed; the default would print its bytes.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class NodePageTest : public ::testing::TestWithParam<PageCase> {};
 
