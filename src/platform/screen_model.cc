@@ -10,15 +10,12 @@ void ScreenModel::put_char(unsigned char c) {
   switch (c) {
     case 0x07:
       ++bells_;
-      touch();
       return;
     case 0x08:
       if (col_ > 0) --col_;
-      touch();
       return;
     case 0x0D:
       col_ = 0;
-      touch();
       return;
     case 0x0A:
       new_line();
@@ -28,7 +25,6 @@ void ScreenModel::put_char(unsigned char c) {
   }
   cells_[row_][col_] = Cell{c, attr_};
   if (++col_ == kColumns) new_line();
-  touch();
 }
 
 void ScreenModel::new_line() {
@@ -37,7 +33,6 @@ void ScreenModel::new_line() {
     scroll_up();
   else
     ++row_;
-  touch();
 }
 
 void ScreenModel::scroll_up() {
@@ -49,18 +44,15 @@ void ScreenModel::clear() {
   for (auto& r : cells_) r.fill(Cell{' ', attr_});
   col_ = 0;
   row_ = 0;
-  touch();
 }
 
 void ScreenModel::clear_to_eol() {
   std::fill(cells_[row_].begin() + col_, cells_[row_].end(), Cell{' ', attr_});
-  touch();
 }
 
 void ScreenModel::move_to(int col, int row) {
   col_ = std::clamp(col, 1, kColumns) - 1;
   row_ = std::clamp(row, 1, kRows) - 1;
-  touch();
 }
 
 std::string ScreenModel::row_bytes(int row) const {

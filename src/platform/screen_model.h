@@ -48,19 +48,15 @@ class ScreenModel {
 
   // Counts of events the backend turns into terminal effects.
   unsigned bells() const { return bells_; }
-  // Grows on every change, so a backend can tell whether it is up to date.
-  std::uint64_t generation() const { return generation_; }
 
  private:
   void scroll_up();
-  void touch() { ++generation_; }
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int col_ = 0;
   int row_ = 0;
   unsigned char attr_ = kDefaultAttribute;
   unsigned bells_ = 0;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform
