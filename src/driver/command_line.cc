@@ -8,8 +8,8 @@ namespace {
 
 // Kestravo's own options, one row each.
 constexpr OptionSpec kOptions[] = {
-    {"help", 'h', Option::kHelp, false},
-    {"version", 'V', Option::kVersion, false},
+    {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
+    {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
 };
 
 constexpr const char kUsage[] =
@@ -122,9 +122,8 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
       value = argv[++i];
     }
     line.given[static_cast<std::size_t>(spec->option)] = value.value_or("");
-    if (spec->option == Option::kHelp || spec->option == Option::kVersion) {
-      line.action = spec->option == Option::kHelp ? CommandLine::Action::kHelp
-                                                  : CommandLine::Action::kVersion;
+    if (spec->action != CommandAction::kRun) {
+      line.action = spec->action;
       break;
     }
   }

@@ -16,18 +16,24 @@ namespace kestravo {
 // Kestravo's own options; each has one row in the table of command_line.cc.
 enum class Option { kHelp, kVersion, kCount };
 
+// What the program does after reading its command line.
+enum class CommandAction { kRun, kHelp, kVersion, kUsageError };
+
 struct OptionSpec {
   const char* name;  // without the leading "--"
   char short_name;   // the one-letter form ("-h"), or 0 for none
   Option option;
   bool takes_value;  // "--name VALUE" or "--name=VALUE"
+  // kRun: noted, and the reading goes on; else the reading stops and the
+  // program does this.
+  CommandAction action = CommandAction::kRun;
 };
 
 // The options the program knows.
 std::span<const OptionSpec> known_options();
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  using Action = CommandAction;
   Action action = Action::kRun;
   // For kUsageError: what is wrong, as "unknown option --x".
   std::string problem;
@@ -44,9 +50,9 @@ struct CommandLine {
   char** host_argv() { return host_words.data(); }
 };
 
-// Reads the command line against `options`. --help and --version (-h, -V)
-// end the reading at once: the first of them, or of a word that is wrong,
-// decides what the program does.
+// Reads the command line against `options`. An option with an action of its
+// own (--help, --version) ends the reading at once: the first of them, or of
+// a word that is wrong, decides what the program does.
 CommandLine parse_command_line(int argc, char** argv,
                                std::span<const OptionSpec> options = known_options());
 
