@@ -1,6 +1,6 @@
-# Thin wrapper around CMake: `make`, `make run`, `make test`. `make run` and
-# `make install` build only the program; `make` and `make test` build the
-# tests too.
+# Thin wrapper around CMake: `make`, `make run`, `make test`. `make run`,
+# `make install` and `make package` build only the program; `make` and
+# `make test` build the tests too.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -30,7 +30,7 @@ test: all
 install: program
 	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix $(PREFIX))
 
-package: all
+package: program
 	cd $(BUILD) && cpack -G DEB
 
 clean:
