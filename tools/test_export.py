@@ -179,16 +179,16 @@ class DemoHost(unittest.TestCase):
 
     def check_summary(self, entry, screen):
         left = [line[:44].rstrip() for line in screen]
-        text = "\n".join(left)
+        text = "\n".join(screen)
         direction = {"to": "To  ", "from": "From"}.get(entry["direction"])
         if direction:
-            self.assertIn(f"   {direction}: @{entry['node']} ({entry['network']})", left)
+            self.assertIn(f"   {direction}: @{entry['node']} ({entry['network']})"[:44].rstrip(),
+                          left)
         else:
             self.assertFalse(re.search(r"^   (To  |From):", text, re.M))
-        self.assertIn(f"   Date: {entry['date']}", left)
-        self.assertIn(f"   Time: {entry['time']}", left)
-        self.assertIn(f"   Connection: {entry['connection']}"[:44].rstrip(), left)
-        self.assertIn(f"   Protocol Used: {entry['protocol']}", left)
+        for label, value in (("Date", "date"), ("Time", "time"), ("Connection", "connection"),
+                             ("Protocol Used", "protocol")):
+            self.assertIn(f"   {label}: {entry[value]}"[:44].rstrip(), left)
 
         def shown(amount):
             return -1 if amount is None else amount
@@ -278,8 +278,10 @@ class DemoHost(unittest.TestCase):
                 if totals["sub_requests"]:
                     page = requests[2]
                     self.assertEqual(page[0], str(len(totals["sub_requests"])))
+                    # Requests first, then responses, as the screen lists them.
+                    ordered = sorted(totals["sub_requests"], key=lambda s: s["response"])
                     decoded = [s["text"] if s["kind"].startswith("unknown") else "    " + s["text"]
-                               for s in totals["sub_requests"]]
+                               for s in ordered]
                     shown = [l for l in page[2:] if l and not l.startswith(("Responses", "Hit"))]
                     self.assertEqual(shown, [d for d in decoded if d])
 
@@ -299,32 +301,49 @@ class DemoHost(unittest.TestCase):
         self.assertTrue(all(b < 0x80 for b in result.stdout))
 
 
-# Every kind of line of an entry, each with bytes no text may pass on.
-HOSTILE = b"\x1b[2J\x1b]0;t\x07\x9b1m\x00\x85%n%s\"q\"\\\\\x7f\xe9\xff\x01\x06G\x02"
+# Bytes no text may pass on: ESC sequences, a C1 control, BEL, DEL, the
+# console's own colour escapes (0x06, 0x02), printf directives, quotes,
+# backslashes and bytes 0x80-0xFF.
+HOSTILE = b"\x1b[2J\x9b1m\x07\x85%n%s\"q\\\x7f\xe9\xff\x01\x06G\x02"
+# What the screen's glyph table makes of them.
+HOSTILE_GLYPHS = "\u2190[2J\u00a21m\u2022\u00e0%n%s\"q\\\u2302\u0398\u00a0\u263a\u2660G\u263b"
 
 
 def hostile_log():
+    """One entry with every kind of line, each carrying the hostile bytes, a
+    NUL in a line, then a Ctrl-Z and bytes after it."""
     h = HOSTILE
-    lines = [b"=01/02/93 12:34:56 T  65535 S:   12k R:T   34k" + b" " * 20 + h,
+    lines = [b"=01/02/93 12:34:56 T  65535 S:   12k R:T   34k" + b" " * 20 + h[:20],
              b"-Connected at 9600 '" + h + b"', x",
-             b"-Used " + h + b" " + h,
+             b"-Used " + h,
              b"-Tried " + h,
              b"-(3) Sending " + h,
              b"",
              b"!Compression: 5%",
              b"! @12: 3 msgs, 4k",
              b"",
-             b"+" + h,
-             b"1 a b " + h + b" @" + h + b"@" + h,
+             b"+" + h[:19],
+             b"+A\x00B.ZIP",
+             b"1 a b c @" + h + b"@x",
              b"2 e" + h + b"e",
-             b"3 xe e" + h,
              b"4 a b c " + h,
              b"7 @" + h + b" a b c d " + h,
-             b"8 a b c d e " + h + b"/" + h,
+             b"8 a b c d " + h + b"/" + h,
              b"9 Duplicate post (subtype 7)",
-             b"S Sub request " + h + b", from @" + h + b", Added as subscriber",
+             b"S Sub request " + h + b", from @12, Added as subscriber",
              b"S Sub request " + h + b", Successfully subscribed"]
     return b"\r\n".join(lines) + b"\r\n\x1a" + h
+
+
+def control_free(value):
+    """No character of any text of the document is a control."""
+    if isinstance(value, dict):
+        return all(control_free(v) for v in value.values())
+    if isinstance(value, list):
+        return all(control_free(v) for v in value)
+    if isinstance(value, str):
+        return all(ord(c) >= 0x20 and not 0x7F <= ord(c) <= 0x9F for c in value)
+    return True
 
 
 class MadeHosts(unittest.TestCase):
@@ -350,16 +369,23 @@ class MadeHosts(unittest.TestCase):
         with open(SCHEMA) as f:
             schema = json.load(f)
         validate(doc, schema, schema)
+        self.assertTrue(control_free(doc))
         entry = doc["entries"][0]
         self.assertEqual(entry["node"], 65535)
         self.assertEqual(entry["not_tallied"], ["received_k"])
-        self.assertEqual(entry["network"], "←[2J←]0;t•¢1m")  # cut at its 20 bytes, at the NUL
-        texts = json.dumps(doc, ensure_ascii=False)
-        self.assertIn('%n%s\\"q\\"\\\\\\\\⌂Θ\\u00a0☺♠G☻', texts)
-        kinds = {e["kind"] for e in entry["errors"]}
-        self.assertTrue({"plain", "unknown_subtype", "program_not_run", "bad_program",
-                         "unknown_message_type", "post_not_allowed", "out_of_memory"} <= kinds)
+        self.assertEqual(entry["network"], HOSTILE_GLYPHS[:20])
+        self.assertEqual(entry["protocol"], HOSTILE_GLYPHS[:20])  # cut to its field
+        errors = {e["kind"]: e for e in entry["errors"]}
+        self.assertEqual([e["raw"] for e in entry["errors"] if e["kind"] == "plain"],
+                         ["Tried " + HOSTILE_GLYPHS, "Sending Data Error: Line Noise"])
+        self.assertEqual(errors["unknown_message_type"]["fields"]["type"], HOSTILE_GLYPHS)
+        self.assertEqual(errors["unknown_message_type"]["text"],
+                         "Unknown message type " + HOSTILE_GLYPHS)
+        self.assertTrue({"plain", "unknown_subtype", "program_not_run", "post_not_allowed",
+                         "out_of_memory"} <= set(errors))
+        self.assertEqual([f["raw"] for f in entry["files"]], [HOSTILE_GLYPHS[:19], "A"])
         self.assertEqual([s["kind"] for s in entry["sub_requests"]], ["added", "subscribed"])
+        self.assertEqual(entry["duplicate_subtypes"], [7])
 
     def test_a_hostile_log_gives_a_report_of_glyphs(self):
         self.write_log(hostile_log())

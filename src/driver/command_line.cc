@@ -10,10 +10,13 @@ namespace {
 constexpr OptionSpec kOptions[] = {
     {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
     {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
+    {"json", 0, Option::kJson, false},
+    {"report", 0, Option::kReport, false},
 };
 
 constexpr const char kUsage[] =
     "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "       kestravo --json | --report [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -25,6 +28,9 @@ constexpr const char kUsage[] =
     "                 and write KESTRAVO.DAT anew\n"
     "  L=n, LOG=n     open log n, 0 to 2 (default 0)\n"
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
+    "  --json         write the log, its entries (E=n: entry n only) and its\n"
+    "                 totals as one JSON document on standard output, and exit\n"
+    "  --report       write the log and its totals as plain text, and exit\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of Kestravo's options: the words after it are all\n"

@@ -27,10 +27,6 @@ constexpr std::size_t kDirField = 81;
 constexpr std::size_t kStatusSize = 104;
 constexpr std::size_t kStatusVersion = 102;
 
-// The log directory must fit, with its newline, one 80-character line of
-// the settings file.
-constexpr std::size_t kLogdirCapacity = 80;
-
 // A directory field of the host's record, cut at its field when it lacks a
 // terminator.
 void take_dir_field(char* dst, std::size_t capacity, const unsigned char* field) {
@@ -51,20 +47,31 @@ bool write_settings_aside(const char* dir, int version) {
 
 }  // namespace
 
-void run_setup() {
+int read_host_settings(HostSettings& settings) {
   unsigned char config[kConfigSize] = {};
-  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) halt_error(3);
-  char dir[kLogdirCapacity];
-  take_dir_field(dir, sizeof dir, config + kConfigLogdir);
+  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) return 3;
+  take_dir_field(settings.logdir, sizeof settings.logdir, config + kConfigLogdir);
   take_dir_field(datadir, sizeof datadir, config + kConfigDatadir);
 
   unsigned char status[kStatusSize] = {};
   std::string status_path = std::string(datadir) + "STATUS.DAT";
-  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) halt_error(4);
-  auto version = static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
+  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) return 4;
+  settings.version =
+      static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
+  return 0;
+}
 
+void use_host_settings(const HostSettings& settings) {
+  copy_text(logdir, settings.logdir);
+  netver = settings.version;
+}
+
+void run_setup() {
+  HostSettings settings;
+  if (int ernum = read_host_settings(settings)) halt_error(ernum);
   // Only a complete new file replaces the old one.
-  if (!write_settings_aside(dir, version) || std::rename(kSettingsAside, kSettingsFile) != 0) {
+  if (!write_settings_aside(settings.logdir, settings.version) ||
+      std::rename(kSettingsAside, kSettingsFile) != 0) {
     std::remove(kSettingsAside);
     halt_error(6);
   }

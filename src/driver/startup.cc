@@ -59,8 +59,6 @@ const std::string* find_option(const std::vector<std::string>& args, const char*
   return nullptr;
 }
 
-bool settings_file_exists() { return platform::TextStream::open(kSettingsFile) != nullptr; }
-
 // The message printed after "ERROR (n): ", as a format and its argument.
 std::string error_message(int ernum) {
   char text[256] = "";
@@ -78,6 +76,27 @@ std::string error_message(int ernum) {
 
 }  // namespace
 
+HostOptions read_host_options(int nargs, char** args) {
+  std::vector<std::string> normal;
+  for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
+
+  HostOptions options;
+  for (const std::string& a : normal)
+    if (a == "CONFIG" || a == "C") options.setup_requested = true;
+  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
+    options.lognum = option_value(*log_option);
+    if (options.lognum < 0) options.lognum = 0;
+    if (options.lognum > 2) options.lognum = 2;
+  }
+  if (const std::string* entry_option = find_option(normal, "ENTRY", "E=")) {
+    options.entry_given = true;
+    options.entrynum = option_value(*entry_option) - 1;
+  }
+  return options;
+}
+
+bool settings_file_exists() { return platform::TextStream::open(kSettingsFile) != nullptr; }
+
 int initialize(int nargs, char** args) {
   last_fatal_message.clear();
   clear_screen();
@@ -86,26 +105,13 @@ int initialize(int nargs, char** args) {
 
   ScratchBlock scratch;
 
-  std::vector<std::string> normal;
-  for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
-
-  bool setup_requested = false;
-  for (const std::string& a : normal)
-    if (a == "CONFIG" || a == "C") setup_requested = true;
-
-  if (setup_requested || !settings_file_exists()) run_setup();
+  const HostOptions options = read_host_options(nargs, args);
+  if (options.setup_requested || !settings_file_exists()) run_setup();
   read_settings();
-  if (netver < kMinimumVersion) halt_error(5);
+  if (!version_supported()) halt_error(5);
 
-  entrynum = 0;
-  lognum = 0;
-  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
-    lognum = option_value(*log_option);
-    if (lognum < 0) lognum = 0;
-    if (lognum > 2) lognum = 2;
-  }
-  if (const std::string* entry_option = find_option(normal, "ENTRY", "E="))
-    entrynum = option_value(*entry_option) - 1;
+  entrynum = options.entrynum;
+  lognum = options.lognum;
 
   scratch.give_back();
 
@@ -118,13 +124,19 @@ int initialize(int nargs, char** args) {
   return 0;
 }
 
+bool version_supported() { return netver >= kMinimumVersion; }
+
+std::string fatal_text(int ernum) {
+  std::string message = error_message(ernum);
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  return "ERROR (" + std::to_string(ernum) + "): " + message;
+}
+
 void halt_error(int ernum) {
   nl();
   prf("\006GCERROR (%d): ", ernum);
-  std::string message = error_message(ernum);
-  prf("%s", message.c_str());
-  if (!message.empty() && message.back() == '\n') message.pop_back();
-  last_fatal_message = "ERROR (" + std::to_string(ernum) + "): " + message;
+  prf("%s", error_message(ernum).c_str());
+  last_fatal_message = fatal_text(ernum);
   delay_ms(2000);
   error = 1;
   halt_ok();

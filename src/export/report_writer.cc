@@ -46,13 +46,13 @@ std::string node_name(std::uint16_t node) {
 }
 
 // Column widths of the table of calls, in glyphs; with the blanks between
-// them the table is 78 columns wide.
+// them the table is 80 columns wide.
 constexpr std::size_t kNumberWidth = 3;
 constexpr std::size_t kDateWidth = 8;
 constexpr std::size_t kDirectionWidth = 4;
 constexpr std::size_t kNodeWidth = 6;
 constexpr std::size_t kNetworkWidth = 9;
-constexpr std::size_t kConnectionWidth = 12;
+constexpr std::size_t kConnectionWidth = 15;
 constexpr std::size_t kAmountWidth = 5;
 constexpr std::size_t kMessagesWidth = 4;
 constexpr std::size_t kErrorsWidth = 3;
@@ -75,7 +75,9 @@ std::string count_heading(const char* title, int count) {
 }  // namespace
 
 void ReportWriter::write_line(const std::string& text) {
-  std::fputs(text.c_str(), out_);
+  // Blanks at the end of a line are no part of a mail.
+  const std::size_t end = text.find_last_not_of(' ');
+  std::fputs(text.substr(0, end == std::string::npos ? 0 : end + 1).c_str(), out_);
   std::fputc('\n', out_);
 }
 

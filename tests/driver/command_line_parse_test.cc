@@ -112,6 +112,7 @@ TEST(CommandLineParse, TheSynopsisIsTheUsagesFirstLines) {
   EXPECT_EQ(usage.rfind(synopsis, 0), 0u);
   EXPECT_EQ(synopsis,
             "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+            "       kestravo --json | --report [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
             "       kestravo -h | --help | -V | --version\n");
 }
 

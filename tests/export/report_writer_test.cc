@@ -52,9 +52,9 @@ TEST(Report, SectionsOneAfterAnother) {
   const std::string expected =
       "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 2 calls\n"
       "\n"
-      "  # Date     Time     Call        Network   Connection    Sent  Rcvd Msgs Err\n"
-      "  1 11/05/96 02:10:05 To   @1     HarborNet CONNECT 1440   45k  212k   96   2\n"
-      "  2 11/05/96 02:10:05 From @6502  HarborNet CONNECT 1440   45k   n/t   96   0\n"
+      "  # Date     Time     Call        Network   Connection       Sent  Rcvd Msgs Err\n"
+      "  1 11/05/96 02:10:05 To   @1     HarborNet CONNECT 14400/A   45k  212k   96   2\n"
+      "  2 11/05/96 02:10:05 From @6502  HarborNet CONNECT 14400/A   45k   n/t   96   0\n"
       "(n/t: an amount the host did not tally)\n"
       "\n"
       "Totals of NETDAT2.LOG\n"
