@@ -2,15 +2,20 @@
 // STATUS.DAT, and reading it back at start-up.
 #pragma once
 
+#include "driver/run_state.h"
+
 namespace kestravo {
+
+// The settings file, beside the host's CONFIG.DAT.
+constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
 // Writes KESTRAVO.DAT aside and renames it into place only after both host
 // files were read; stops with error 3 or 4 and leaves the old settings file
-// untouched when a host file can't be opened.
-void run_setup();
+// untouched when a host file can't be opened. Sets run.datadir.
+void run_setup(RunState& run);
 
-// Reads KESTRAVO.DAT into logdir and netver. Returns false when it can't be
-// opened.
-bool read_settings();
+// Reads KESTRAVO.DAT into run.logdir and run.netver. Returns false when it
+// can't be opened.
+bool read_settings(RunState& run);
 
 }  // namespace kestravo

@@ -1,22 +1,30 @@
 // Start-up and the two ways out of the program.
 #pragma once
 
+#include "driver/run_state.h"
+
 namespace kestravo {
 
 // Clears the screen, evaluates the arguments, runs setup when needed, reads
 // the settings, checks the version, opens and indexes the selected log.
 // Returns 0 when the log is open, 1 when it can't be opened.
-int initialize(int nargs, char** args);
+int initialize(RunState& run, int nargs, char** args);
+
+// A log number as the options and S give it, bounded to 0 .. kLastLog.
+int bounded_log_number(int n);
+
+// Indexes the freshly opened log, writing one "." per entry found.
+void index_log(RunState& run);
+
+// Sums the open log into run.totals, writing "Calculating Totals..." with
+// one dot per entry and a line end.
+void sum_totals(RunState& run);
 
 // Reports fatal condition ernum (1 to 5), waits 2000 ms and stops with
 // exit status 1.
-[[noreturn]] void halt_error(int ernum);
+[[noreturn]] void halt_error(RunState& run, int ernum);
 // Closes the log, clears the screen, shows the exit banner and ends the
-// program with exit status `error`.
-[[noreturn]] void halt_ok();
-
-// The message of the last fatal stop without its colour escapes, for the
-// line on standard error after the terminal is restored; empty when none.
-const char* fatal_message();
+// program with exit status run.error.
+[[noreturn]] void halt_ok(RunState& run);
 
 }  // namespace kestravo

@@ -37,8 +37,7 @@ void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
 
 }  // namespace
 
-void read_header(EntryReader& reader, char* scratch) {
-  net_struct& r = net_log;
+void read_header(EntryReader& reader, char* scratch, net_struct& r) {
   reader.read_field(scratch, kMarkWidth);
   reader.read_field(r.date, kDateWidth);
   reader.read_field(scratch, kGapWidth);

@@ -276,7 +276,7 @@ TEST_F(CommandLoopTest, SelectingAMissingLogStopsWithError2NamingIt) {
   host(plain_log(3));
   std::remove("logs/NETDAT1.LOG");
   EXPECT_EQ(run("S1\r"), 1);
-  EXPECT_STREQ(kestravo::fatal_message(), "ERROR (2): Cannot open logs/NETDAT1.LOG");
+  EXPECT_EQ(console->fatal_message, "ERROR (2): Cannot open logs/NETDAT1.LOG");
   EXPECT_EQ(console->delay.waits, std::vector<int>{2000});
 }
 
@@ -313,7 +313,8 @@ TEST_F(CommandLoopTest, AfterEverySelectExactlyOneLogIsOpen) {
   host(plain_log(3));
   console = std::make_unique<TestConsole>("S1\rS2\rS2\rS0\r");
   CountingKeys keys(console->keys);
-  kestravo::console_attach(console->screen, keys, console->delay);
+  kestravo::Console counting{console->screen, keys, console->delay};
+  kestravo::ConsoleBinding bound(counting);
   testing_support::run_with_keys(*console, {});
   // One count per key read: the first prompt, then the reply keys and prompts.
   ASSERT_FALSE(keys.open_logs.empty());
