@@ -11,6 +11,7 @@
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
+#include "platform/ascii.h"
 #include "platform/program_exit.h"
 #include "platform/scratch_block.h"
 #include "platform/text_stream.h"
@@ -33,8 +34,7 @@ std::string normalise_argument(const char* arg) {
   std::memcpy(cut, work, sizeof work);
   const char* piece = Splitter(cut).next("/");
   std::string normal = piece ? piece : work;
-  for (char& c : normal)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : normal) c = static_cast<char>(platform::ascii_upper(static_cast<unsigned char>(c)));
   return normal;
 }
 

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace platform {
 
 namespace {
@@ -56,12 +58,7 @@ void on_resize(int) {
 void on_crash(int sig) {
   if (crash_restore_armed) {
     crash_restore_armed = 0;
-    std::size_t done = 0;
-    while (done < crash_length) {
-      ssize_t n = ::write(crash_out_fd, crash_bytes + done, crash_length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    write_all(crash_out_fd, crash_bytes, crash_length);
     if (crash_settings_fd >= 0) ::tcsetattr(crash_settings_fd, TCSANOW, &crash_settings);
   }
   for (std::size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)

@@ -9,6 +9,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -104,20 +105,7 @@ void TerminalBackend::flush() {
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size() && !dead_) {
-    ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{out_fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-    } else {
-      dead_ = true;
-    }
-  }
+  if (!dead_ && !write_all(out_fd_, bytes.data(), bytes.size())) dead_ = true;
 }
 
 bool TerminalBackend::wait_for_input(int timeout_ms) {
