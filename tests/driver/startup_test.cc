@@ -291,6 +291,16 @@ TEST_F(FatalTest, Error6WhenTheSettingsFileCannotBeWritten) {
   expect_fatal({}, "ERROR (6): Cannot write KESTRAVO.DAT");
 }
 
+// The new file is written aside; when it cannot take the settings file's
+// place (a non-empty directory holds the name), it does not stay behind.
+TEST_F(StartupTest, SetupWhoseRenameFailsLeavesNoFileAside) {
+  std::remove("KESTRAVO.DAT");
+  dir.write("KESTRAVO.DAT/keep", "kept");
+  start({"C"});
+  EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
+  EXPECT_EQ(dir.read("KESTRAVO.DAT/keep"), "kept");
+}
+
 TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
   std::remove("CONFIG.DAT");
   start({});
