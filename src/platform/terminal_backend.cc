@@ -58,7 +58,8 @@ void TerminalBackend::finish() {
 
 void TerminalBackend::show() {
   if (shown_) return;
-  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &raw_);
+  // Settings that cannot be changed need no restoring.
+  if (in_is_terminal_ && !set_terminal_mode(in_fd_, raw_)) in_is_terminal_ = false;
   arm_crash_restore(out_fd_, restore_bytes_, in_is_terminal_ ? in_fd_ : -1, original_);
   shown_ = true;
   write_out(caps_.alt_screen_on + caps_.keypad_on + caps_.cursor_shown);
@@ -70,7 +71,7 @@ void TerminalBackend::restore() {
   shown_ = false;
   disarm_crash_restore();
   write_out(restore_bytes_);
-  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &original_);
+  if (in_is_terminal_) set_terminal_mode(in_fd_, original_);
 }
 
 void TerminalBackend::take_size() {
