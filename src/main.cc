@@ -66,6 +66,8 @@ constexpr const char kUsage[] =
     "When standard output is not a terminal, keys are read from standard input\n"
     "and the screen is written out as text each time a key is awaited.\n";
 
+static_assert(kestravo::kLastLog == 2, "the usage text names logs 0 to 2");
+
 int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
                     platform::GlyphSet glyphs, std::string& fatal) {
   const char* term = std::getenv("TERM");
