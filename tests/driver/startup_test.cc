@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
@@ -108,6 +109,43 @@ TEST_F(StartupTest, ShowsInitializingWithOneDotPerEntry) {
   EXPECT_EQ(row_text(console.screen, 1), "Initializing........." /* six entries */);
   EXPECT_EQ(testing_support::row_colours(console.screen, 1, 1, 1), "f");
 }
+
+TEST_F(StartupTest, IndexesEveryEntryOfALongLogWithOneDotEach) {
+  dir.write("logs/NETDAT1.LOG", log_of(60));
+  ASSERT_EQ(start({"L=1", "E=60"}), 0);
+  EXPECT_EQ(row_text(console.screen, 1), "Initializing..." + std::string(60, '.'));
+  EXPECT_EQ(state().log.num_recs, 59);
+  EXPECT_EQ(state().log.entrynum, 59);
+}
+
+struct ProgressCase {
+  const char* name;
+  std::string log;
+  std::string line;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
+class TotalsProgress : public StartupTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+// Summing writes its progress line, one dot per entry, and ends the line.
+TEST_P(TotalsProgress, WritesOneDotPerEntryAndEndsTheLine) {
+  dir.write("logs/NETDAT2.LOG", GetParam().log);
+  ASSERT_EQ(start({"L=2"}), 0);
+  kestravo::clear_screen();
+  kestravo::sum_totals(state());
+  EXPECT_EQ(row_text(console.screen, 1), GetParam().line);
+  EXPECT_EQ(console.screen.row(), 2);
+  EXPECT_EQ(console.screen.col(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, TotalsProgress,
+    ::testing::Values(ProgressCase{"no_entry", "", "Calculating Totals..."},
+                      ProgressCase{"one_entry", log_of(1), "Calculating Totals...."},
+                      ProgressCase{"fifty_five_entries", log_of(55),
+                                   "Calculating Totals..." + std::string(55, '.')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, FirstStartRunsSetupAndWritesThreeLines) {
   ASSERT_FALSE(dir.exists("KESTRAVO.DAT"));

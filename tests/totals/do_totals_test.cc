@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
+#include "console/console.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "totals/expect_totals.h"
@@ -71,6 +73,16 @@ TEST_F(DoTotalsOfEmptyLog, LeavesEverySumZeroAndTheCurrentEntryAlone) {
   testing_support::expect_no_totals(totals);
   EXPECT_EQ(net_log.node, 77);
   EXPECT_EQ(net_log.errorsgot, 3);
+}
+
+// What a run without a screen (an export, a report) does: no console is
+// bound, and indexing, parsing and summing still run.
+TEST_F(DoTotalsOfEmptyLog, IndexingParsingAndSummingNeedNoConsole) {
+  ASSERT_THROW(kestravo::bound_console(), std::logic_error) << "a console is bound";
+  open_and_index(numbered_log(3));
+  sum();
+  EXPECT_EQ(summed, 3);
+  EXPECT_EQ(totals.sent, 1 + 2 + 900);
 }
 
 }  // namespace
