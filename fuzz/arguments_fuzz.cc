@@ -12,7 +12,6 @@
 #include "driver/startup.h"
 #include "fuzz_support.h"
 #include "log/log_index.h"
-#include "platform/program_exit.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken("entrynum outside the index");
     if (std::string(run->logdir) != "logs/" || run->netver != 32)
       broken("the settings changed");
-  } catch (const platform::ProgramExit&) {
+  } catch (const kestravo::FatalError&) {
   }
   kestravo::close_log(run->log);
   return 0;

@@ -16,8 +16,8 @@
 
 #include "driver/run_state.h"
 #include "driver/setup.h"
+#include "driver/startup.h"
 #include "fuzz_support.h"
-#include "platform/program_exit.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool read = kestravo::read_settings(*run);
     if (setup_done && !read) broken("setup left no readable settings file");
-  } catch (const platform::ProgramExit&) {
+  } catch (const kestravo::FatalError&) {
     if (read_back("KESTRAVO.DAT") != settings_before) broken("a failed setup changed the settings file");
   }
   if (std::memchr(run->logdir, '\0', sizeof run->logdir) == nullptr)

@@ -4,7 +4,6 @@
 
 #include "driver/startup.h"
 #include "platform/program_exit.h"
-#include "platform/scratch_block.h"
 
 namespace kestravo {
 
@@ -13,12 +12,10 @@ int run_program(int argc, char** argv, std::string& fatal_message) {
   int status = 0;
   try {
     try {
-      program_main(*run, argc, argv);
+      stop_on_fatal_conditions(*run, [&] { program_main(*run, argc, argv); });
     } catch (const platform::EndOfInput&) {
       // The key input ended: the orderly stop, as after Q.
       halt_ok(*run);
-    } catch (const platform::OutOfMemory&) {
-      halt_error(*run, 1);
     }
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;

@@ -51,20 +51,20 @@ bool write_settings_aside(const char* dir, int version) {
 
 void run_setup(RunState& run) {
   unsigned char config[kConfigSize] = {};
-  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) halt_error(run, 3);
+  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) throw FatalError{3};
   char dir[kLogdirCapacity];
   take_dir_field(dir, sizeof dir, config + kConfigLogdir);
   take_dir_field(run.datadir, sizeof run.datadir, config + kConfigDatadir);
 
   unsigned char status[kStatusSize] = {};
   std::string status_path = std::string(run.datadir) + "STATUS.DAT";
-  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) halt_error(run, 4);
+  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) throw FatalError{4};
   auto version = static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
 
   // Only a complete new file replaces the old one.
   if (!write_settings_aside(dir, version) || std::rename(kSettingsAside, kSettingsFile) != 0) {
     std::remove(kSettingsAside);
-    halt_error(run, 6);
+    throw FatalError{6};
   }
 }
 

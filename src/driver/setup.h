@@ -10,8 +10,9 @@ namespace kestravo {
 constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
 // Writes KESTRAVO.DAT aside and renames it into place only after both host
-// files were read; stops with error 3 or 4 and leaves the old settings file
-// untouched when a host file can't be opened. Sets run.datadir.
+// files were read; throws FatalError 3 or 4 and leaves the old settings
+// file untouched when a host file can't be opened, FatalError 6 when the
+// new file can't be written or put in place. Sets run.datadir.
 void run_setup(RunState& run);
 
 // Reads KESTRAVO.DAT into run.logdir and run.netver. Returns false when it

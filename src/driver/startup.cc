@@ -77,9 +77,13 @@ std::string error_message(const RunState& run, int ernum) {
 }  // namespace
 
 int initialize(RunState& run, int nargs, char** args) {
-  run.fatal_message.clear();
   clear_screen();
   prf("\006fInitializing...");
+  return start_run(run, nargs, args, [] { prf("."); }) ? 0 : 1;
+}
+
+bool start_run(RunState& run, int nargs, char** args, const EntryFound& found) {
+  run.fatal_message.clear();
   run.logdir[0] = '\0';
 
   platform::ScratchBlock scratch;
@@ -93,7 +97,7 @@ int initialize(RunState& run, int nargs, char** args) {
 
   if (setup_requested || !settings_file_exists()) run_setup(run);
   read_settings(run);
-  if (run.netver < kMinimumVersion) halt_error(run, 5);
+  if (run.netver < kMinimumVersion) throw FatalError{5};
 
   LogState& log = run.log;
   log.entrynum = 0;
@@ -105,12 +109,22 @@ int initialize(RunState& run, int nargs, char** args) {
 
   scratch.give_back();
 
-  if (!open_log(log, run.logdir)) return 1;
-  index_log(run);
+  if (!open_log(log, run.logdir)) return false;
+  get_file_positions(log, found);
 
   if (log.entrynum < 0) log.entrynum = 0;
   if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
-  return 0;
+  return true;
+}
+
+void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const FatalError& fatal) {
+    halt_error(run, fatal.ernum);
+  } catch (const platform::OutOfMemory&) {
+    halt_error(run, 1);
+  }
 }
 
 int bounded_log_number(int n) { return n < 0 ? 0 : (n > kLastLog ? kLastLog : n); }

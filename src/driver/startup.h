@@ -1,14 +1,32 @@
 // Start-up and the two ways out of the program.
 #pragma once
 
+#include <functional>
+
 #include "driver/run_state.h"
 
 namespace kestravo {
 
-// Clears the screen, evaluates the arguments, runs setup when needed, reads
-// the settings, checks the version, opens and indexes the selected log.
-// Returns 0 when the log is open, 1 when it can't be opened.
+// A fatal condition (2 to 6) met by work that needs no screen; the driver
+// reports it with halt_error.
+struct FatalError {
+  int ernum;
+};
+
+// Start-up without a screen: evaluates the arguments, runs setup when
+// needed, reads the settings, checks the version, opens the selected log and
+// indexes it, calling `found` once per entry. Throws FatalError for errors 3
+// to 6 and platform::OutOfMemory; returns false when the log can't be opened.
+bool start_run(RunState& run, int nargs, char** args, const EntryFound& found);
+
+// Clears the screen, writes "Initializing..." and starts the run with one
+// dot per entry found. Returns 0 when the log is open, 1 when it can't be
+// opened.
 int initialize(RunState& run, int nargs, char** args);
+
+// Runs `work`; a FatalError or platform::OutOfMemory it throws becomes
+// halt_error with its number (1 for the missing block).
+void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 
 // A log number as the options and S give it, bounded to 0 .. kLastLog.
 int bounded_log_number(int n);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,7 +41,11 @@ int start(std::vector<std::string> args) {
   for (std::string& a : all) argv.push_back(a.data());
   last_run = std::make_unique<kestravo::RunState>();
   try {
-    return kestravo::initialize(state(), static_cast<int>(argv.size()), argv.data());
+    int result = -1;
+    kestravo::stop_on_fatal_conditions(state(), [&] {
+      result = kestravo::initialize(state(), static_cast<int>(argv.size()), argv.data());
+    });
+    return result;
   } catch (const platform::ProgramExit& exit) {
     return -(exit.status + 1);
   }
@@ -363,6 +369,58 @@ TEST_F(StartupTest, UnterminatedDirectoryIsCutAtItsField) {
   dir.write("CONFIG.DAT", config);
   EXPECT_EQ(start({}), kStoppedWithStatus1);  // no status file in that directory
   EXPECT_EQ(std::string(state().datadir), std::string(80, 'D'));
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up as a run without a screen makes it: no console is bound, the
+// entries are counted through the callback, and a fatal condition arrives
+// as a value.
+class StartWithoutAConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::write_host(dir, "logs/", "data/", 32, log_of(6), log_of(55), log_of(3));
+  }
+  bool start_run(std::vector<std::string> args) {
+    std::vector<std::string> all{"kestravo"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    return kestravo::start_run(run, static_cast<int>(argv.size()), argv.data(), [this] { ++found; });
+  }
+  ScratchDir dir;
+  kestravo::RunState run;
+  int found = 0;
+};
+
+TEST_F(StartWithoutAConsole, OpensAndIndexesTheSelectedLog) {
+  ASSERT_THROW(kestravo::bound_console(), std::logic_error) << "a console is bound";
+  ASSERT_TRUE(start_run({"L=1", "E=55"}));
+  EXPECT_EQ(found, 55);
+  EXPECT_EQ(run.log.lognum, 1);
+  EXPECT_EQ(run.log.num_recs, 54);
+  EXPECT_EQ(run.log.entrynum, 54);
+  EXPECT_STREQ(run.logdir, "logs/");
+  kestravo::close_log(run.log);
+}
+
+TEST_F(StartWithoutAConsole, AFatalConditionIsThrownAsItsNumber) {
+  std::remove("CONFIG.DAT");
+  try {
+    start_run({"C"});
+    ADD_FAILURE() << "setup went on without CONFIG.DAT";
+  } catch (const kestravo::FatalError& fatal) {
+    EXPECT_EQ(fatal.ernum, 3);
+  }
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(StartWithoutAConsole, AMissingLogIsFalse) {
+  std::remove("logs/NETDAT2.LOG");
+  EXPECT_FALSE(start_run({"L=2"}));
+  EXPECT_EQ(run.log.net_log_file, nullptr);
 }
 
 }  // namespace
