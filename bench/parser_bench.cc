@@ -80,8 +80,9 @@ std::string check_log(const std::string& path) {
   for (int i = 0; i <= log.num_recs; ++i) {
     kestravo::read_log_entry(log, i, record);
     bool last = i == log.num_recs;
-    bool to_end = last ? log.net_log_file->eof()
-                       : log.net_log_file->tell() == log.file_pos[static_cast<std::size_t>(i) + 1] + 1;
+    bool to_end =
+        last ? log.net_log_file->eof()
+             : log.net_log_file->tell() == log.file_pos[static_cast<std::size_t>(i) + 1] + 1;
     if (!to_end) return "entry " + std::to_string(i + 1) + " ends before the next header";
   }
   return "";

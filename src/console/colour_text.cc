@@ -29,7 +29,8 @@ void pr(char* s) {
       unsigned char code = platform::ascii_upper(static_cast<unsigned char>(s[i + 1]));
       int colour = colour_of(code);
       if (colour >= 0) {
-        screen.set_attr(static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) | (colour + blinky)));
+        screen.set_attr(static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) |
+                                                   (colour + blinky)));
         blinky = 0;
         i += 2;
       } else if (code == 'G') {
@@ -50,7 +51,8 @@ void pr(char* s) {
         i += 1;
       }
     } else if (c == '\n') {
-      screen.set_attr(static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) | kLightGrey));
+      screen.set_attr(
+          static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) | kLightGrey));
       nl();
       i += 1;
     } else {

@@ -4,6 +4,7 @@
 
 #include "log/decimal.h"
 #include "log/net_struct.h"
+#include "platform/scratch_block.h"
 
 namespace kestravo {
 
@@ -21,6 +22,11 @@ constexpr std::size_t kRcvdLabelWidth = 5;
 constexpr std::size_t kAmountWidth = 4;
 constexpr std::size_t kIgnoredWidth = 22;
 constexpr std::size_t kNetworkWidth = 21;
+
+// Every field read into the scratch block fits it with its terminator.
+static_assert(kIgnoredWidth + 1 <= platform::kScratchSize &&
+                  kNetworkWidth + 1 <= platform::kScratchSize,
+              "a header field is wider than the scratch block");
 
 // A labelled amount: the label's last character 'T' says the amount is
 // not given (-1); the amount field is read either way.
