@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  fuzz_support::attach_quiet_console();
   fuzz_support::enter_scratch_dir();
   unsigned flags = data[0];
   auto parts = fuzz_support::split_input(data + 1, size - 1, "|#|", 3);
