@@ -5,17 +5,22 @@
 namespace kestravo {
 
 namespace {
-Console* bound = nullptr;
+ConsoleBinding* latest = nullptr;  // the bindings alive, latest first
 }  // namespace
 
-ConsoleBinding::ConsoleBinding(Console& console) : console_(console) { bound = &console; }
+ConsoleBinding::ConsoleBinding(Console& console) : console_(console), earlier_(latest) {
+  latest = this;
+}
+
 ConsoleBinding::~ConsoleBinding() {
-  if (bound == &console_) bound = nullptr;
+  ConsoleBinding** link = &latest;
+  while (*link != nullptr && *link != this) link = &(*link)->earlier_;
+  if (*link == this) *link = earlier_;
 }
 
 Console& bound_console() {
-  if (bound == nullptr) throw std::logic_error("no console is bound");
-  return *bound;
+  if (latest == nullptr) throw std::logic_error("no console is bound");
+  return latest->console_;
 }
 
 platform::ScreenModel& console_screen() { return bound_console().screen; }

@@ -24,9 +24,9 @@ struct Console {
   platform::Delay& delay;
 };
 
-// Makes `console` the one the functions below reach, from the binding on;
-// the binding made last wins, and at its end no console is bound unless a
-// later binding has taken its place.
+// Makes `console` the one the functions below reach for the life of the
+// binding. The latest binding still alive is in force; when it ends, the one
+// made before it is again, in whatever order bindings end.
 class ConsoleBinding {
  public:
   explicit ConsoleBinding(Console& console);
@@ -35,7 +35,9 @@ class ConsoleBinding {
   ConsoleBinding& operator=(const ConsoleBinding&) = delete;
 
  private:
+  friend Console& bound_console();
   Console& console_;
+  ConsoleBinding* earlier_;
 };
 
 // The bound console; throws std::logic_error when none is bound. Parsing,

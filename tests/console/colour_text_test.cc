@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -122,6 +124,26 @@ TEST(ColourText, PrRewritesOnlyItsOwnBuffer) {
   kestravo::pr(text);
   EXPECT_EQ(text[1], '\006');  // the blink code became an escape
   EXPECT_EQ(console.screen.at(1, 1).attr, 0x8C);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleBinding, TheLatestLiveBindingIsInForceWhateverOrderTheyEnd) {
+  EXPECT_THROW(kestravo::console_screen(), std::logic_error) << "nothing is bound yet";
+  auto first = std::make_unique<TestConsole>();
+  auto second = std::make_unique<TestConsole>();
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  first.reset();  // an earlier binding ends first
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  {
+    TestConsole third;
+    EXPECT_EQ(&kestravo::console_screen(), &third.screen);
+  }
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  second.reset();
+  EXPECT_THROW(kestravo::console_screen(), std::logic_error);
 }
 
 }  // namespace
