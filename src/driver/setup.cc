@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver/program_state.h"
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/net_struct.h"
@@ -15,7 +14,6 @@ namespace kestravo {
 
 namespace {
 
-constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 constexpr const char* kSettingsAside = "KESTRAVO.DAT.new";
 constexpr const char* kConfigFile = "CONFIG.DAT";
 
@@ -51,36 +49,36 @@ bool write_settings_aside(const char* dir, int version) {
 
 }  // namespace
 
-void run_setup() {
+void run_setup(RunState& run) {
   unsigned char config[kConfigSize] = {};
-  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) halt_error(3);
+  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) throw FatalError{3};
   char dir[kLogdirCapacity];
   take_dir_field(dir, sizeof dir, config + kConfigLogdir);
-  take_dir_field(datadir, sizeof datadir, config + kConfigDatadir);
+  take_dir_field(run.datadir, sizeof run.datadir, config + kConfigDatadir);
 
   unsigned char status[kStatusSize] = {};
-  std::string status_path = std::string(datadir) + "STATUS.DAT";
-  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) halt_error(4);
+  std::string status_path = std::string(run.datadir) + "STATUS.DAT";
+  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) throw FatalError{4};
   auto version = static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
 
   // Only a complete new file replaces the old one.
   if (!write_settings_aside(dir, version) || std::rename(kSettingsAside, kSettingsFile) != 0) {
     std::remove(kSettingsAside);
-    halt_error(6);
+    throw FatalError{6};
   }
 }
 
-bool read_settings() {
+bool read_settings(RunState& run) {
   auto settings = platform::TextStream::open(kSettingsFile);
   if (!settings) return false;
   char line[81];
   settings->read_line(line, 80);
-  settings->read_line(logdir, 80);
-  std::size_t len = std::strlen(logdir);
-  if (len > 0) logdir[len - 1] = '\0';
+  settings->read_line(run.logdir, 80);
+  std::size_t len = std::strlen(run.logdir);
+  if (len > 0) run.logdir[len - 1] = '\0';
   char version[81] = "";
   settings->read_line(version, 80);
-  netver = read_decimal16(version);
+  run.netver = read_decimal16(version);
   return true;
 }
 

@@ -2,15 +2,21 @@
 // STATUS.DAT, and reading it back at start-up.
 #pragma once
 
+#include "driver/run_state.h"
+
 namespace kestravo {
 
-// Writes KESTRAVO.DAT aside and renames it into place only after both host
-// files were read; stops with error 3 or 4 and leaves the old settings file
-// untouched when a host file can't be opened.
-void run_setup();
+// The settings file, beside the host's CONFIG.DAT.
+constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
-// Reads KESTRAVO.DAT into logdir and netver. Returns false when it can't be
-// opened.
-bool read_settings();
+// Writes KESTRAVO.DAT aside and renames it into place only after both host
+// files were read; throws FatalError 3 or 4 and leaves the old settings
+// file untouched when a host file can't be opened, FatalError 6 when the
+// new file can't be written or put in place. Sets run.datadir.
+void run_setup(RunState& run);
+
+// Reads KESTRAVO.DAT into run.logdir and run.netver. Returns false when it
+// can't be opened.
+bool read_settings(RunState& run);
 
 }  // namespace kestravo
