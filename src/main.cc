@@ -13,7 +13,6 @@
 #include "driver/command_line.h"
 #include "driver/export_run.h"
 #include "driver/program.h"
-#include "driver/startup.h"
 #include "platform/cp437.h"
 #include "platform/safe_text.h"
 #include "platform/screen_model.h"
@@ -26,7 +25,7 @@
 namespace {
 
 int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
-                    platform::GlyphSet glyphs) {
+                    platform::GlyphSet glyphs, std::string& fatal) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     std::fprintf(stderr, "kestravo: TERM is not set, so the terminal type is unknown\n");
@@ -41,8 +40,11 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   }
   platform::TerminalBackend backend(caps, glyphs, screen, STDIN_FILENO, STDOUT_FILENO);
   backend.enter();
-  kestravo::console_attach(screen, backend, backend);
-  const int status = kestravo::run_program(argc, argv);
+  kestravo::Console console{screen, backend, backend};
+  const int status = [&] {
+    kestravo::ConsoleBinding bound(console);
+    return kestravo::run_program(argc, argv, fatal);
+  }();
   backend.finish();
   // The alternate screen is gone: what the program said last stays visible.
   platform::write_all(STDOUT_FILENO, platform::screen_text(screen, glyphs));
@@ -50,12 +52,13 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
 }
 
 int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
-                      platform::GlyphSet glyphs) {
+                      platform::GlyphSet glyphs, std::string& fatal) {
   platform::install_signal_handlers(false);
   platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
   platform::TranscriptDelay delay;
-  kestravo::console_attach(screen, keys, delay);
-  const int status = kestravo::run_program(argc, argv);
+  kestravo::Console console{screen, keys, delay};
+  kestravo::ConsoleBinding bound(console);
+  const int status = kestravo::run_program(argc, argv, fatal);
   keys.write_page();
   return status;
 }
@@ -108,9 +111,9 @@ int main(int argc, char** argv) {
   if (!on_terminal && ::isatty(STDIN_FILENO))
     std::fputs("kestravo: standard output is not a terminal: writing screens as text; "
                "keys are read from standard input\n", stderr);
-  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs)
-                                 : run_as_transcript(argc, argv, screen, glyphs);
-  const std::string fatal = kestravo::fatal_message();
+  std::string fatal;
+  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs, fatal)
+                                 : run_as_transcript(argc, argv, screen, glyphs, fatal);
   if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
   return platform::finish_standard_output(status);
 }

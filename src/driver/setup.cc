@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver/program_state.h"
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/net_struct.h"
@@ -15,7 +14,6 @@ namespace kestravo {
 
 namespace {
 
-constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 constexpr const char* kSettingsAside = "KESTRAVO.DAT.new";
 constexpr const char* kConfigFile = "CONFIG.DAT";
 
@@ -26,6 +24,10 @@ constexpr std::size_t kConfigDatadir = 204;
 constexpr std::size_t kDirField = 81;
 constexpr std::size_t kStatusSize = 104;
 constexpr std::size_t kStatusVersion = 102;
+
+// The log directory must fit, with its newline, one 80-character line of
+// the settings file.
+constexpr std::size_t kLogdirCapacity = 80;
 
 // A directory field of the host's record, cut at its field when it lacks a
 // terminator.
@@ -45,49 +47,57 @@ bool write_settings_aside(const char* dir, int version) {
   return ok;
 }
 
-}  // namespace
+// The settings the host's files give: the log directory and the version of
+// the network software; run.datadir is set on the way.
+struct HostSettings {
+  char logdir[kLogdirCapacity];
+  int version;
+};
 
-int read_host_settings(HostSettings& settings) {
+HostSettings read_host_files(RunState& run) {
+  HostSettings settings;
   unsigned char config[kConfigSize] = {};
-  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) return 3;
+  if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) throw FatalError{3};
   take_dir_field(settings.logdir, sizeof settings.logdir, config + kConfigLogdir);
-  take_dir_field(datadir, sizeof datadir, config + kConfigDatadir);
+  take_dir_field(run.datadir, sizeof run.datadir, config + kConfigDatadir);
 
   unsigned char status[kStatusSize] = {};
-  std::string status_path = std::string(datadir) + "STATUS.DAT";
-  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) return 4;
+  std::string status_path = std::string(run.datadir) + "STATUS.DAT";
+  if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) throw FatalError{4};
   settings.version =
       static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
-  return 0;
+  return settings;
 }
 
-void use_host_settings(const HostSettings& settings) {
-  copy_text(logdir, settings.logdir);
-  netver = settings.version;
-}
+}  // namespace
 
-void run_setup() {
-  HostSettings settings;
-  if (int ernum = read_host_settings(settings)) halt_error(ernum);
+void run_setup(RunState& run) {
+  const HostSettings settings = read_host_files(run);
   // Only a complete new file replaces the old one.
   if (!write_settings_aside(settings.logdir, settings.version) ||
       std::rename(kSettingsAside, kSettingsFile) != 0) {
     std::remove(kSettingsAside);
-    halt_error(6);
+    throw FatalError{6};
   }
 }
 
-bool read_settings() {
+void read_host_settings(RunState& run) {
+  const HostSettings settings = read_host_files(run);
+  copy_text(run.logdir, settings.logdir);
+  run.netver = settings.version;
+}
+
+bool read_settings(RunState& run) {
   auto settings = platform::TextStream::open(kSettingsFile);
   if (!settings) return false;
   char line[81];
   settings->read_line(line, 80);
-  settings->read_line(logdir, 80);
-  std::size_t len = std::strlen(logdir);
-  if (len > 0) logdir[len - 1] = '\0';
+  settings->read_line(run.logdir, 80);
+  std::size_t len = std::strlen(run.logdir);
+  if (len > 0) run.logdir[len - 1] = '\0';
   char version[81] = "";
   settings->read_line(version, 80);
-  netver = read_decimal16(version);
+  run.netver = read_decimal16(version);
   return true;
 }
 
