@@ -45,27 +45,42 @@ std::string node_name(std::uint16_t node) {
   return node == 0 ? "DEAD.NET" : "@" + std::to_string(node);
 }
 
-// Column widths of the table of calls, in glyphs; with the blanks between
-// them the table is 80 columns wide.
+// Column widths of the table of calls, in glyphs, for the values a call
+// usually has; a wider value takes what it needs, and the connection, which
+// fills the line up to 80 columns, gives way to it, so the columns right of
+// it stay aligned at the end of the line.
 constexpr std::size_t kNumberWidth = 3;
 constexpr std::size_t kDateWidth = 8;
 constexpr std::size_t kDirectionWidth = 4;
 constexpr std::size_t kNodeWidth = 6;
 constexpr std::size_t kNetworkWidth = 9;
-constexpr std::size_t kConnectionWidth = 15;
 constexpr std::size_t kAmountWidth = 5;
 constexpr std::size_t kMessagesWidth = 4;
 constexpr std::size_t kErrorsWidth = 3;
 
-std::string table_row(const std::string& number, const std::string& date, const std::string& time,
-                      const std::string& direction, const std::string& node,
-                      const std::string& network, const std::string& connection,
-                      const std::string& sent, const std::string& received,
-                      const std::string& messages, const std::string& errors) {
-  return right_aligned(number, kNumberWidth) + " " + date + " " + time + " " + direction + " " +
-         node + " " + network + " " + connection + " " + right_aligned(sent, kAmountWidth) + " " +
-         right_aligned(received, kAmountWidth) + " " + right_aligned(messages, kMessagesWidth) +
-         " " + right_aligned(errors, kErrorsWidth);
+// One line of the table: the cells up to the network, the connection (the
+// log's bytes), and the cells after it.
+struct TableRow {
+  std::string number, date, time, direction, node, network;
+  std::string_view connection;
+  std::string sent, received, messages, errors;
+};
+
+// The line as bytes of the log, 80 glyphs wide at most; `number_width` is
+// the width of the log's largest entry number.
+std::string table_line(const TableRow& r, std::size_t number_width) {
+  const std::string left = right_aligned(r.number, number_width) + " " +
+                           cell_bytes(r.date, kDateWidth) + " " + cell_bytes(r.time, kDateWidth) +
+                           " " + cell_bytes(r.direction, kDirectionWidth) + " " +
+                           cell_bytes(r.node, kNodeWidth) + " " +
+                           cell_bytes(r.network, kNetworkWidth) + " ";
+  const std::string right = " " + right_aligned(r.sent, kAmountWidth) + " " +
+                            right_aligned(r.received, kAmountWidth) + " " +
+                            right_aligned(r.messages, kMessagesWidth) + " " +
+                            right_aligned(r.errors, kErrorsWidth);
+  const std::size_t used = left.size() + right.size();
+  const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
+  return left + cell_bytes(r.connection, room) + right;
 }
 
 std::string count_heading(const char* title, int count) {
@@ -97,25 +112,28 @@ void ReportWriter::write_wrapped(int indent, std::string_view bytes) {
 
 void ReportWriter::begin(const LogInfo& log) {
   file_ = log.file;
+  number_width_ = std::max(kNumberWidth, std::to_string(log.entries).size());
   write_wrapped(0, "Call log " + log.file + " (" + log.path + "): " + std::to_string(log.entries) +
                       (log.entries == 1 ? " call" : " calls"));
   write_line("");
-  write_line(table_row("#", cell_bytes("Date", kDateWidth), cell_bytes("Time", kDateWidth),
-                       cell_bytes("Call", kDirectionWidth), cell_bytes("", kNodeWidth),
-                       cell_bytes("Network", kNetworkWidth),
-                       cell_bytes("Connection", kConnectionWidth), "Sent", "Rcvd", "Msgs", "Err"));
+  write_line(table_line({"#", "Date", "Time", "Call", "", "Network", "Connection", "Sent", "Rcvd",
+                         "Msgs", "Err"},
+                        number_width_));
 }
 
 void ReportWriter::entry(int number, const net_struct& e) {
-  const std::string row =
-      table_row(std::to_string(number), cell_bytes(field_text(e.date), kDateWidth),
-                cell_bytes(field_text(e.time), kDateWidth),
-                cell_bytes(direction_word(e.tofrom), kDirectionWidth),
-                cell_bytes("@" + std::to_string(e.node), kNodeWidth),
-                cell_bytes(field_text(e.network), kNetworkWidth),
-                cell_bytes(field_text(e.connstr), kConnectionWidth), entry_amount(e.sent),
-                entry_amount(e.rcvd), std::to_string(e.totalmsg), std::to_string(e.errorsgot));
-  write_line(glyph_text(row, glyphs_));
+  const TableRow row{std::to_string(number),
+                     std::string(field_text(e.date)),
+                     std::string(field_text(e.time)),
+                     direction_word(e.tofrom),
+                     "@" + std::to_string(e.node),
+                     std::string(field_text(e.network)),
+                     field_text(e.connstr),
+                     entry_amount(e.sent),
+                     entry_amount(e.rcvd),
+                     std::to_string(e.totalmsg),
+                     std::to_string(e.errorsgot)};
+  write_line(glyph_text(table_line(row, number_width_), glyphs_));
 }
 
 void ReportWriter::end(const total_struct& t) {

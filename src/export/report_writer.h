@@ -4,6 +4,7 @@
 // another. Written as it is met, so nothing of the log is held.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ class ReportWriter : public LogWriter {
   std::FILE* out_;
   platform::GlyphSet glyphs_;
   std::string file_;
+  std::size_t number_width_ = 0;  // of the entry numbers in the table
 };
 
 }  // namespace kestravo

@@ -123,6 +123,31 @@ TEST(Report, LongTextsWrapWithinEightyColumnsAndHostileBytesShowAsGlyphs) {
   }
 }
 
+// Amounts of six and seven characters and four-digit entry numbers take
+// the room they need from the connection; the columns after it stay
+// aligned at the end of the line.
+TEST(Report, WideValuesKeepTheTableWithinEightyColumns) {
+  std::vector<kestravo::net_struct> entries(1000, sample_entry());
+  entries[999].sent = -32768;
+  entries[999].rcvd = 32767;
+  entries[999].totalmsg = -32768;
+  entries[999].node = 65535;
+  const std::vector<std::string> lines = lines_of(report(entries));
+  const std::string& heading = lines[2];
+  const std::string& first = lines[3];
+  const std::string& last = lines[1002];
+  EXPECT_EQ(heading.substr(0, 6), "   # D");
+  EXPECT_EQ(first.substr(0, 5), "   1 ");
+  EXPECT_EQ(last.substr(0, 5), "1000 ");
+  for (const std::string* line : {&heading, &first, &last}) EXPECT_EQ(line->size(), 80u) << *line;
+  const auto ends_with = [](const std::string& line, const std::string& end) {
+    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ends_with(last, " CONNECT 1 -32768k 32767k -32768   2")) << last;
+  EXPECT_TRUE(ends_with(first, " CONNECT 14400/   45k  212k   96   2")) << first;
+  EXPECT_NE(last.find(" @65535 "), std::string::npos);
+}
+
 TEST(Report, OneEntryOnlyInTheTable) {
   const std::vector<std::string> lines = lines_of(report({sample_entry(), sample_entry()},
                                                          platform::GlyphSet::kUtf8, 2));
