@@ -25,8 +25,8 @@ constexpr std::uint64_t kAll = ~std::uint64_t{0};
 std::uint64_t bits_from(std::size_t from) { return kAll << from; }
 // The bits of a word below `below` (below <= 64).
 std::uint64_t bits_below(std::size_t below) { return below >= 64 ? kAll : ~(kAll << below); }
-// The bits of a word above bit `bit`.
-std::uint64_t bits_above(std::size_t bit) { return bit >= 63 ? 0 : kAll << (bit + 1); }
+// The bits of a word above bit `bit` (bit < 64), without a branch.
+std::uint64_t bits_above(std::size_t bit) { return (kAll << bit) << 1; }
 std::size_t highest_bit(std::uint64_t bits) {
   return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
 }
@@ -42,7 +42,9 @@ std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// AVX2 for the byte masks, POPCNT for counting the characters of a word.
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                 __builtin_cpu_supports("popcnt"));
 
 __attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, __m256i c) {
   auto lo_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)));
@@ -57,28 +59,109 @@ __attribute__((target("avx2"))) std::uint64_t avx2_byte_mask(const unsigned char
                    _mm256_set1_epi8(static_cast<char>(c)));
 }
 
-// The newline, carriage-return and Ctrl-Z bits of `words` words of 64 bytes.
-__attribute__((target("avx2"))) void avx2_map(const unsigned char* p, std::size_t words,
+// The newline and carriage-return bits of `words` words of 64 bytes, and
+// those two with the Ctrl-Z bits; true when there is a Ctrl-Z.
+__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
                                               std::uint64_t* newlines, std::uint64_t* returns,
-                                              std::uint64_t* ctrl_zs) {
+                                              std::uint64_t* controls) {
   const __m256i nl = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  std::uint64_t any_z = 0;
   for (std::size_t w = 0; w < words; ++w) {
     __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64));
     __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32));
+    const std::uint64_t ctrl_zs = avx2_mask(lo, hi, z);
     newlines[w] = avx2_mask(lo, hi, nl);
     returns[w] = avx2_mask(lo, hi, cr);
-    ctrl_zs[w] = avx2_mask(lo, hi, z);
+    controls[w] = newlines[w] | returns[w] | ctrl_zs;
+    any_z |= ctrl_zs;
   }
+  return any_z != 0;
 }
 #endif
 
-std::uint64_t byte_mask(const unsigned char* p, unsigned char c) {
+// Where a search for a line start stands between two words: the characters
+// of the line so far, modulo the piece size, and the carriage returns right
+// before the next byte.
+struct LineScan {
+  std::size_t line_chars = 0;
+  std::int64_t returns_before = 0;
+};
+
+// Steps through the words of a block from byte `from` to byte `end` for a
+// character `wanted` that starts a read of at most `piece` characters (see
+// skip_to_line_starting). Returns its position, with the carriage returns
+// right before it in `returns_before`, or `end` when there is none.
+template <bool kAvx2>
+inline __attribute__((always_inline)) std::size_t scan_words(
+    const unsigned char* p, const std::uint64_t* newline_words,
+    const std::uint64_t* return_words, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at) {
+  // Kept in locals: the bytes at p may alias anything, which would make the
+  // compiler keep `at` in memory.
+  std::size_t line_chars = at.line_chars;
+  std::int64_t returns_before = at.returns_before;
+  for (std::size_t w = from / 64; w * 64 < end; ++w) {
+    const std::uint64_t valid = bits_from(w * 64 < from ? from % 64 : 0) &
+                                bits_below(end - w * 64);
+    const std::uint64_t newlines = newline_words[w] & valid;
+    const std::uint64_t returns = return_words[w] & valid;
+    const std::uint64_t chars = valid & ~returns;
+    std::uint64_t hits;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2) return avx2_byte_mask(p, c);
+    if constexpr (kAvx2) hits = avx2_byte_mask(p + w * 64, wanted) & valid;
+    else
 #endif
-  return scalar_mask(p, c);
+      hits = scalar_mask(p + w * 64, wanted) & valid;
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t bit = lowest_bit(hits);
+      const std::uint64_t before = bits_below(bit);
+      const std::uint64_t line_start = newlines & before;
+      const std::size_t on_line =
+          line_start != 0 ? count_bits(chars & before & bits_above(highest_bit(line_start)))
+                          : line_chars + count_bits(chars & before);
+      if (on_line % piece != 0) continue;
+      // Not a carriage return, or outside this search: where the run of
+      // carriage returns in front of the character begins.
+      const std::uint64_t stops = ~returns & before;
+      at.returns_before = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
+                                     : static_cast<std::int64_t>(bit) + returns_before;
+      return w * 64 + bit;
+    }
+    // Without branches on the bytes: whether a word holds a newline, or
+    // ends a piece, is not to be predicted.
+    const std::uint64_t after_newline = newlines != 0 ? bits_above(highest_bit(newlines | 1)) : kAll;
+    line_chars = (newlines != 0 ? 0 : line_chars) + count_bits(chars & after_newline);
+    // At most 64 more than a piece, so for a piece of 64 or more one
+    // subtraction does and no division is needed.
+    if (piece >= 64) {
+      line_chars -= line_chars >= piece ? piece : 0;
+    } else {
+      line_chars %= piece;
+    }
+    const std::uint64_t stops = valid & ~returns;
+    returns_before =
+        stops != 0 ? static_cast<std::int64_t>(count_bits(returns & bits_above(highest_bit(stops))))
+                   : returns_before + static_cast<std::int64_t>(count_bits(valid));
+  }
+  at.line_chars = line_chars;
+  at.returns_before = returns_before;
+  return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
+    const unsigned char* p, const std::uint64_t* newlines, const std::uint64_t* returns,
+    std::size_t from, std::size_t end, unsigned char wanted, std::size_t piece, LineScan& at) {
+  return scan_words<true>(p, newlines, returns, from, end, wanted, piece, at);
+}
+#endif
+
+std::size_t scan_words_plain(const unsigned char* p, const std::uint64_t* newlines,
+                             const std::uint64_t* returns, std::size_t from, std::size_t end,
+                             unsigned char wanted, std::size_t piece, LineScan& at) {
+  return scan_words<false>(p, newlines, returns, from, end, wanted, piece, at);
 }
 
 }  // namespace
@@ -144,25 +227,26 @@ void TextStream::map_controls() {
   }
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
-  std::uint64_t* ctrl_zs = controls_.data();
+  bool any_ctrl_z = false;
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2) {
-    avx2_map(p, byte_words, newlines_.data(), returns_.data(), ctrl_zs);
+    any_ctrl_z = avx2_map(p, byte_words, newlines_.data(), returns_.data(), controls_.data());
   } else
 #endif
   {
     for (std::size_t w = 0; w < byte_words; ++w) {
+      const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
       newlines_[w] = scalar_mask(p + w * 64, '\n');
       returns_[w] = scalar_mask(p + w * 64, '\r');
-      ctrl_zs[w] = scalar_mask(p + w * 64, kCtrlZ);
+      controls_[w] = newlines_[w] | returns_[w] | ctrl_zs;
+      any_ctrl_z |= ctrl_zs != 0;
     }
   }
-  if (byte_words < words) newlines_[byte_words] = returns_[byte_words] = ctrl_zs[byte_words] = 0;
-  ctrl_z_ = len_;
-  for (std::size_t w = 0; w < words; ++w) {
-    if (ctrl_z_ == len_ && ctrl_zs[w] != 0) ctrl_z_ = w * 64 + lowest_bit(ctrl_zs[w]);
-    controls_[w] = ctrl_zs[w] | newlines_[w] | returns_[w];
-  }
+  if (byte_words < words) newlines_[byte_words] = returns_[byte_words] = controls_[byte_words] = 0;
+  ctrl_z_ = any_ctrl_z ? static_cast<std::size_t>(
+                             static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
+                             buf_.data())
+                       : len_;
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
@@ -245,8 +329,7 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
   // newline, or since here) are a multiple of piece_chars; and that read
   // starts at the carriage returns right in front of the character.
   const auto wanted = static_cast<unsigned char>(first);
-  std::size_t line_chars = 0;  // on the line so far, modulo piece_chars
-  std::int64_t returns_before = 0;  // carriage returns right before the next byte
+  LineScan at;
   for (;;) {
     if (pos_ == len_ && !fill()) {
       eof_ = true;
@@ -254,41 +337,21 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
     }
     const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
     const std::size_t end = ctrl_z_;
-    for (std::size_t w = pos_ / 64; w * 64 < end; ++w) {
-      const std::uint64_t valid = bits_from(w * 64 < pos_ ? pos_ % 64 : 0) &
-                                  bits_below(end - w * 64);
-      const std::uint64_t newlines = newlines_[w] & valid;
-      const std::uint64_t returns = returns_[w] & valid;
-      const std::uint64_t chars = valid & ~returns;
-      for (std::uint64_t hits = byte_mask(p + w * 64, wanted) & valid; hits != 0;
-           hits &= hits - 1) {
-        const std::size_t bit = lowest_bit(hits);
-        const std::uint64_t before = bits_below(bit);
-        const std::uint64_t line_start = newlines & before;
-        const std::size_t on_line =
-            line_start != 0 ? count_bits(chars & before & bits_above(highest_bit(line_start)))
-                            : line_chars + count_bits(chars & before);
-        if (on_line % piece_chars != 0) continue;
-        // Not a carriage return, or outside this search: where the run of
-        // carriage returns in front of the character begins.
-        const std::uint64_t stops = ~returns & before;
-        const std::int64_t run = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
-                                            : static_cast<std::int64_t>(bit) + returns_before;
-        const std::int64_t start = buf_offset_ + static_cast<std::int64_t>(w * 64 + bit) - run;
-        pos_ = w * 64 + bit;
-        skip_line(piece_chars);
-        return start;
-      }
-      if (newlines != 0) {
-        line_chars = count_bits(chars & bits_above(highest_bit(newlines))) % piece_chars;
-      } else {
-        line_chars = (line_chars + count_bits(chars)) % piece_chars;
-      }
-      const std::uint64_t stops = valid & ~returns;
-      returns_before = stops != 0 ? static_cast<std::int64_t>(count_bits(returns & bits_above(highest_bit(stops))))
-                                  : returns_before + static_cast<std::int64_t>(count_bits(valid));
+    std::size_t found;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2)
+      found = scan_words_avx2(p, newlines_.data(), returns_.data(), pos_, end, wanted,
+                              piece_chars, at);
+    else
+#endif
+      found = scan_words_plain(p, newlines_.data(), returns_.data(), pos_, end, wanted,
+                               piece_chars, at);
+    pos_ = found;
+    if (found < end) {
+      const std::int64_t start = tell() - at.returns_before;
+      skip_line(piece_chars);
+      return start;
     }
-    pos_ = end;
     if (end < len_) {
       eof_ = true;  // at a Ctrl-Z
       return -1;
