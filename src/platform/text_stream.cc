@@ -52,32 +52,41 @@ __attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, 
   return (std::uint64_t{hi_bits} << 32) | lo_bits;
 }
 
-__attribute__((target("avx2"))) std::uint64_t avx2_byte_mask(const unsigned char* p,
-                                                             unsigned char c) {
-  return avx2_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)),
-                   _mm256_set1_epi8(static_cast<char>(c)));
+// The bits of the 64 bytes at p that are `wanted`, newlines and carriage
+// returns.
+struct WordBits {
+  std::uint64_t hits, newlines, returns;
+};
+
+__attribute__((target("avx2"))) WordBits avx2_word_bits(const unsigned char* p,
+                                                        unsigned char wanted) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return {avx2_mask(lo, hi, _mm256_set1_epi8(static_cast<char>(wanted))),
+          avx2_mask(lo, hi, _mm256_set1_epi8('\n')), avx2_mask(lo, hi, _mm256_set1_epi8('\r'))};
 }
 
-// The newline and carriage-return bits of `words` words of 64 bytes, and
-// those two with the Ctrl-Z bits; true when there is a Ctrl-Z.
+// The newline, carriage-return and Ctrl-Z bits of `words` words of 64
+// bytes; true when there is a Ctrl-Z.
 __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
-                                              std::uint64_t* newlines, std::uint64_t* returns,
                                               std::uint64_t* controls) {
   const __m256i nl = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
-  std::uint64_t any_z = 0;
+  __m256i any_z = _mm256_setzero_si256();
   for (std::size_t w = 0; w < words; ++w) {
-    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64));
-    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32));
-    const std::uint64_t ctrl_zs = avx2_mask(lo, hi, z);
-    newlines[w] = avx2_mask(lo, hi, nl);
-    returns[w] = avx2_mask(lo, hi, cr);
-    controls[w] = newlines[w] | returns[w] | ctrl_zs;
-    any_z |= ctrl_zs;
+    const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
+    std::uint32_t bits[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
+      any_z = _mm256_or_si256(any_z, zs);
+      bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
+    }
+    controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
   }
-  return any_z != 0;
+  return !_mm256_testz_si256(any_z, any_z);
 }
 #endif
 
@@ -95,8 +104,7 @@ struct LineScan {
 // right before it in `returns_before`, or `end` when there is none.
 template <bool kAvx2>
 inline __attribute__((always_inline)) std::size_t scan_words(
-    const unsigned char* p, const std::uint64_t* newline_words,
-    const std::uint64_t* return_words, std::size_t from, std::size_t end, unsigned char wanted,
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
     std::size_t piece, LineScan& at) {
   // Kept in locals: the bytes at p may alias anything, which would make the
   // compiler keep `at` in memory.
@@ -105,16 +113,17 @@ inline __attribute__((always_inline)) std::size_t scan_words(
   for (std::size_t w = from / 64; w * 64 < end; ++w) {
     const std::uint64_t valid = bits_from(w * 64 < from ? from % 64 : 0) &
                                 bits_below(end - w * 64);
-    const std::uint64_t newlines = newline_words[w] & valid;
-    const std::uint64_t returns = return_words[w] & valid;
-    const std::uint64_t chars = valid & ~returns;
-    std::uint64_t hits;
+    WordBits bits;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if constexpr (kAvx2) hits = avx2_byte_mask(p + w * 64, wanted) & valid;
+    if constexpr (kAvx2) bits = avx2_word_bits(p + w * 64, wanted);
     else
 #endif
-      hits = scalar_mask(p + w * 64, wanted) & valid;
-    for (; hits != 0; hits &= hits - 1) {
+      bits = {scalar_mask(p + w * 64, wanted), scalar_mask(p + w * 64, '\n'),
+              scalar_mask(p + w * 64, '\r')};
+    const std::uint64_t newlines = bits.newlines & valid;
+    const std::uint64_t returns = bits.returns & valid;
+    const std::uint64_t chars = valid & ~returns;
+    for (std::uint64_t hits = bits.hits & valid; hits != 0; hits &= hits - 1) {
       const std::size_t bit = lowest_bit(hits);
       const std::uint64_t before = bits_below(bit);
       const std::uint64_t line_start = newlines & before;
@@ -152,16 +161,15 @@ inline __attribute__((always_inline)) std::size_t scan_words(
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
-    const unsigned char* p, const std::uint64_t* newlines, const std::uint64_t* returns,
-    std::size_t from, std::size_t end, unsigned char wanted, std::size_t piece, LineScan& at) {
-  return scan_words<true>(p, newlines, returns, from, end, wanted, piece, at);
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at) {
+  return scan_words<true>(p, from, end, wanted, piece, at);
 }
 #endif
 
-std::size_t scan_words_plain(const unsigned char* p, const std::uint64_t* newlines,
-                             const std::uint64_t* returns, std::size_t from, std::size_t end,
+std::size_t scan_words_plain(const unsigned char* p, std::size_t from, std::size_t end,
                              unsigned char wanted, std::size_t piece, LineScan& at) {
-  return scan_words<false>(p, newlines, returns, from, end, wanted, piece, at);
+  return scan_words<false>(p, from, end, wanted, piece, at);
 }
 
 }  // namespace
@@ -220,29 +228,23 @@ void TextStream::map_controls() {
   // more word when len_ falls on a word's start, for the bit at len_.
   const std::size_t byte_words = (len_ + 63) / 64;
   const std::size_t words = len_ / 64 + 1;
-  if (controls_.size() < words) {
-    controls_.resize(words);
-    newlines_.resize(words);
-    returns_.resize(words);
-  }
+  if (controls_.size() < words) controls_.resize(words);
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2) {
-    any_ctrl_z = avx2_map(p, byte_words, newlines_.data(), returns_.data(), controls_.data());
+    any_ctrl_z = avx2_map(p, byte_words, controls_.data());
   } else
 #endif
   {
     for (std::size_t w = 0; w < byte_words; ++w) {
       const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
-      newlines_[w] = scalar_mask(p + w * 64, '\n');
-      returns_[w] = scalar_mask(p + w * 64, '\r');
-      controls_[w] = newlines_[w] | returns_[w] | ctrl_zs;
+      controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
       any_ctrl_z |= ctrl_zs != 0;
     }
   }
-  if (byte_words < words) newlines_[byte_words] = returns_[byte_words] = controls_[byte_words] = 0;
+  if (byte_words < words) controls_[byte_words] = 0;
   ctrl_z_ = any_ctrl_z ? static_cast<std::size_t>(
                              static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
                              buf_.data())
@@ -340,12 +342,10 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
     std::size_t found;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (has_avx2)
-      found = scan_words_avx2(p, newlines_.data(), returns_.data(), pos_, end, wanted,
-                              piece_chars, at);
+      found = scan_words_avx2(p, pos_, end, wanted, piece_chars, at);
     else
 #endif
-      found = scan_words_plain(p, newlines_.data(), returns_.data(), pos_, end, wanted,
-                               piece_chars, at);
+      found = scan_words_plain(p, pos_, end, wanted, piece_chars, at);
     pos_ = found;
     if (found < end) {
       const std::int64_t start = tell() - at.returns_before;

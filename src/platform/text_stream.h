@@ -78,7 +78,7 @@ class TextStream {
   // looked at once.
   std::size_t next_control();
   std::size_t search_control() const;
-  // Maps the newlines, carriage returns and the first Ctrl-Z of the block.
+  // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();
   // read_line and skip_line: the read, copied into buf unless it is null.
@@ -94,11 +94,8 @@ class TextStream {
   std::size_t next_control_ = 0;  // see next_control()
   std::uint64_t blocks_read_ = 0;
   std::size_t ctrl_z_ = 0;  // the first Ctrl-Z of the block, or len_
-  // One bit a byte of the block: newlines, carriage returns, and the three
-  // together with the Ctrl-Z bytes and position len_ (so that every search
-  // ends).
-  std::vector<std::uint64_t> newlines_;
-  std::vector<std::uint64_t> returns_;
+  // One bit a byte of the block, set for the newlines, carriage returns and
+  // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
 };
 
