@@ -24,6 +24,7 @@ TerminalBackend::TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs,
                                  const ScreenModel& screen, int in_fd, int out_fd)
     : caps_(caps),
       screen_(screen),
+      glyphs_(glyphs),
       renderer_(caps, glyphs),
       decoder_(caps.keys),
       in_fd_(in_fd),
@@ -51,8 +52,15 @@ void TerminalBackend::enter() {
 void TerminalBackend::finish() {
   if (finished_) return;
   finished_ = true;
-  flush();
-  restore();
+  if (!shown_) return;
+  if (caps_.alt_screen_on.empty()) {
+    flush();
+    restore();
+  } else {
+    // The alternate screen is not brought up to date just before it goes.
+    restore();
+    if (!renderer_.too_small()) write_out(screen_in_colour(caps_, screen_, glyphs_));
+  }
 }
 
 void TerminalBackend::show() {
@@ -68,6 +76,7 @@ void TerminalBackend::restore() {
   if (!shown_) return;
   shown_ = false;
   disarm_crash_restore();
+  if (caps_.alt_screen_on.empty()) write_out(renderer_.leave_below());
   write_out(restore_bytes_);
   if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &original_);
 }
@@ -136,9 +145,11 @@ bool TerminalBackend::wait_for_input(int timeout_ms) {
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      // End of file or an error such as EIO after a hangup: the terminal
-      // is gone for good.
-      dead_ = true;
+      // The keys have ended. When they came from the terminal itself (end
+      // of file or EIO after a hangup), the terminal is gone for good;
+      // keys from a file or a pipe end with the terminal still there.
+      input_ended_ = true;
+      if (in_is_terminal_) dead_ = true;
     }
   }
   return true;
@@ -147,8 +158,16 @@ bool TerminalBackend::wait_for_input(int timeout_ms) {
 int TerminalBackend::read_key() {
   for (;;) {
     serve_signals();
-    if (decoder_.has_code()) return decoder_.take_code();
-    if (dead_) return kEndOfInput;
+    if (decoder_.has_code()) {
+      const int code = decoder_.take_code();
+      if (renderer_.too_small()) continue;  // typed at a screen nobody sees
+      return code;
+    }
+    if (dead_ || input_ended_) {
+      decoder_.expire();  // a lone Esc at the end is still a key
+      if (decoder_.has_code()) continue;
+      return kEndOfInput;
+    }
     flush();
     if (!wait_for_input(decoder_.waiting() ? kEscapeWaitMs : -1)) decoder_.expire();
   }
