@@ -72,13 +72,21 @@ namespace {
 
 bool is_blank(unsigned char ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
 
-// What a blank shows: its background and the video attributes that mark
-// blanks too; its foreground, bold and blink are invisible.
+// What the terminal's pen shows on a blank: the background and the video
+// attributes that mark blanks too; foreground, bold and blink are invisible.
 TerminalLook blank_look(const TerminalCaps& caps, unsigned char attr) {
   TerminalLook look = look_of(caps, attr);
   look.fg = -1;
   look.modes &= kUnderline | kReverse;
   return look;
+}
+
+// A blank is drawn in light grey on its own background, whatever its
+// foreground: so a cleared screen shows no underline on a terminal without
+// colours, and blanks that differ only in the invisible look alike.
+Cell as_drawn(const Cell& cell) {
+  if (!is_blank(cell.ch)) return cell;
+  return Cell{cell.ch, static_cast<unsigned char>((cell.attr & 0x70) | kDefaultAttribute)};
 }
 
 // Holds no character: the text left behind ends before such cells.
@@ -99,7 +107,7 @@ std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model,
     const int end = last_in_row(row);
     int attr = -1;
     for (int col = 1; col <= end; ++col) {
-      const Cell& cell = model.at(col, row);
+      const Cell cell = as_drawn(model.at(col, row));
       if (attr != cell.attr) {
         out += attribute_change(caps, attr, cell.attr);
         attr = cell.attr;
@@ -142,12 +150,13 @@ void FrameRenderer::forget() {
 
 bool FrameRenderer::looks_same(const Cell& a, const Cell& b) const {
   if (is_blank(a.ch) && is_blank(b.ch))
-    return blank_look(*caps_, a.attr) == blank_look(*caps_, b.attr);
+    return blank_look(*caps_, as_drawn(a).attr) == blank_look(*caps_, as_drawn(b).attr);
   return a.ch == b.ch && (a.attr == b.attr || look_of(*caps_, a.attr) == look_of(*caps_, b.attr));
 }
 
-bool FrameRenderer::writable_as_is(const Cell& cell) const {
+bool FrameRenderer::writable_as_is(const Cell& model_cell) const {
   if (attr_ < 0) return false;
+  const Cell cell = as_drawn(model_cell);
   const auto now = static_cast<unsigned char>(attr_);
   if (now == cell.attr || look_of(*caps_, now) == look_of(*caps_, cell.attr)) return true;
   return is_blank(cell.ch) && blank_look(*caps_, now) == blank_look(*caps_, cell.attr);
@@ -187,7 +196,7 @@ void FrameRenderer::move_cursor(std::string& out, const ScreenModel& model, int 
 }
 
 void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row) {
-  const Cell& cell = model.at(col, row);
+  const Cell cell = as_drawn(model.at(col, row));
   move_cursor(out, model, col, row);
   if (!writable_as_is(cell)) set_attribute(out, cell.attr);
   append_glyph(out, cell.ch, glyphs_);
@@ -197,14 +206,14 @@ void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int co
 }
 
 int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row) {
-  const Cell& first = model.at(col, row);
+  const Cell first = as_drawn(model.at(col, row));
   if (!is_blank(first.ch) || !erases_in(first.attr)) return col;
   const TerminalLook look = blank_look(*caps_, first.attr);
   int end = col;  // one past the run of blanks that look like the first
   std::size_t changed = 0;
   for (; end <= kColumns; ++end) {
     const Cell& cell = model.at(end, row);
-    if (!is_blank(cell.ch) || !(blank_look(*caps_, cell.attr) == look)) break;
+    if (!is_blank(cell.ch) || !(blank_look(*caps_, as_drawn(cell).attr) == look)) break;
     const Shown& shown = shown_[row - 1][end - 1];
     if (!shown.known || !looks_same(shown.cell, cell)) ++changed;
   }
@@ -311,7 +320,8 @@ std::string FrameRenderer::leave_below() {
     int last = 0;
     for (int row = 1; row <= kRows; ++row)
       for (const Shown& s : shown_[row - 1])
-        if (s.known && (!is_blank(s.cell.ch) || !(blank_look(*caps_, s.cell.attr) == cleared)))
+        if (s.known &&
+            (!is_blank(s.cell.ch) || !(blank_look(*caps_, as_drawn(s.cell).attr) == cleared)))
           last = row;
     if (last < rows_ && caps_->address)
       out += caps_->address(1, last + 1);

@@ -36,6 +36,12 @@ std::string ScreenEmulator::row_of(const Grid& g, int r) const {
 std::string ScreenEmulator::row(int r) const { return row_of(grid(), r); }
 std::string ScreenEmulator::normal_row(int r) const { return row_of(main_, r); }
 
+int ScreenEmulator::count_rows(const std::string& text) const {
+  int count = 0;
+  for (int r = 1; r <= rows_; ++r) count += row(r).find(text) != std::string::npos;
+  return count;
+}
+
 int ScreenEmulator::find_row(const std::string& text) const {
   for (int r = 1; r <= rows_; ++r)
     if (row(r).find(text) != std::string::npos) return r;
@@ -131,17 +137,26 @@ void ScreenEmulator::csi(const std::string& params, char final_byte) {
       col_ = std::min(arg(1, 1), cols_) - 1;
       wrap_pending_ = false;
       break;
+    // Erased cells take the background in force, as on xterm.
     case 'J':
       if (values.empty() || values[0] == 0) {
-        for (int c = col_; c < cols_; ++c) grid()[row_][c] = EmulatedCell{};
+        for (int c = col_; c < cols_; ++c) grid()[row_][c] = erased();
         for (int r = row_ + 1; r < rows_; ++r)
-          for (EmulatedCell& c : grid()[r]) c = EmulatedCell{};
+          for (EmulatedCell& c : grid()[r]) c = erased();
       } else {
-        clear(grid());
+        for (auto& r : grid())
+          for (EmulatedCell& c : r) c = erased();
       }
       break;
     case 'K':
-      for (int c = col_; c < cols_; ++c) grid()[row_][c] = EmulatedCell{};
+      for (int c = col_; c < cols_; ++c) grid()[row_][c] = erased();
+      break;
+    case 'C':
+      col_ = std::min(col_ + arg(0, 1), cols_ - 1);
+      wrap_pending_ = false;
+      break;
+    case 'X':
+      for (int c = col_; c < std::min(cols_, col_ + arg(0, 1)); ++c) grid()[row_][c] = erased();
       break;
     case 'm':
       sgr(values);
