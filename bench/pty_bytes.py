@@ -56,7 +56,7 @@ class PtyProgram:
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
-        env.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
+        env.update(TERM=os.environ.get("TERM", "xterm-256color"), LC_ALL="C.UTF-8")
         pid_read, pid_write = os.pipe()
         self.leader = os.fork()
         if self.leader == 0:

@@ -30,7 +30,8 @@ TerminalLook look_of(const TerminalCaps& caps, unsigned char attr) {
   const int bg = (attr >> 4) & 0x07;
   const bool bright = fg >= 8;
   TerminalLook look;
-  if (attr & 0x80) look.modes |= kBlink;
+  // Blinking text that can't blink is shown in reverse video.
+  if (attr & 0x80) look.modes |= caps.mode_on[3].empty() ? kReverse : kBlink;
   if (caps.colours >= 16) {
     look.fg = terminal_colour(fg) + (bright ? 8 : 0);
   } else if (caps.colours > 0) {

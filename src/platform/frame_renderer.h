@@ -24,7 +24,8 @@ namespace platform {
 unsigned mono_modes(int pc_foreground);
 
 // How a PC attribute byte looks on a terminal: its colours there and the
-// video attributes that stand in for what colours it lacks.
+// video attributes that stand in for what colours it lacks (and reverse
+// video for blink where the terminal cannot blink).
 struct TerminalLook {
   int fg = -1;  // terminal colour number, -1 none
   int bg = -1;

@@ -14,6 +14,8 @@ struct EmulatedCell {
   int bg = -1;
   bool bold = false;
   bool blink = false;
+  bool underline = false;
+  bool reverse = false;
 };
 
 class ScreenEmulator {

@@ -82,18 +82,27 @@ void ScreenEmulator::sgr(const std::vector<int>& values) {
     pen_ = EmulatedCell{};
     return;
   }
-  for (int v : values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
     if (v == 0) pen_ = EmulatedCell{};
     else if (v == 1) pen_.bold = true;
     else if (v == 22) pen_.bold = false;
+    else if (v == 4) pen_.underline = true;
+    else if (v == 24) pen_.underline = false;
     else if (v == 5) pen_.blink = true;
     else if (v == 25) pen_.blink = false;
+    else if (v == 7) pen_.reverse = true;
+    else if (v == 27) pen_.reverse = false;
     else if (v >= 30 && v <= 37) pen_.fg = v - 30;
     else if (v == 39) pen_.fg = -1;
     else if (v >= 40 && v <= 47) pen_.bg = v - 40;
     else if (v == 49) pen_.bg = -1;
     else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
     else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
+    else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? pen_.fg : pen_.bg) = values[i + 2];  // a palette colour
+      i += 2;
+    }
   }
 }
 
