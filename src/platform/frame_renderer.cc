@@ -103,15 +103,28 @@ std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model,
   };
   int rows = kRows;
   while (rows > 0 && last_in_row(rows) == 0) --rows;
+  // Blanks are written in the attribute in force where they look the same
+  // in it, and leading blanks in that of the row's first character.
+  auto fits = [&](int attr, const Cell& cell) {
+    if (attr < 0) return false;
+    const auto now = static_cast<unsigned char>(attr);
+    if (!is_blank(cell.ch)) return now == cell.attr || look_of(caps, now) == look_of(caps, cell.attr);
+    return blank_look(caps, now) == blank_look(caps, as_drawn(cell).attr);
+  };
   std::string out;
   for (int row = 1; row <= rows; ++row) {
     const int end = last_in_row(row);
     int attr = -1;
     for (int col = 1; col <= end; ++col) {
-      const Cell cell = as_drawn(model.at(col, row));
-      if (attr != cell.attr) {
-        out += attribute_change(caps, attr, cell.attr);
-        attr = cell.attr;
+      const Cell& cell = model.at(col, row);
+      if (!fits(attr, cell)) {
+        int next = col;
+        while (next < end && is_blank(model.at(next, row).ch)) ++next;
+        const Cell& first = model.at(next, row);
+        const unsigned char wanted =
+            next > col && fits(first.attr, cell) ? first.attr : as_drawn(cell).attr;
+        out += attribute_change(caps, attr, wanted);
+        attr = wanted;
       }
       append_glyph(out, cell.ch, glyphs);
     }
@@ -324,10 +337,13 @@ std::string FrameRenderer::leave_below() {
         if (s.known &&
             (!is_blank(s.cell.ch) || !(blank_look(*caps_, as_drawn(s.cell).attr) == cleared)))
           last = row;
-    if (last < rows_ && caps_->address)
+    if (last < kRows && cursor_row_ == last + 1 && cursor_col_ == 1) {
+      // The cursor is there already.
+    } else if (last < rows_ && caps_->address) {
       out += caps_->address(1, last + 1);
-    else
+    } else {
       out += caps_->move_to(1, last > 0 ? last : 1) + "\r\n";
+    }
   }
   cursor_col_ = cursor_row_ = 0;
   return out;

@@ -37,8 +37,8 @@ TerminalBackend::TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs,
   raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
-  restore_bytes_ = caps_.attributes_off + caps_.keypad_off + caps_.cursor_shown +
-                   caps_.alt_screen_off;
+  // The cursor was made visible on entry and stays so.
+  restore_bytes_ = caps_.attributes_off + caps_.keypad_off + caps_.alt_screen_off;
 }
 
 TerminalBackend::~TerminalBackend() { finish(); }
@@ -57,9 +57,11 @@ void TerminalBackend::finish() {
     flush();
     restore();
   } else {
-    // The alternate screen is not brought up to date just before it goes.
-    restore();
-    if (!renderer_.too_small()) write_out(screen_in_colour(caps_, screen_, glyphs_));
+    // The alternate screen is not brought up to date just before it goes;
+    // the text left behind sets its own attributes and ends them.
+    const std::string left = renderer_.too_small() ? "" : screen_in_colour(caps_, screen_, glyphs_);
+    restore(left.empty());
+    write_out(left);
   }
 }
 
@@ -72,12 +74,14 @@ void TerminalBackend::show() {
   renderer_.forget();
 }
 
-void TerminalBackend::restore() {
+void TerminalBackend::restore(bool attributes_off) {
   if (!shown_) return;
   shown_ = false;
   disarm_crash_restore();
-  if (caps_.alt_screen_on.empty()) write_out(renderer_.leave_below());
-  write_out(restore_bytes_);
+  if (caps_.alt_screen_on.empty())
+    write_out(renderer_.leave_below() + caps_.keypad_off);  // attributes off first
+  else
+    write_out(attributes_off ? restore_bytes_ : caps_.keypad_off + caps_.alt_screen_off);
   if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &original_);
 }
 

@@ -53,9 +53,10 @@ class TerminalBackend : public KeySource, public Delay {
   void serve_signals();
   void take_size();
   void show();     // terminal settings and screen modes for the program
-  // Back to the settings and screen the program found; on a terminal
-  // without an alternate screen the cursor goes below what is shown.
-  void restore();
+  // Back to the settings and screen the program found, attributes off
+  // unless the caller writes what ends them; on a terminal without an
+  // alternate screen the cursor goes below what is shown.
+  void restore(bool attributes_off = true);
   // Waits for input or a signal, at most timeout_ms (-1: no limit); feeds
   // what came into the decoder. Returns false on the timeout.
   bool wait_for_input(int timeout_ms);
