@@ -68,6 +68,53 @@ TEST(AttributeSequence, EveryAttributeLooksDifferentOnBothTerminals) {
   }
 }
 
+// Without colours the PC colours become video attributes, composed by the
+// terminal's own sgr: headings, labels, values and the prompt stay apart.
+TEST(AttributeSequence, TerminalsWithoutColoursShowVideoAttributes) {
+  const platform::TerminalCaps vt100 = testing_support::terminfo_caps("vt100");
+  const platform::TerminalCaps mono = testing_support::terminfo_caps("xterm-mono");
+  struct Case {
+    unsigned char attr;
+    std::string on_vt100;
+    std::string on_mono;  // no sgr and no blink there
+  };
+  const Case cases[] = {
+      {0x0F, "\033[0;1;4m\017", "\033[m\033[1m\033[4m"},  // white headings
+      {0x0E, "\033[0;4m\017", "\033[m\033[4m"},            // yellow sub-headings, prompt
+      {0x0C, "\033[0;1m\017", "\033[m\033[1m"},            // light red values
+      {0x0B, "\033[m\017", "\033[m"},                       // light cyan labels
+      {0x07, "\033[m\017", "\033[m"},
+      {0x17, "\033[0;7m\017", "\033[m\033[7m"},            // a background shows reversed
+      {0x8C, "\033[0;1;5m\017", "\033[m\033[1m\033[7m"},  // blinking, or reversed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    EXPECT_EQ(platform::attribute_sequence(vt100, c.attr), c.on_vt100);
+    EXPECT_EQ(platform::attribute_sequence(mono, c.attr), c.on_mono);
+  }
+  std::set<std::string> kinds;
+  for (unsigned char attr : {0x0F, 0x0E, 0x0C, 0x0B}) kinds.insert(platform::attribute_sequence(vt100, attr));
+  EXPECT_EQ(kinds.size(), 4u);
+}
+
+TEST(ScreenInColour, RowsUpToTheLastThatHoldsACharacterInTheirColours) {
+  const platform::TerminalCaps caps = testing_support::marker_caps();
+  ScreenModel screen;
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kUtf8), "");
+  screen.set_attr(0x0F);
+  write_text(screen, 1, 1, "     Thank you for using ");
+  screen.set_attr(0x0B);
+  write_text(screen, 26, 1, "Kestravo 1.001");
+  screen.set_attr(0x07);
+  write_text(screen, 40, 1, ".");
+  // The leading blanks take the colours of the first word.
+  const std::string banner = "{0}{f15}{g0}     Thank you for using {f14}Kestravo 1.001{f7}.{0}\n";
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kUtf8), banner);
+  write_text(screen, 2, 4, "\xB3");
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kAscii),
+            banner + "\n\n{0}{f7}{g0} |{0}\n");
+}
+
 // The bytes of a full repaint of a blank screen on the marker terminal.
 std::string blank_repaint() {
   // The clear leaves the cursor at 1,1.
@@ -402,5 +449,81 @@ INSTANTIATE_TEST_SUITE_P(ClearingAndErasing, RendererAgainstATerminal, ::testing
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "FillsWithTheBackground" : "WritesEveryBlank";
                          });
+
+}  // namespace
+
+namespace {
+
+// Where clearing fills with the background in force and the terminal can
+// blank the rest of a row and n cells.
+class ErasingRenderer : public ::testing::Test {
+ protected:
+  platform::TerminalCaps caps = testing_support::erasing_marker_caps();
+  FrameRenderer renderer{caps, GlyphSet::kAscii};
+  ScreenModel screen;
+};
+
+TEST_F(ErasingRenderer, AClearedScreenNeedsNoBlanksWritten) {
+  // The screen's black first, then the clear, which homes the cursor.
+  EXPECT_EQ(renderer.update(screen), "{0}{f7}{g0}{C}");
+  write_text(screen, 5, 2, "Hi");
+  EXPECT_EQ(renderer.update(screen), "<5,2>Hi");
+}
+
+TEST_F(ErasingRenderer, BlanksGoByEraseWhereThatIsShorter) {
+  write_text(screen, 1, 3, std::string(40, 'a') + std::string(19, ' ') + "bb");
+  write_text(screen, 1, 5, "HelloXworld");
+  renderer.update(screen);
+  screen.move_to(6, 5);
+  screen.clear_to_eol();
+  EXPECT_EQ(renderer.update(screen), "<6,5>{E}");
+  // The blanks that follow are erased with them, in one control.
+  write_text(screen, 1, 3, std::string(40, ' '));
+  screen.move_to(6, 5);
+  EXPECT_EQ(renderer.update(screen), "<1,3>[59]<6,5>");
+  // A single blank is written, not erased.
+  write_text(screen, 60, 3, " ");
+  screen.move_to(6, 5);
+  EXPECT_EQ(renderer.update(screen), "<60,3> <6,5>");
+}
+
+TEST_F(ErasingRenderer, AChangeDearerThanAClearAndRedrawIsAClearAndRedraw) {
+  for (int row = 1; row <= platform::kRows; ++row) write_text(screen, 1, row, std::string(60, 'x'));
+  renderer.update(screen);
+  screen.clear();
+  write_text(screen, 6, 1, "Thank you");
+  screen.move_to(1, 2);
+  EXPECT_EQ(renderer.update(screen), "{0}{f7}{g0}{C}(+5)Thank you<1,2>");
+}
+
+TEST(RendererLeavingBelow, TheCursorGoesToTheLineBelowWhatIsShown) {
+  const platform::TerminalCaps caps = testing_support::erasing_marker_caps();
+  struct Case {
+    const char* name;
+    int last_row;        // the last row that shows anything
+    int cursor_row;      // where the model's cursor is, column 1
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the cursor is there already", 1, 2, "{0}"},
+      {"below the last row", 3, 20, "{0}<1,4>"},
+      {"the screen is full: a new line", 25, 10, "{0}<1,25>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameRenderer renderer(caps, GlyphSet::kAscii);
+    ScreenModel screen;
+    write_text(screen, 6, 1, "Thank you");
+    write_text(screen, 1, c.last_row, "last");
+    screen.move_to(1, c.cursor_row);
+    renderer.update(screen);
+    EXPECT_EQ(renderer.leave_below(), c.bytes);
+  }
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  ScreenModel screen;
+  renderer.set_terminal_size(70, 20);
+  renderer.update(screen);
+  EXPECT_EQ(renderer.leave_below(), "{0}\r\n");  // after the notice's line
+}
 
 }  // namespace
