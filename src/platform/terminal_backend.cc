@@ -53,13 +53,14 @@ void TerminalBackend::finish() {
   if (finished_) return;
   finished_ = true;
   if (!shown_) return;
-  if (caps_.alt_screen_on.empty()) {
+  if (caps_.alt_screen_on.empty() && !renderer_.too_small()) {
     flush();
     restore();
   } else {
-    // The alternate screen is not brought up to date just before it goes;
-    // the text left behind sets its own attributes and ends them.
-    const std::string left = renderer_.too_small() ? "" : screen_in_colour(caps_, screen_, glyphs_);
+    // The alternate screen (or the notice of a terminal too small) is not
+    // brought up to date just before it goes; the text left behind sets
+    // its own attributes and ends them.
+    const std::string left = screen_in_colour(caps_, screen_, glyphs_);
     restore(left.empty());
     write_out(left);
   }

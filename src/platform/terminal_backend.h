@@ -1,8 +1,8 @@
 // The program on a real terminal: the screen model drawn over terminfo, keys
 // read in raw mode and decoded, the pause, suspend and resume, resizes and
 // the signals that end the program. The terminal is brought up to date
-// whenever the program waits and at finish(), and is restored exactly once,
-// whichever way the program ends.
+// whenever the program waits, and is restored exactly once, whichever way
+// the program ends, with the last screen left on it once.
 #pragma once
 
 #include <termios.h>

@@ -301,6 +301,23 @@ TEST_F(OnTheTerminal, ATooSmallTerminalShowsANoticeUntilThereIsRoom) {
   expect_clean_exit(s, 0);
 }
 
+TEST_F(OnTheTerminal, ASignalAtATooSmallTerminalStillLeavesTheLastScreen) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    PtySession s({}, session_environment({std::string("TERM=") + term}));
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    s.resize(70, 20);
+    ASSERT_TRUE(s.wait_for_text("this one is 70 x 20"));
+    s.signal(SIGTERM);
+    expect_clean_exit(s, 128 + SIGTERM);
+    // Its 20 rows and the line below fill the 20 rows of the terminal: the
+    // top row has scrolled away.
+    EXPECT_EQ(s.screen().count_rows(kPrompt), 1);
+    EXPECT_EQ(s.screen().cursor_row(), 20);
+    EXPECT_EQ(s.screen().row(20), "");
+  }
+}
+
 TEST_F(OnTheTerminal, AVanishedTerminalEndsTheProgramAtOnce) {
   PtySession s({}, session_environment());
   reach_prompt(s);

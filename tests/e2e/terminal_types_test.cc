@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct TerminalType {
   bool alternate_screen;
   bool blinks = true;  // else blinking text is in reverse video
 };
+
+void PrintTo(const TerminalType& type, std::ostream* out) { *out << type.term; }
 
 const TerminalType kTerminalTypes[] = {
     {"vt100", Palette::kNone, false},
