@@ -345,6 +345,20 @@ TEST(OnTheTerminalWithoutAHost, AFatalErrorStaysVisibleAndEndsWithStatusOne) {
   EXPECT_EQ(s.error_output(), "ERROR (3): Cannot open CONFIG.DAT\n");
 }
 
+TEST(OnTheTerminalWithoutAHost, AFatalErrorWithoutAnAlternateScreenLeavesTheBannerOnce) {
+  testing_support::ScratchDir empty;
+  PtySession s({}, session_environment({"TERM=linux"}));
+  ASSERT_TRUE(s.wait_for_text("ERROR (3): Cannot open CONFIG.DAT")) << s.output();
+  const std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(s.screen().row(1), kBanner);
+  EXPECT_EQ(s.screen().count_rows("Thank you"), 1);
+  EXPECT_EQ(s.screen().count_rows("ERROR"), 0);  // the banner's screen replaced it
+  EXPECT_EQ(s.screen().cursor_row(), 2);
+  EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
+}
+
 TEST(OnTheTerminalWithoutAHost, BytesFromTheSettingsNeverActOnTheTerminal) {
   struct Case {
     const char* lang;
