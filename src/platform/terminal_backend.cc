@@ -114,7 +114,14 @@ void TerminalBackend::serve_signals() {
 
 void TerminalBackend::flush() {
   if (!shown_ || dead_) return;
-  write_out(renderer_.update(screen_));
+  const std::string bytes = renderer_.update(screen_);
+  write_out(bytes);
+  if (!bytes.empty() && caps_.alt_screen_on.empty()) {
+    // A crash leaves this screen too, with the cursor on the line below.
+    FrameRenderer leaving = renderer_;
+    arm_crash_restore(out_fd_, leaving.leave_below() + caps_.keypad_off,
+                      in_is_terminal_ ? in_fd_ : -1, original_);
+  }
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {

@@ -37,6 +37,10 @@ class OnTheTerminal : public ::testing::Test {
     ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
     ASSERT_TRUE(s.screen().alternate());
   }
+  static void reach_prompt_without_alternate(PtySession& s) {
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    ASSERT_FALSE(s.screen().alternate());
+  }
   // The program ended with this exit status, and the terminal is as it was.
   static void expect_clean_exit(PtySession& s, int code) {
     const std::optional<int> status = s.wait_exit();
@@ -264,6 +268,18 @@ TEST_F(OnTheTerminal, ACrashRestoresTheTerminalAndStillCrashes) {
     EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
     EXPECT_FALSE(s.screen().alternate());
   }
+}
+
+TEST_F(OnTheTerminal, ACrashWithoutAnAlternateScreenLeavesTheCursorBelowTheScreen) {
+  PtySession s({}, session_environment({"TERM=linux"}));
+  reach_prompt_without_alternate(s);
+  const int prompt_row = s.screen().find_row(kPrompt);
+  s.signal(SIGSEGV);
+  ASSERT_TRUE(s.wait_exit().has_value());
+  EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
+  EXPECT_EQ(s.screen().count_rows(kPrompt), 1);
+  EXPECT_EQ(s.screen().cursor_row(), prompt_row + 1);
+  EXPECT_EQ(s.screen().cursor_col(), 1);
 }
 
 TEST_F(OnTheTerminal, CtrlZSuspendsWithTheTerminalRestoredAndResumeRepaints) {
