@@ -6,8 +6,9 @@ The viewer's run starts with no input and its output to /dev/null: it reads
 its settings, indexes the log, sums it into totals, draws the first entry and
 stops at its first key wait. The export runs do the same start-up and then
 write every entry (one parse each, the totals summed on the way) to
-/dev/null. Time is the median of the runs after a warm-up run; peak memory is
-GNU time's maximum resident set of one whole run. The targets: an export
+/dev/null. The viewer and the export run in turn, one warm-up pair first;
+the figures are the medians of the runs and of the pairs' ratios. Peak
+memory is GNU time's maximum resident set of one whole run. The targets: an export
 takes at most 1.5 x the viewer's start-up, and its peak is within 2 MiB of
 the viewer's (it streams; nothing of the log is held).
 
@@ -19,6 +20,7 @@ import argparse
 import os
 import subprocess
 import sys
+import time
 
 import common
 import startup_time
@@ -32,6 +34,15 @@ def peak_kib(command, cwd):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True, check=True)
     return int(result.stderr.strip().splitlines()[-1])
+
+
+def timed(command, cwd):
+    def once():
+        start = time.monotonic()
+        subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        return time.monotonic() - start
+    return once
 
 
 def main(argv):
@@ -48,22 +59,20 @@ def main(argv):
     with common.scratch_dir() as work:
         for name, host, log in common.hosts(work, args.worst_case):
             common.prime_settings(program, host)
-            viewer = [program]
-            base_time = startup_time.time_with_loop(viewer, host, args.runs)
-            base_peak = peak_kib(viewer, host)
+            base_peak = peak_kib([program], host)
             for option in ("--json", "--report"):
                 command = [program, option]
-                rows.append((name, option, os.path.getsize(log), base_time,
-                             startup_time.time_with_loop(command, host, args.runs), base_peak,
-                             peak_kib(command, host)))
+                ours, base_time, ratio = startup_time.paired(
+                    args.runs, timed(command, host), timed([program], host))
+                rows.append((name, option, os.path.getsize(log), base_time, ours, ratio,
+                             base_peak, peak_kib(command, host)))
 
-    print(f"--json and --report against the viewer's start-up (median of {args.runs} runs; "
-          "GNU time's peak resident set)")
+    print(f"--json and --report against the viewer's start-up (medians of {args.runs} paired "
+          "runs; GNU time's peak resident set)")
     print(f"{'log':16} {'option':9} {'size':>10} {'start-up':>10} {'export':>10} {'ratio':>6} "
           f"{'peak':>9} {'export':>9} {'more':>8}  targets")
     missed = 0
-    for name, option, size, base_time, ours, base_peak, our_peak in rows:
-        ratio = ours / base_time
+    for name, option, size, base_time, ours, ratio, base_peak, our_peak in rows:
         more = our_peak - base_peak
         ok = ratio <= TIME_TARGET and more <= MEMORY_TARGET_KIB
         missed += not ok
