@@ -3,6 +3,7 @@
 // what stays visible afterwards: the final screen and a fatal error's line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "console/console.h"
 #include "driver/program.h"
+#include "driver/setup.h"
 #include "driver/startup.h"
 #include "platform/cp437.h"
 #include "platform/safe_text.h"
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: kestravo [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "Usage: kestravo [--dir DIR] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
     "       kestravo --help | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -35,6 +37,8 @@ constexpr const char kUsage[] =
     "                 and write KESTRAVO.DAT anew\n"
     "  L=n, LOG=n     open log n, 0 to 2 (default 0)\n"
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
+    "  --dir DIR      run on the host in DIR, as if started there (also\n"
+    "                 --dir=DIR; the host's options never see DIR)\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -62,6 +66,11 @@ constexpr const char kUsage[] =
     "  STATUS.DAT     the host's status, in the data directory (the network\n"
     "                 software version, at least 32)\n"
     "  NETDATn.LOG    the call logs, n = 0 to 2, in the log directory\n"
+    "Each is found in any case (config.dat, logs/netdat0.log) when its exact\n"
+    "name is not there, and must be a regular file (or a link to one). A log\n"
+    "directory without its final '/' is tried with it too. When KESTRAVO.DAT\n"
+    "can't be written (a read-only host), the settings just read are used for\n"
+    "this run only, and a line on standard error says so at the end.\n"
     "\n"
     "Exit status: 0 after Q, 1 after a fatal error, 128 + n after signal n.\n"
     "When standard output is not a terminal, keys are read from standard input\n"
@@ -102,9 +111,34 @@ int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
   return status;
 }
 
+// Takes every --dir DIR and --dir=DIR out of the arguments, before the
+// host's own options are read; the last one names the directory. False
+// when a --dir lacks its value.
+bool take_dir_options(int& argc, char** argv, const char*& dir) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--dir") == 0) {
+      if (++i == argc) return false;
+      dir = argv[i];
+    } else if (std::strncmp(argv[i], "--dir=", 6) == 0) {
+      dir = argv[i] + 6;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* dir = nullptr;
+  if (!take_dir_options(argc, argv, dir)) {
+    std::fputs("kestravo: --dir needs a directory\n", stderr);
+    return 2;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
@@ -116,11 +150,26 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (dir != nullptr && ::chdir(dir) != 0) {
+    std::fprintf(stderr, "kestravo: cannot enter the directory %s: %s\n",
+                 platform::printable_line(dir).c_str(), std::strerror(errno));
+    return 1;
+  }
+  const std::string settings_problem = kestravo::settings_file_problem();
+  if (!settings_problem.empty()) {
+    std::fprintf(stderr, "kestravo: %s\n", platform::printable_line(settings_problem).c_str());
+    return 1;
+  }
+
   std::setlocale(LC_CTYPE, "");
   const platform::GlyphSet glyphs = platform::locale_glyph_set();
   platform::ScreenModel screen;
   const int status = ::isatty(STDOUT_FILENO) ? run_on_terminal(argc, argv, screen, glyphs)
                                              : run_as_transcript(argc, argv, screen, glyphs);
+  const std::string& not_saved = kestravo::settings_not_saved();
+  if (!not_saved.empty())
+    std::fprintf(stderr, "kestravo: the settings were not saved, only used for this run: %s\n",
+                 platform::printable_line(not_saved).c_str());
   const std::string fatal = kestravo::fatal_message();
   if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
   return status;

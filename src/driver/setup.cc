@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "driver/program_state.h"
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/net_struct.h"
+#include "platform/host_file.h"
 #include "platform/text_stream.h"
 
 namespace kestravo {
@@ -16,7 +18,6 @@ namespace kestravo {
 namespace {
 
 constexpr const char* kSettingsFile = "KESTRAVO.DAT";
-constexpr const char* kSettingsAside = "KESTRAVO.DAT.new";
 constexpr const char* kConfigFile = "CONFIG.DAT";
 
 // Prefixes of the host's records; what the file does not hold reads as zeros.
@@ -40,18 +41,33 @@ void take_dir_field(char* dst, std::size_t capacity, const unsigned char* field)
   copy_text(dst, capacity, text);
 }
 
-bool write_settings_aside(const char* dir, int version) {
-  std::FILE* f = std::fopen(kSettingsAside, "w");
-  if (f == nullptr) return false;
-  bool ok = std::fprintf(f, "\n%s\n%d\n", dir, version) > 0;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+// Settings setup could not save: read from here instead of the file, once.
+std::unique_ptr<platform::TextStream> unsaved_settings;
+std::string unsaved_reason;
+
+std::string settings_text(const char* dir, int version) {
+  char text[kLogdirCapacity + 16];
+  std::snprintf(text, sizeof text, "\n%s\n%d\n", dir, version);
+  return text;
 }
 
 }  // namespace
 
+std::string settings_file_problem() {
+  std::string found;
+  if (!platform::is_present_but_not_regular(kSettingsFile, &found)) return "";
+  return found + " is not a regular file; it is left as it is";
+}
+
+const std::string& settings_not_saved() { return unsaved_reason; }
+
+void forget_unsaved_settings() {
+  unsaved_settings.reset();
+  unsaved_reason.clear();
+}
+
 void run_setup() {
+  forget_unsaved_settings();
   unsigned char config[kConfigSize] = {};
   if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) halt_error(3);
   char dir[kLogdirCapacity];
@@ -63,15 +79,20 @@ void run_setup() {
   if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) halt_error(4);
   auto version = static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
 
-  // Only a complete new file replaces the old one.
-  if (!write_settings_aside(dir, version) || std::rename(kSettingsAside, kSettingsFile) != 0) {
-    std::remove(kSettingsAside);
-    halt_error(6);
+  // Only a complete new file replaces the old one, under the name the old
+  // one has. A host that can't be written is still viewed, with these
+  // settings for this run only.
+  const std::string text = settings_text(dir, version);
+  std::string why;
+  if (!platform::replace_file(platform::find_in_any_case(kSettingsFile), text, why)) {
+    unsaved_settings = platform::TextStream::from_bytes(text);
+    unsaved_reason = why;
   }
 }
 
 bool read_settings() {
-  auto settings = platform::TextStream::open(kSettingsFile);
+  std::unique_ptr<platform::TextStream> settings = std::move(unsaved_settings);
+  if (!settings) settings = platform::TextStream::open(kSettingsFile);
   if (!settings) return false;
   char line[81];
   settings->read_line(line, 80);

@@ -13,7 +13,9 @@
 #include "log/log_index.h"
 #include "log/splitter.h"
 #include "driver/scratch_block.h"
+#include "platform/host_file.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/text_stream.h"
 
 namespace kestravo {
@@ -66,11 +68,18 @@ std::string error_message(int ernum) {
   char text[256] = "";
   switch (ernum) {
     case 1: std::snprintf(text, sizeof text, "Not enough memory\n"); break;
-    case 2: std::snprintf(text, sizeof text, "Cannot open %sNETDAT%d.LOG", logdir, lognum); break;
-    case 3: std::snprintf(text, sizeof text, "Cannot open CONFIG.DAT\n"); break;
-    case 4: std::snprintf(text, sizeof text, "Cannot open %sSTATUS.DAT\n", datadir); break;
+    case 2:
+      std::snprintf(text, sizeof text, "Cannot open %s", log_open_failure(logdir, lognum).c_str());
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text("CONFIG.DAT").c_str());
+      break;
+    case 4:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text(std::string(datadir) + "STATUS.DAT").c_str());
+      break;
     case 5: std::snprintf(text, sizeof text, "Incorrect NETxx version (Needs 32)\n"); break;
-    case 6: std::snprintf(text, sizeof text, "Cannot write %s\n", kSettingsFile); break;
     default: break;
   }
   return text;
@@ -80,6 +89,7 @@ std::string error_message(int ernum) {
 
 int initialize(int nargs, char** args) {
   last_fatal_message.clear();
+  forget_unsaved_settings();
   clear_screen();
   prf("\006fInitializing...");
   logdir[0] = '\0';
@@ -119,6 +129,8 @@ int initialize(int nargs, char** args) {
 }
 
 void halt_error(int ernum) {
+  // A signal that cut short what failed is the real reason to stop.
+  if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   nl();
   prf("\006GCERROR (%d): ", ernum);
   std::string message = error_message(ernum);

@@ -22,9 +22,16 @@ extern int entrynum;   // selected entry, 0-based; within 0 .. num_recs when the
 // The path of log n: the log directory immediately followed by NETDATn.LOG.
 std::string log_path(const char* logdir, int n);
 
-// Closes the open log, if any, and opens log `lognum` in `logdir`.
-// Returns false when it can't be opened (no log is open then).
+// Closes the open log, if any, and opens log `lognum` in `logdir`, its name
+// found in any case. When the directory lacks its final '/' and the plain
+// prefix gives no file, the directory with '/' added is tried. Returns false
+// when it can't be opened (no log is open then).
 bool open_log(const char* logdir);
+
+// Why log n of `logdir` can't be opened, for the error line: the path
+// tried first, or the file found in its place that is no regular file, with
+// the reason.
+std::string log_open_failure(const char* logdir, int n);
 void close_log();
 
 // Indexes the freshly opened log (num_recs must be -1), printing one "." per

@@ -264,10 +264,6 @@ TEST_F(FatalTest, Error5ForAVersionAbove32767) {
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n-25536\n");
 }
 
-TEST_F(FatalTest, Error6WhenTheSettingsFileCannotBeWritten) {
-  dir.write("KESTRAVO.DAT.new/blocker", "");  // a directory in the way of the new file
-  expect_fatal({}, "ERROR (6): Cannot write KESTRAVO.DAT");
-}
 
 TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
   std::remove("CONFIG.DAT");

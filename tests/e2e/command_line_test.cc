@@ -39,9 +39,10 @@ TEST(CommandLine, VersionPrintsTheVersionOnly) {
 
 TEST(CommandLine, HelpPrintsTheUsageAndTouchesNothing) {
   const std::string out = run_untouched({"--help"}, session_environment(), 0);
-  EXPECT_EQ(out.rfind("Usage: kestravo [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\r\n", 0), 0u);
+  EXPECT_EQ(out.rfind("Usage: kestravo [--dir DIR] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\r\n", 0), 0u);
   for (const char* part : {"--version", "KESTRAVO.DAT", "CONFIG.DAT", "STATUS.DAT",
-                           "NETDATn.LOG", "PgDn (81) acts as Q", "Exit status"})
+                           "NETDATn.LOG", "PgDn (81) acts as Q", "Exit status", "--dir DIR",
+                           "in any case", "regular file", "this run only"})
     EXPECT_NE(out.find(part), std::string::npos) << part;
   EXPECT_EQ(out.find('\033'), std::string::npos);
 }

@@ -119,9 +119,9 @@ TEST(TextStream, MissingFileDoesNotOpen) {
 }
 
 TEST(TextStream, AFailedReadActsAsTheEnd) {
-  testing_support::ScratchDir dir;
-  dir.write("sub/x", "");
-  auto s = TextStream::open("sub");  // a directory opens, but cannot be read
+  // A regular file whose every read fails: the memory of this process, read
+  // at offset 0, which is never mapped.
+  auto s = TextStream::open("/proc/self/mem");
   ASSERT_TRUE(s);
   char buf[81];
   EXPECT_EQ(s->read_line(buf, 80), 0u);
