@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -19,6 +20,10 @@ class ScratchDir {
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // Every entry below the directory, by its relative path: a file's bytes,
+  // a symbolic link as "-> target", a directory as "/", anything else as
+  // "?". Two snapshots are equal when nothing was written, added or left.
+  std::map<std::string, std::string> snapshot() const;
 
  private:
   std::string path_;
