@@ -22,21 +22,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::numbered_log;
 using testing_support::ScratchDir;
 using testing_support::TestConsole;
 
-std::string log_of(int entries) {
-  std::string log;
-  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
-  return log;
-}
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // A host with logs of 3, 2 and 1 entries in logs/ and version 32 in data/.
 class HostFiles : public ::testing::Test {
  protected:
-  HostFiles() { testing_support::write_host(dir, "logs/", "data/", 32, log_of(3), log_of(2), log_of(1)); }
+  HostFiles() { testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(3), numbered_log(2), numbered_log(1)); }
 
   void lay_out(const Files& renames, const Files& extra) {
     for (const auto& [from, to] : renames) fs::rename(from, to);
@@ -105,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Analysis of NETDAT1.LOG entry number 2:"},
         NamesCase{"kestravo_dat",
                   {},
-                  {{"kestravo.dat", "\nother/\n40\n"}, {"other/NETDAT0.LOG", log_of(5)}},
+                  {{"kestravo.dat", "\nother/\n40\n"}, {"other/NETDAT0.LOG", numbered_log(5)}},
                   "",
                   {"E=99"},
                   "Analysis of NETDAT0.LOG entry number 5:"},
@@ -120,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"exact_name_wins",
                   {},
                   {{"config.dat", testing_support::config_dat("other/", "data/")},
-                   {"other/NETDAT0.LOG", log_of(5)}},
+                   {"other/NETDAT0.LOG", numbered_log(5)}},
                   "",
                   {"E=99"},
                   kLast0},
         NamesCase{"several_the_most_upper_case",
                   {{"CONFIG.DAT", "Config.DAT"}},
                   {{"config.dat", testing_support::config_dat("other/", "data/")},
-                   {"other/NETDAT0.LOG", log_of(5)}},
+                   {"other/NETDAT0.LOG", numbered_log(5)}},
                   "",
                   {"E=99"},
                   kLast0},
@@ -146,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"without_its_slash_the_plain_prefix_first",
                   {},
                   {{"CONFIG.DAT", testing_support::config_dat("logs", "data/")},
-                   {"logsNETDAT0.LOG", log_of(1)}},
+                   {"logsNETDAT0.LOG", numbered_log(1)}},
                   "",
                   {"E=99"},
                   "Analysis of NETDAT0.LOG entry number 1:"},

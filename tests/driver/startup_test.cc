@@ -14,15 +14,11 @@
 
 namespace {
 
+using testing_support::numbered_log;
 using testing_support::row_text;
 using testing_support::ScratchDir;
 using testing_support::TestConsole;
 
-std::string log_of(int entries) {
-  std::string log;
-  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
-  return log;
-}
 
 // Runs start-up alone; the result of initialize, or -(exit status + 1)
 // when it stopped the program.
@@ -42,7 +38,7 @@ constexpr int kStoppedWithStatus1 = -2;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, log_of(6), log_of(2), log_of(3)); }
+  void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(2), numbered_log(3)); }
   void TearDown() override {
     platform::limit_block_takes(-1);
     kestravo::close_log();
@@ -115,7 +111,7 @@ TEST_F(StartupTest, FirstStartRunsSetupAndWritesThreeLines) {
 
 TEST_F(StartupTest, ExistingSettingsAreUsedWithoutSetup) {
   dir.write("KESTRAVO.DAT", "\nother/\n40\n");
-  dir.write("other/NETDAT0.LOG", log_of(3));
+  dir.write("other/NETDAT0.LOG", numbered_log(3));
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nother/\n40\n");
   EXPECT_EQ(kestravo::num_recs, 2);
@@ -186,7 +182,7 @@ class SettingsTest : public StartupTest, public ::testing::WithParamInterface<Se
 TEST_P(SettingsTest, ReadsDirectoryAndVersion) {
   const SettingsCase& c = GetParam();
   dir.write("KESTRAVO.DAT", c.settings);
-  dir.write(c.logdir + "NETDAT0.LOG", log_of(1));
+  dir.write(c.logdir + "NETDAT0.LOG", numbered_log(1));
   start({});
   EXPECT_EQ(std::string(kestravo::logdir), c.logdir);
   EXPECT_EQ(kestravo::netver, c.netver);
@@ -276,7 +272,7 @@ TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
 TEST_F(StartupTest, ShortHostFilesReadAsZeros) {
   dir.write("CONFIG.DAT", testing_support::config_dat("logs/", "data/").substr(0, 130));
   dir.write("STATUS.DAT", testing_support::status_dat(32));
-  dir.write("logs/NETDAT0.LOG", log_of(1));
+  dir.write("logs/NETDAT0.LOG", numbered_log(1));
   ASSERT_EQ(start({}), 0);
   EXPECT_STREQ(kestravo::logdir, "logs/");
   EXPECT_STREQ(kestravo::datadir, "");

@@ -69,6 +69,12 @@ std::string status_dat(std::uint16_t version) {
   return bytes;
 }
 
+std::string numbered_log(int entries) {
+  std::string log;
+  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
+  return log;
+}
+
 void write_host(const ScratchDir& dir, const std::string& logdir, const std::string& datadir,
                 std::uint16_t version, const std::string& log0, const std::string& log1,
                 const std::string& log2) {

@@ -35,6 +35,9 @@ std::string config_dat(const std::string& logdir, const std::string& datadir);
 // The bytes of a STATUS.DAT prefix holding this network software version.
 std::string status_dat(std::uint16_t version);
 
+// A log of this many entries, each a line "=entry k" ending in CR LF.
+std::string numbered_log(int entries);
+
 // Lays out a host: CONFIG.DAT naming logdir and datadir, STATUS.DAT with the
 // version in datadir, and the log texts as NETDAT0.LOG ... in logdir.
 void write_host(const ScratchDir& dir, const std::string& logdir, const std::string& datadir,
