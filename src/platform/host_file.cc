@@ -159,7 +159,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   std::string aside = path + ".XXXXXX";
   const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
   if (fd < 0) {
-    why = "cannot create a new file in " + dir + ": " + errno_text(errno);
+    why = "cannot create a new file beside " + path + ": " + errno_text(errno);
     return false;
   }
   bool ok = ::fchmod(fd, ordinary_file_mode()) == 0 && write_all(fd, bytes) && sync_retrying(fd) == 0;
@@ -170,7 +170,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   }
   if (!ok) {
     ::unlink(aside.c_str());
-    why = "cannot write a new file in " + dir + ": " + errno_text(error_number);
+    why = "cannot write a new file beside " + path + ": " + errno_text(error_number);
     return false;
   }
   if (::rename(aside.c_str(), path.c_str()) != 0) {

@@ -269,7 +269,7 @@ TEST_P(ReadOnlyHost, IsViewedWithTheSettingsJustRead) {
   EXPECT_EQ(pages.front(), "Analysis of NETDAT0.LOG entry number 3:");  // the host's logs/, not old/
   EXPECT_EQ(run.err,
             "kestravo: the settings were not saved, only used for this run: cannot create a new "
-            "file in .: Permission denied\n");
+            "file beside KESTRAVO.DAT: Permission denied\n");
   EXPECT_EQ(dir.snapshot(), before);  // nothing written, nothing left behind
 }
 

@@ -179,7 +179,7 @@ TEST_F(ReplaceFile, NeverReplacesWhatIsNoRegularFile) {
 TEST_F(ReplaceFile, AFailureSaysWhyAndLeavesNothing) {
   std::string why;
   EXPECT_FALSE(platform::replace_file("absent/KESTRAVO.DAT", "new", why));
-  EXPECT_EQ(why, "cannot create a new file in absent: No such file or directory");
+  EXPECT_EQ(why, "cannot create a new file beside absent/KESTRAVO.DAT: No such file or directory");
   EXPECT_TRUE(names().empty());
 }
 
