@@ -1,6 +1,6 @@
 // How the program finds the host's files: names in another case, a log
-// directory without its '/', files that are no regular files, links planted
-// where setup writes, and settings that can't be saved. The host's files
+// directory without its '/', files that are no regular files, and settings
+// that can't be saved. The host's files
 // are byte-identical after every run.
 #include <sys/stat.h>
 
@@ -221,40 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "logs/NETDAT0.LOG", "absent", "",
                        "ERROR (2): Cannot open logsNETDAT0.LOG"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct PlantedCase {
-  const char* name;
-  const char* planted;
-  bool hard;
-};
-
-void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
-
-class PlantedLink : public HostFiles, public ::testing::WithParamInterface<PlantedCase> {};
-
-TEST_P(PlantedLink, IsNeverWrittenThrough) {
-  const PlantedCase& c = GetParam();
-  if (c.hard)
-    fs::create_hard_link("CONFIG.DAT", c.planted);
-  else
-    fs::create_symlink("CONFIG.DAT", c.planted);
-  EXPECT_EQ(run("", {"C", "E=99"}), kLast0);
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(fs::is_symlink("KESTRAVO.DAT"));
-  EXPECT_EQ(fs::hard_link_count("KESTRAVO.DAT"), 1u);
-  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n32\n");
-  std::map<std::string, std::string> after = dir.snapshot();
-  after.erase("KESTRAVO.DAT");
-  before.erase("KESTRAVO.DAT");
-  EXPECT_EQ(after, before);  // CONFIG.DAT and the link at the old name as they were
-}
-
-INSTANTIATE_TEST_SUITE_P(Links, PlantedLink,
-                         ::testing::Values(PlantedCase{"old_aside_name_symlink", "KESTRAVO.DAT.new", false},
-                                           PlantedCase{"old_aside_name_hard_link", "KESTRAVO.DAT.new", true},
-                                           PlantedCase{"settings_symlink", "KESTRAVO.DAT", false},
-                                           PlantedCase{"settings_hard_link", "KESTRAVO.DAT", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A settings file that is no regular file stops the program before it takes
 // the terminal; should one appear later all the same, it is not replaced

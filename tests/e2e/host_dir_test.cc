@@ -280,6 +280,43 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--dir=host", "/C", "E=9"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PlantedCase {
+  const char* name;
+  const char* planted;
+  bool hard;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedLink : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedLink, IsNeverWrittenThrough) {
+  const PlantedCase& c = GetParam();
+  ScratchDir dir;
+  write_host_in(dir, "");
+  if (c.hard)
+    fs::create_hard_link("CONFIG.DAT", c.planted);
+  else
+    fs::create_symlink("CONFIG.DAT", c.planted);
+  auto before = dir.snapshot();
+  const e2e::PipedRun run = e2e::run_piped({"C"}, session_environment(), "");
+  EXPECT_TRUE(exited_with(run.status, 0)) << run.status << run.err;
+  EXPECT_FALSE(fs::is_symlink("KESTRAVO.DAT"));
+  EXPECT_EQ(fs::hard_link_count("KESTRAVO.DAT"), 1u);
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n32\n");
+  auto after = dir.snapshot();
+  after.erase("KESTRAVO.DAT");
+  before.erase("KESTRAVO.DAT");
+  EXPECT_EQ(after, before);  // CONFIG.DAT and a link at the old name as they were
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLink,
+                         ::testing::Values(PlantedCase{"old_aside_name_symlink", "KESTRAVO.DAT.new", false},
+                                           PlantedCase{"old_aside_name_hard_link", "KESTRAVO.DAT.new", true},
+                                           PlantedCase{"settings_symlink", "KESTRAVO.DAT", false},
+                                           PlantedCase{"settings_hard_link", "KESTRAVO.DAT", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ConcurrentSetups, EachEndsWithOneWholeSettingsFileAndNoLeftover) {
   ScratchDir dir;
   write_host_in(dir, "");
