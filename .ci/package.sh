@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package and the DESTDIR install, unpacks each into a
-# scratch root and checks that both files are there, that the package
-# declares its libraries, that the manual page formats without warnings, and
-# that the installed program runs: `kestravo --version`.
+# Builds the Debian package and the stripped DESTDIR install, unpacks each
+# into a scratch root and checks that the program (stripped), its gzipped
+# manual page, the copyright file and the changelog are there, that the
+# package declares its libraries, that the manual page formats without
+# warnings, and that the installed program runs: `kestravo --version`. Then
+# lintian must find no error and no warning in the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,20 +21,27 @@ cmake --build "$BUILD" -j "${JOBS:-4}" --target kestravo >/dev/null
 check_root() {
   local root=$1 what=$2
   [ -x "$root/usr/bin/kestravo" ] || fail "$what: usr/bin/kestravo missing"
-  [ -f "$root/usr/share/man/man1/kestravo.1" ] || fail "$what: usr/share/man/man1/kestravo.1 missing"
+  local page="$root/usr/share/man/man1/kestravo.1.gz"
+  [ -f "$page" ] || fail "$what: usr/share/man/man1/kestravo.1.gz missing"
+  for doc in copyright changelog.gz; do
+    [ -f "$root/usr/share/doc/kestravo/$doc" ] || fail "$what: usr/share/doc/kestravo/$doc missing"
+  done
+  if command -v file >/dev/null; then
+    file -L "$root/usr/bin/kestravo" | grep -q ', stripped' || fail "$what: usr/bin/kestravo is not stripped"
+  fi
   local out
   out=$("$root/usr/bin/kestravo" --version </dev/null) || fail "$what: kestravo --version failed"
   [ "$out" = "$VERSION_TEXT" ] || fail "$what: kestravo --version printed '$out'"
   if command -v man >/dev/null; then
     local warnings
-    warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/kestravo.1" 2>&1 >/dev/null)
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$what: manual page warnings: $warnings"
   fi
   echo "$what: $out, manual page installed"
 }
 
 # make install with DESTDIR and PREFIX.
-DESTDIR="$scratch/destdir" cmake --install "$BUILD" --prefix /usr >/dev/null
+DESTDIR="$scratch/destdir" cmake --install "$BUILD" --strip --prefix /usr >/dev/null
 check_root "$scratch/destdir" "DESTDIR install"
 
 # The Debian package.
@@ -55,3 +64,14 @@ depends_on libtinfo6 || depends_on libncursesw6 ||
 dpkg -x "$deb" "$scratch/deb"
 check_root "$scratch/deb" "package $(basename "$deb")"
 echo "Depends: $depends"
+
+# lintian: errors (E:) and warnings (W:) fail; infos and the package's own
+# overrides do not.
+if command -v lintian >/dev/null; then
+  lintian --info "$deb" >"$scratch/lintian.log" 2>&1 || true
+  cat "$scratch/lintian.log"
+  if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports errors or warnings"; fi
+  echo "lintian: no errors, no warnings"
+else
+  fail "lintian not found (apt-get install lintian)"
+fi

@@ -9,7 +9,10 @@
 - each cursor or function key the usage text names with its scan code acts
   as the character of that code, and the manual says the same of every one
   that acts as a command key;
-- the files of the usage text are described under FILES.
+- the files of the usage text are described under FILES, and no word runs
+  into one of their names in plain text (as "datadirSTATUS.DAT" would);
+- the page has the sections a distribution expects (BUGS, AUTHORS,
+  COPYRIGHT, SEE ALSO) and its date in the footer.
 
 Exit status 0 when they agree, 1 with the differences, 77 (skipped) when
 groff is missing or the program prints no usage text.
@@ -83,6 +86,10 @@ def has_word(text, word):
     return re.search(r"(?<![\w=-])" + re.escape(word) + r"(?![\w=-])", text) is not None
 
 
+EXPECTED_SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "BUGS",
+                     "AUTHORS", "COPYRIGHT", "SEE ALSO")
+
+
 def compare(usage, manual):
     options, keys, scan_keys, files = usage_facts(usage)
     sections = manual_sections(manual)
@@ -119,8 +126,17 @@ def compare(usage, manual):
             problems.append(f"the manual does not say that {name} acts as {char}")
 
     for name in files:
-        if not has_word(sections.get("FILES", ""), name) and name not in sections.get("FILES", ""):
+        if not has_word(sections.get("FILES", ""), name):
             problems.append(f"file {name} is not described under FILES")
+        for glued in sorted(set(re.findall(r"\w+" + re.escape(name), manual))):
+            problems.append(f"{glued}: a word runs into the file name {name}")
+
+    for section in EXPECTED_SECTIONS:
+        if section not in sections:
+            problems.append(f"the manual page has no {section} section")
+    footer = [line for line in manual.splitlines() if line.strip()][-1:]
+    if not footer or not re.search(r"\b\d{4}-\d{2}-\d{2}\b", footer[0]):
+        problems.append("the manual page's footer has no date")
     return problems
 
 

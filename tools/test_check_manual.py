@@ -32,6 +32,9 @@ Files:
 MANUAL = """NAME
        kestravo - viewer
 
+DESCRIPTION
+       Shows logs.
+
 SYNOPSIS
        kestravo [C|CONFIG] [L=n|LOG=n]
        kestravo --help
@@ -61,8 +64,25 @@ FILES
        KESTRAVO.DAT
               The settings.
 
-       logdirNETDATn.LOG
-              The logs.
+       NETDATn.LOG
+              The logs, in the log directory.
+
+EXIT STATUS
+       0      After Q.
+
+BUGS
+       Report them.
+
+AUTHORS
+       The developers.
+
+COPYRIGHT
+       Copyright 2026.
+
+SEE ALSO
+       less(1)
+
+Kestravo 1.001                    2026-12-23                       KESTRAVO(1)
 """
 
 
@@ -90,6 +110,13 @@ class Compare(unittest.TestCase):
              "usage text: PgDn (82) cannot act as Q"),
             ("file not described", "usage", "  NETDATn.LOG", "  STATUS.DAT ",
              "file STATUS.DAT is not described under FILES"),
+            ("a placeholder run into a file name", "manual", "       NETDATn.LOG\n",
+             "       logdirNETDATn.LOG\n",
+             "logdirNETDATn.LOG: a word runs into the file name NETDATn.LOG"),
+            ("section missing", "manual", "SEE ALSO\n       less(1)\n", "",
+             "the manual page has no SEE ALSO section"),
+            ("no date", "manual", "2026-12-23", "          ",
+             "the manual page's footer has no date"),
         ]
         for name, which, old, new, expected in cases:
             usage, manual = USAGE, MANUAL

@@ -7,6 +7,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace platform {
 
@@ -58,7 +59,11 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-void TranscriptKeys::write_page() { write_all(out_fd_, transcript_page(screen_, glyphs_)); }
+bool TranscriptKeys::write_page() {
+  if (write_all(out_fd_, transcript_page(screen_, glyphs_))) return true;
+  note_standard_output_failure(errno);
+  return false;
+}
 
 bool TranscriptKeys::fill() {
   for (;;) {
@@ -83,7 +88,8 @@ bool TranscriptKeys::fill() {
 }
 
 int TranscriptKeys::read_key() {
-  write_page();
+  // Nobody can see the screens any more: stop rather than read on.
+  if (!write_page()) throw ProgramExit{1};
   if (pos_ == len_ && (ended_ || !fill())) {
     ended_ = true;
     return kEndOfInput;

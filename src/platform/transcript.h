@@ -23,14 +23,16 @@ std::string screen_text(const ScreenModel& screen, GlyphSet glyphs);
 
 // Keys from a file descriptor, byte by byte (0 and a scan code stand for a
 // cursor or function key); the page is written before each wait. A signal
-// that ends the program throws ProgramExit{128 + n}.
+// that ends the program throws ProgramExit{128 + n}, a page that can't be
+// written ProgramExit{1}.
 class TranscriptKeys : public KeySource {
  public:
   TranscriptKeys(const ScreenModel& screen, GlyphSet glyphs, int in_fd, int out_fd)
       : screen_(screen), glyphs_(glyphs), in_fd_(in_fd), out_fd_(out_fd) {}
   int read_key() override;
-  // Writes the page as the screen stands now.
-  void write_page();
+  // Writes the page as the screen stands now; false (and the failure noted
+  // for the exit status) when standard output takes it no more.
+  bool write_page();
 
  private:
   bool fill();
