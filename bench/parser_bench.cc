@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "log/log_index.h"
 #include "log/parser.h"
-#include "platform/delay.h"
-#include "platform/key_source.h"
-#include "platform/screen_model.h"
 #include "platform/text_stream.h"
 
 // Every allocation through operator new is counted, to show that the work
@@ -42,18 +38,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class NoKeys : public platform::KeySource {
- public:
-  int read_key() override { return platform::kEndOfInput; }
-};
-class NoDelay : public platform::Delay {
- public:
-  void wait_ms(int) override {}
-};
-
-platform::ScreenModel screen;
-NoKeys keys;
-NoDelay delay;
+// Indexing and parsing need no console.
+kestravo::net_struct record;
 
 std::string log_path() {
   const char* env = std::getenv("KESTRAVO_WORST_CASE_LOG");
@@ -75,32 +61,30 @@ long plain_read(const std::string& path) {
 
 // What opening a log and summing it costs: the index, then every entry.
 bool index_and_parse(const std::string& path) {
-  kestravo::net_log_file = platform::TextStream::open(path);
-  if (!kestravo::net_log_file) return false;
-  screen.clear();
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-  for (int i = 0; i <= kestravo::num_recs; ++i) kestravo::read_log_entry(i);
-  kestravo::close_log();
+  kestravo::LogState log;
+  log.net_log_file = platform::TextStream::open(path);
+  if (!log.net_log_file) return false;
+  kestravo::get_file_positions(log, {});
+  for (int i = 0; i <= log.num_recs; ++i) kestravo::read_log_entry(log, i, record);
   return true;
 }
 
 // The worst-case log must make every parse read its entry to the next
 // header: else the figures would measure less than the whole file.
 std::string check_log(const std::string& path) {
-  kestravo::net_log_file = platform::TextStream::open(path);
-  if (!kestravo::net_log_file) return "cannot open " + path;
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-  if (kestravo::num_recs != kestravo::kMaxEntries - 1) return "the log does not hold 50 entries";
-  for (int i = 0; i <= kestravo::num_recs; ++i) {
-    kestravo::read_log_entry(i);
-    bool last = i == kestravo::num_recs;
-    bool to_end = last ? kestravo::net_log_file->eof()
-                       : kestravo::net_log_file->tell() == kestravo::file_pos[i + 1] + 1;
+  kestravo::LogState log;
+  log.net_log_file = platform::TextStream::open(path);
+  if (!log.net_log_file) return "cannot open " + path;
+  kestravo::get_file_positions(log, {});
+  if (log.num_recs != 50 - 1) return "the log does not hold 50 entries";
+  for (int i = 0; i <= log.num_recs; ++i) {
+    kestravo::read_log_entry(log, i, record);
+    bool last = i == log.num_recs;
+    bool to_end =
+        last ? log.net_log_file->eof()
+             : log.net_log_file->tell() == log.file_pos[static_cast<std::size_t>(i) + 1] + 1;
     if (!to_end) return "entry " + std::to_string(i + 1) + " ends before the next header";
   }
-  kestravo::close_log();
   return "";
 }
 
@@ -153,7 +137,6 @@ BENCHMARK(BM_IndexAndParseAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinT
 }  // namespace
 
 int main(int argc, char** argv) {
-  kestravo::console_attach(screen, keys, delay);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

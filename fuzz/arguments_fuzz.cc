@@ -4,14 +4,14 @@
 // Input: the arguments after the program's name, separated by zero bytes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "driver/run_state.h"
 #include "driver/startup.h"
 #include "fuzz_support.h"
 #include "log/log_index.h"
-#include "platform/program_exit.h"
 
 namespace {
 
@@ -57,21 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  kestravo::reset_program_state();
+  auto run = std::make_unique<kestravo::RunState>();
+  const kestravo::LogState& log = run->log;
   try {
-    if (kestravo::initialize(static_cast<int>(args.size()), argv.data()) != 0)
+    if (kestravo::initialize(*run, static_cast<int>(args.size()), argv.data()) != 0)
       broken("the host's log could not be opened");
-    if (kestravo::lognum < 0 || kestravo::lognum > 2) broken("lognum out of range");
-    if (kestravo::num_recs < -1 || kestravo::num_recs >= kestravo::kMaxEntries)
-      broken("num_recs out of range");
-    bool empty = kestravo::num_recs == -1;
-    if (empty ? kestravo::entrynum != -1
-              : (kestravo::entrynum < 0 || kestravo::entrynum > kestravo::num_recs))
+    if (log.lognum < 0 || log.lognum > kestravo::kLastLog) broken("lognum out of range");
+    if (log.num_recs < -1 || log.num_recs + 1 != static_cast<int>(log.file_pos.size()))
+      broken("num_recs does not match the index");
+    bool empty = log.num_recs == -1;
+    if (empty ? log.entrynum != -1
+              : (log.entrynum < 0 || log.entrynum > log.num_recs))
       broken("entrynum outside the index");
-    if (std::string(kestravo::logdir) != "logs/" || kestravo::netver != 32)
+    if (std::string(run->logdir) != "logs/" || run->netver != 32)
       broken("the settings changed");
-  } catch (const platform::ProgramExit&) {
+  } catch (const kestravo::FatalError&) {
   }
-  kestravo::close_log();
+  kestravo::close_log(run->log);
   return 0;
 }

@@ -30,7 +30,7 @@ class NoDelay : public platform::Delay {
 platform::ScreenModel screen;
 EndedKeys keys;
 NoDelay delay;
-bool attached = false;
+kestravo::Console console{screen, keys, delay};
 
 std::string scratch_path;
 
@@ -43,10 +43,8 @@ void remove_scratch_dir() {
 }  // namespace
 
 void attach_quiet_console() {
-  if (!attached) {
-    kestravo::console_attach(screen, keys, delay);
-    attached = true;
-  }
+  // Bound for the rest of the process.
+  static const kestravo::ConsoleBinding binding(console);
   screen.clear();
 }
 

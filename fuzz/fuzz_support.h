@@ -1,4 +1,4 @@
-// What every fuzz target needs: a console that draws into a screen model
+// What the fuzz targets need: a console that draws into a screen model
 // nobody looks at, a key source that has ended, no real pauses, and a
 // scratch directory that is the current directory for the whole run.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace fuzz_support {
 
-// Attaches the quiet console (once) and clears its screen.
+// Binds the quiet console (once) and clears its screen.
 void attach_quiet_console();
 
 // Makes a fresh temporary directory the current directory for the rest of

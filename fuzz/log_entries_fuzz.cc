@@ -26,8 +26,7 @@ void check_count(int count, int capacity, const char* what) {
   if (count < 0 || count > capacity) broken(what);
 }
 
-void check_record() {
-  const kestravo::net_struct& r = kestravo::net_log;
+void check_record(const kestravo::net_struct& r) {
   check_text(r.date, "date unterminated");
   check_text(r.time, "time unterminated");
   check_text(r.network, "network unterminated");
@@ -50,25 +49,29 @@ void check_record() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
+namespace {
+kestravo::net_struct record;  // large: kept out of the stack of each run
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::attach_quiet_console();
-  kestravo::net_log_file =
+  kestravo::LogState log;
+  log.net_log_file =
       platform::TextStream::from_bytes(std::string(reinterpret_cast<const char*>(data), size));
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-  check_count(kestravo::num_recs + 1, kestravo::kMaxEntries, "num_recs out of range");
-  for (int i = 1; i <= kestravo::num_recs; ++i)
-    if (kestravo::file_pos[i] <= kestravo::file_pos[i - 1]) broken("entry starts out of order");
-  for (int i = 0; i <= kestravo::num_recs; ++i) {
-    if (kestravo::file_pos[i] < 0 || kestravo::file_pos[i] >= static_cast<std::int64_t>(size))
+  int found = 0;
+  kestravo::get_file_positions(log, [&found] { ++found; });
+  if (found != log.num_recs + 1 || found != static_cast<int>(log.file_pos.size()))
+    broken("num_recs does not match the entries found");
+  for (int i = 1; i <= log.num_recs; ++i)
+    if (log.file_pos[i] <= log.file_pos[i - 1]) broken("entry starts out of order");
+  for (int i = 0; i <= log.num_recs; ++i) {
+    if (log.file_pos[i] < 0 || log.file_pos[i] >= static_cast<std::int64_t>(size))
       broken("entry start outside the log");
     // Carriage returns are dropped when read, so a start may stand on one.
-    std::size_t at = static_cast<std::size_t>(kestravo::file_pos[i]);
+    std::size_t at = static_cast<std::size_t>(log.file_pos[i]);
     while (at < size && data[at] == '\r') ++at;
     if (at == size || data[at] != '=') broken("entry start is not an '='");
-    kestravo::read_log_entry(i);
-    check_record();
+    kestravo::read_log_entry(log, i, record);
+    check_record(record);
   }
-  kestravo::close_log();
   return 0;
 }

@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "driver/program_state.h"
+#include "driver/run_state.h"
 #include "driver/setup.h"
+#include "driver/startup.h"
 #include "fuzz_support.h"
-#include "platform/program_exit.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  fuzz_support::attach_quiet_console();
   fuzz_support::enter_scratch_dir();
   unsigned flags = data[0];
   auto parts = fuzz_support::split_input(data + 1, size - 1, "|#|", 3);
@@ -52,21 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::remove_file("KESTRAVO.DAT.new");
   std::string settings_before = read_back("KESTRAVO.DAT");
 
-  kestravo::reset_program_state();
+  auto run = std::make_unique<kestravo::RunState>();
   bool setup_done = false;
   try {
     if (flags & 1u) {
-      kestravo::run_setup();
+      kestravo::run_setup(*run);
       setup_done = true;
     }
-    bool read = kestravo::read_settings();
+    bool read = kestravo::read_settings(*run);
     if (setup_done && !read) broken("setup left no readable settings file");
-  } catch (const platform::ProgramExit&) {
+  } catch (const kestravo::FatalError&) {
     if (read_back("KESTRAVO.DAT") != settings_before) broken("a failed setup changed the settings file");
   }
-  if (std::memchr(kestravo::logdir, '\0', sizeof kestravo::logdir) == nullptr)
+  if (std::memchr(run->logdir, '\0', sizeof run->logdir) == nullptr)
     broken("logdir unterminated");
-  if (std::memchr(kestravo::datadir, '\0', sizeof kestravo::datadir) == nullptr)
+  if (std::memchr(run->datadir, '\0', sizeof run->datadir) == nullptr)
     broken("datadir unterminated");
   if (read_back("KESTRAVO.DAT.new") != "<none>") broken("setup left its file aside");
   return 0;

@@ -1,8 +1,9 @@
 // The program's entry: descriptors 0 to 2 made safe, the command line
 // (--help, --version, a wrong option, the host's directory and its settings
-// file checked before the terminal is taken), then the program on the terminal
-// (or, when standard output is no terminal, as a transcript), and what stays
-// visible afterwards: the final screen and a fatal error's line.
+// file checked before the terminal is taken), then the program on the
+// terminal (or, when standard output is no terminal, as a transcript), and
+// what stays visible afterwards: the final screen, and the lines of settings
+// not saved and of a fatal error.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include "driver/command_line.h"
 #include "driver/program.h"
 #include "driver/setup.h"
-#include "driver/startup.h"
 #include "platform/cp437.h"
 #include "platform/safe_text.h"
 #include "platform/screen_model.h"
@@ -29,7 +29,7 @@
 namespace {
 
 int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
-                    platform::GlyphSet glyphs) {
+                    platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     std::fprintf(stderr, "kestravo: TERM is not set, so the terminal type is unknown\n");
@@ -44,8 +44,11 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   }
   platform::TerminalBackend backend(caps, glyphs, screen, STDIN_FILENO, STDOUT_FILENO);
   backend.enter();
-  kestravo::console_attach(screen, backend, backend);
-  const int status = kestravo::run_program(argc, argv);
+  kestravo::Console console{screen, backend, backend};
+  const int status = [&] {
+    kestravo::ConsoleBinding bound(console);
+    return kestravo::run_program(argc, argv, notes);
+  }();
   backend.finish();
   // The alternate screen is gone: what the program said last stays visible.
   platform::write_all(STDOUT_FILENO, platform::screen_text(screen, glyphs));
@@ -53,12 +56,13 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
 }
 
 int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
-                      platform::GlyphSet glyphs) {
+                      platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   platform::install_signal_handlers(false);
   platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
   platform::TranscriptDelay delay;
-  kestravo::console_attach(screen, keys, delay);
-  const int status = kestravo::run_program(argc, argv);
+  kestravo::Console console{screen, keys, delay};
+  kestravo::ConsoleBinding bound(console);
+  const int status = kestravo::run_program(argc, argv, notes);
   keys.write_page();
   return status;
 }
@@ -104,13 +108,13 @@ int main(int argc, char** argv) {
   if (!on_terminal && ::isatty(STDIN_FILENO))
     std::fputs("kestravo: standard output is not a terminal: writing screens as text; "
                "keys are read from standard input\n", stderr);
-  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs)
-                                 : run_as_transcript(argc, argv, screen, glyphs);
-  const std::string& not_saved = kestravo::settings_not_saved();
-  if (!not_saved.empty())
+  kestravo::RunNotes notes;
+  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs, notes)
+                                 : run_as_transcript(argc, argv, screen, glyphs, notes);
+  if (!notes.settings_not_saved.empty())
     std::fprintf(stderr, "kestravo: the settings were not saved, only used for this run: %s\n",
-                 platform::printable_line(not_saved).c_str());
-  const std::string fatal = kestravo::fatal_message();
-  if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
+                 platform::printable_line(notes.settings_not_saved).c_str());
+  if (!notes.fatal_message.empty())
+    std::fprintf(stderr, "%s\n", platform::printable_line(notes.fatal_message).c_str());
   return platform::finish_standard_output(status);
 }

@@ -2,17 +2,15 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "platform/ascii.h"
+#include "platform/screen_model.h"
 
 namespace kestravo {
 
 namespace {
 constexpr unsigned char kColourEscape = 0x06;
 constexpr unsigned char kBackgroundEscape = 0x02;
-constexpr unsigned char kBlinkBit = 0x80;
-constexpr unsigned char kBackgroundBits = 0x70;
 constexpr unsigned char kLightGrey = 7;
-
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // The colour of a code character, or -1 when it is no colour code.
 int colour_of(unsigned char code) {
@@ -28,30 +26,33 @@ void pr(char* s) {
   for (std::size_t i = 0; s[i] != '\0';) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c == kColourEscape) {
-      unsigned char code = upper(static_cast<unsigned char>(s[i + 1]));
+      unsigned char code = platform::ascii_upper(static_cast<unsigned char>(s[i + 1]));
       int colour = colour_of(code);
       if (colour >= 0) {
-        screen.set_attr(static_cast<unsigned char>((screen.attr() & kBackgroundBits) | (colour + blinky)));
+        screen.set_attr(static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) |
+                                                   (colour + blinky)));
         blinky = 0;
         i += 2;
       } else if (code == 'G') {
         // The G becomes an escape itself, so the next byte is its code.
         s[i + 1] = static_cast<char>(kColourEscape);
-        blinky = kBlinkBit;
+        blinky = platform::kBlinkBit;
         i += 1;
       } else {
         i += 1;  // the escape is dropped; its code byte is read as text
       }
     } else if (c == kBackgroundEscape) {
-      unsigned char code = upper(static_cast<unsigned char>(s[i + 1]));
+      unsigned char code = platform::ascii_upper(static_cast<unsigned char>(s[i + 1]));
       if (code >= '0' && code <= '7') {
-        screen.set_attr(static_cast<unsigned char>((screen.attr() & ~kBackgroundBits) | ((code - '0') << 4)));
+        screen.set_attr(static_cast<unsigned char>((screen.attr() & ~platform::kBackgroundBits) |
+                                                   ((code - '0') << platform::kBackgroundShift)));
         i += 2;
       } else {
         i += 1;
       }
     } else if (c == '\n') {
-      screen.set_attr(static_cast<unsigned char>((screen.attr() & kBackgroundBits) | kLightGrey));
+      screen.set_attr(
+          static_cast<unsigned char>((screen.attr() & platform::kBackgroundBits) | kLightGrey));
       nl();
       i += 1;
     } else {

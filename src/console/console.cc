@@ -1,30 +1,38 @@
 #include "console/console.h"
 
+#include <stdexcept>
+
 namespace kestravo {
 
 namespace {
-platform::ScreenModel* screen_device = nullptr;
-platform::KeySource* key_device = nullptr;
-platform::Delay* delay_device = nullptr;
+ConsoleBinding* latest = nullptr;  // the bindings alive, latest first
 }  // namespace
 
-void console_attach(platform::ScreenModel& screen, platform::KeySource& keys,
-                    platform::Delay& delay) {
-  screen_device = &screen;
-  key_device = &keys;
-  delay_device = &delay;
+ConsoleBinding::ConsoleBinding(Console& console) : console_(console), earlier_(latest) {
+  latest = this;
 }
 
-platform::ScreenModel& console_screen() { return *screen_device; }
+ConsoleBinding::~ConsoleBinding() {
+  ConsoleBinding** link = &latest;
+  while (*link != nullptr && *link != this) link = &(*link)->earlier_;
+  if (*link == this) *link = earlier_;
+}
 
-void clear_screen() { screen_device->clear(); }
-void move_cursor(int col, int row) { screen_device->move_to(col, row); }
-void clear_to_eol() { screen_device->clear_to_eol(); }
-void nl() { screen_device->new_line(); }
-void delay_ms(int ms) { delay_device->wait_ms(ms); }
+Console& bound_console() {
+  if (latest == nullptr) throw std::logic_error("no console is bound");
+  return latest->console_;
+}
+
+platform::ScreenModel& console_screen() { return bound_console().screen; }
+
+void clear_screen() { console_screen().clear(); }
+void move_cursor(int col, int row) { console_screen().move_to(col, row); }
+void clear_to_eol() { console_screen().clear_to_eol(); }
+void nl() { console_screen().new_line(); }
+void delay_ms(int ms) { bound_console().delay.wait_ms(ms); }
 
 int read_key_code() {
-  int code = key_device->read_key();
+  int code = bound_console().keys.read_key();
   if (code == platform::kEndOfInput) throw platform::EndOfInput{};
   return code;
 }

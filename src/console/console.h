@@ -17,9 +17,32 @@
 
 namespace kestravo {
 
-// Binds the console to its devices for the rest of the run.
-void console_attach(platform::ScreenModel& screen, platform::KeySource& keys,
-                    platform::Delay& delay);
+// The devices a run draws on, reads its keys from and waits with.
+struct Console {
+  platform::ScreenModel& screen;
+  platform::KeySource& keys;
+  platform::Delay& delay;
+};
+
+// Makes `console` the one the functions below reach for the life of the
+// binding. The latest binding still alive is in force; when it ends, the one
+// made before it is again, in whatever order bindings end.
+class ConsoleBinding {
+ public:
+  explicit ConsoleBinding(Console& console);
+  ~ConsoleBinding();
+  ConsoleBinding(const ConsoleBinding&) = delete;
+  ConsoleBinding& operator=(const ConsoleBinding&) = delete;
+
+ private:
+  friend Console& bound_console();
+  Console& console_;
+  ConsoleBinding* earlier_;
+};
+
+// The bound console; throws std::logic_error when none is bound. Parsing,
+// indexing and summing never need one.
+Console& bound_console();
 platform::ScreenModel& console_screen();
 
 // Formats into a 512-byte buffer (longer results are cut at 511 characters)

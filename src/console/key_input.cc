@@ -1,20 +1,18 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/ascii.h"
 
 namespace kestravo {
 
 namespace {
-unsigned char upper(int c) {
-  return static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-}
 constexpr int kBackspace = 0x08;
 constexpr int kDelete = 0x7F;
 }  // namespace
 
 unsigned char onek(const char* s) {
   for (;;) {
-    unsigned char key = upper(read_key_code());
+    unsigned char key = platform::ascii_upper(static_cast<unsigned char>(read_key_code()));
     // The first code of a cursor key, 0, is never in a set.
     if (key == 0 || std::strchr(s, key) == nullptr) continue;
     console_screen().put_char(key);

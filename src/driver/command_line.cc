@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "log/log_index.h"
+
 namespace kestravo {
 
 namespace {
@@ -67,6 +69,8 @@ constexpr const char kUsage[] =
     "cannot be written, 2 after a wrong option, 128 + n after signal n.\n"
     "When standard output is not a terminal, keys are read from standard input\n"
     "and the screen is written out as text each time a key is awaited.\n";
+
+static_assert(kLastLog == 2, "the usage text names logs 0 to 2");
 
 // The row for "--name" (name without its dashes and value), or nullptr.
 const OptionSpec* find_long(std::span<const OptionSpec> options, const std::string& name) {

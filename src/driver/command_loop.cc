@@ -5,21 +5,19 @@
 
 #include "console/console.h"
 #include "driver/program.h"
-#include "driver/program_state.h"
+#include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/parser.h"
 #include "screens/screens.h"
-#include "totals/total_struct.h"
 
 namespace kestravo {
 
 namespace {
 
 constexpr int kForceRedraw = -1;  // never the selected entry of a log with entries
-constexpr int kLastLog = 2;
 constexpr int kEntryPromptRow = 20;
 constexpr int kTotalsPromptRow = 17;
 constexpr int kTotalsLabelRow = 9;
@@ -30,19 +28,19 @@ constexpr int kLabelRows = 4;
 // The node window: the page of nodes the pane draws next.
 struct NodeWindow {
   int x = 0;
-  int y = 4;
+  int y = kNodesPerPage;
   void reset() {
     x = 0;
-    y = 4;
+    y = kNodesPerPage;
   }
   // The next drawing repeats the page drawn last.
   void step_back() {
-    x -= 4;
-    y -= 4;
+    x -= kNodesPerPage;
+    y -= kNodesPerPage;
   }
   void bound() {
     if (x < 0) x = 0;
-    if (y < 4) y = 4;
+    if (y < kNodesPerPage) y = kNodesPerPage;
   }
 };
 
@@ -58,8 +56,6 @@ struct Offer {
   }
 };
 
-bool log_has_entries() { return num_recs >= 0; }
-
 // Reads a reply of at most 4 characters as a decimal number.
 int read_number_reply() {
   char gstr[5];
@@ -68,7 +64,10 @@ int read_number_reply() {
 }
 
 // Builds the offer of the view in force and writes its labels.
-void make_offer(Offer& offer) {
+void make_offer(const RunState& run, Offer& offer) {
+  const bool total = run.total != 0;
+  const net_struct& net_log = run.net_log;
+  const total_struct& totals = run.totals;
   std::strcpy(offer.cmdstr, "Q?[]GLST");
   std::strcpy(offer.s,
               "\006eCommand (\006bQ\006e,\006b?\006e,\006b[\006e,\006b]\006e,\006bG\006e,\006bL\006e,"
@@ -77,7 +76,7 @@ void make_offer(Offer& offer) {
   const bool files = total ? totals.filesgot != 0 : net_log.filesgot != 0;
   const bool errors = total ? (totals.errorsgot != 0 || totals.dupesgot != 0)
                             : (net_log.errorsgot != 0 || net_log.dupesgot != 0);
-  const bool more = morenodes != 0;
+  const bool more = run.morenodes != 0;
   if (subs) offer.add('R', ",\006bR\006e");
   if (more) offer.add('M', ",\006bM\006e");
   if (files) offer.add('F', ",\006bF\006e");
@@ -120,117 +119,136 @@ void make_offer(Offer& offer) {
 }
 
 // "G": selects the entry the operator counts from 1, bounded to the log.
-void go_to_entry() {
+void go_to_entry(RunState& run) {
   prf("\006bEnter Record Number: \006f");
   int n = read_number_reply();
-  if (log_has_entries()) {
-    entrynum = n - 1;
-    if (entrynum < 0) entrynum = 0;
-    if (entrynum > num_recs) entrynum = num_recs;
+  LogState& log = run.log;
+  if (log.has_entries()) {
+    log.entrynum = n - 1;
+    if (log.entrynum < 0) log.entrynum = 0;
+    if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
   }
-  total = 0;
+  run.total = 0;
 }
 
 // "S": opens, indexes and totals the log the operator names; the old log is
 // closed first, so exactly one log is ever open.
-void select_log() {
+void select_log(RunState& run) {
   prf("\006bEnter Log Number: \006f");
-  int n = read_number_reply();
-  lognum = n < 0 ? 0 : (n > kLastLog ? kLastLog : n);
-  entrynum = 0;
-  if (!open_log(logdir)) halt_error(2);
-  num_recs = -1;
+  run.log.lognum = bounded_log_number(read_number_reply());
+  run.log.entrynum = 0;
+  if (!open_log(run.log, run.logdir)) halt_error(run, 2);
   nl();
   prf("\006fReading...");
-  get_file_positions();
-  do_totals();
-  total = 0;
+  index_log(run);
+  sum_totals(run);
+  run.total = 0;
+}
+
+// What one pass of the loop keeps for the next.
+struct LoopState {
+  int oldentry = kForceRedraw;
+  NodeWindow window;
+};
+
+void show_node_page(RunState& run, NodeWindow& window) {
+  run.morenodes = display_nodes(run.view(), window.x, window.y) != 0 ? 1 : 0;
+}
+
+// Parses and draws the selected entry (or the totals) unless it is on the
+// screen already.
+void redraw_if_changed(RunState& run, LoopState& loop) {
+  LogState& log = run.log;
+  if (loop.oldentry == log.entrynum) return;
+  clear_screen();
+  if (log.has_entries())
+    read_log_entry(log, log.entrynum, run.net_log);
+  else
+    blank_log_rec(run.net_log);  // nothing of the log before may be offered
+  loop.oldentry = log.entrynum;
+  display_entry(run.view());
+  show_node_page(run, loop.window);
+}
+
+// Carries out the command key taken.
+void carry_out(RunState& run, LoopState& loop, unsigned char cmd) {
+  LogState& log = run.log;
+  NodeWindow& window = loop.window;
+  const bool totals_view = run.total != 0;
+  switch (cmd) {
+    case 'Q': break;
+    case '?':
+      print_help(totals_view);
+      window.step_back();
+      loop.oldentry = kForceRedraw;
+      break;
+    case '[':
+    case ']':
+      if (totals_view) {
+        // Back to the entry view, on the entry selected before.
+        run.total = 0;
+        loop.oldentry = kForceRedraw;
+      } else if (log.has_entries()) {
+        if (cmd == '[')
+          log.entrynum = log.entrynum == 0 ? log.num_recs : log.entrynum - 1;
+        else
+          log.entrynum = log.entrynum >= log.num_recs ? 0 : log.entrynum + 1;
+      }
+      window.reset();
+      break;
+    case 'G':
+      go_to_entry(run);
+      window.reset();
+      if (totals_view) loop.oldentry = kForceRedraw;
+      break;
+    case 'L':
+      window.reset();
+      show_node_page(run, window);
+      break;
+    case 'M': show_node_page(run, window); break;
+    case 'R':
+    case 'F':
+    case 'E':
+      if (cmd == 'R') display_subreqs(run.view());
+      if (cmd == 'F') display_files(run.view());
+      if (cmd == 'E') display_errors(run.view());
+      window.step_back();
+      loop.oldentry = kForceRedraw;
+      break;
+    case 'S':
+      select_log(run);
+      window.reset();
+      loop.oldentry = kForceRedraw;
+      break;
+    case 'T':
+      run.total = totals_view ? 0 : 1;
+      window.reset();
+      loop.oldentry = kForceRedraw;
+      break;
+    default: break;
+  }
+  window.bound();
 }
 
 }  // namespace
 
-void program_main(int argc, char** argv) {
-  int oldentry = kForceRedraw;
-  NodeWindow window;
-  if (initialize(argc, argv) != 0) halt_error(2);
+void program_main(RunState& run, int argc, char** argv) {
+  if (initialize(run, argc, argv) != 0) halt_error(run, 2);
   nl();
-  do_totals();
+  sum_totals(run);
   // A log without entries keeps the selection at 0, which nothing reads.
-  if (!log_has_entries()) entrynum = 0;
+  if (!run.log.has_entries()) run.log.entrynum = 0;
 
+  LoopState loop;
   for (;;) {
-    if (oldentry != entrynum) {
-      clear_screen();
-      if (log_has_entries())
-        read_log_entry(entrynum);
-      else
-        blank_log_rec();  // nothing of the log before may be offered
-      oldentry = entrynum;
-      display_entry();
-      morenodes = display_nodes(window.x, window.y) != 0 ? 1 : 0;
-    }
-
+    redraw_if_changed(run, loop);
     Offer offer;
-    make_offer(offer);
-    move_cursor(1, total ? kTotalsPromptRow : kEntryPromptRow);
+    make_offer(run, offer);
+    move_cursor(1, run.total ? kTotalsPromptRow : kEntryPromptRow);
     prf("%s", offer.s);
     const unsigned char cmd = onek(offer.cmdstr);
-    const bool totals_view = total != 0;
-
-    switch (cmd) {
-      case 'Q': break;
-      case '?':
-        print_help();
-        window.step_back();
-        oldentry = kForceRedraw;
-        break;
-      case '[':
-      case ']':
-        if (totals_view) {
-          // Back to the entry view, on the entry selected before.
-          total = 0;
-          oldentry = kForceRedraw;
-        } else if (log_has_entries()) {
-          if (cmd == '[')
-            entrynum = entrynum == 0 ? num_recs : entrynum - 1;
-          else
-            entrynum = entrynum >= num_recs ? 0 : entrynum + 1;
-        }
-        window.reset();
-        break;
-      case 'G':
-        go_to_entry();
-        window.reset();
-        if (totals_view) oldentry = kForceRedraw;
-        break;
-      case 'L':
-        window.reset();
-        morenodes = display_nodes(window.x, window.y) != 0 ? 1 : 0;
-        break;
-      case 'M': morenodes = display_nodes(window.x, window.y) != 0 ? 1 : 0; break;
-      case 'R':
-      case 'F':
-      case 'E':
-        if (cmd == 'R') display_subreqs();
-        if (cmd == 'F') display_files();
-        if (cmd == 'E') display_errors();
-        window.step_back();
-        oldentry = kForceRedraw;
-        break;
-      case 'S':
-        select_log();
-        window.reset();
-        oldentry = kForceRedraw;
-        break;
-      case 'T':
-        total = totals_view ? 0 : 1;
-        window.reset();
-        oldentry = kForceRedraw;
-        break;
-      default: break;
-    }
-    window.bound();
-    if (cmd == 'Q') halt_ok();
+    carry_out(run, loop, cmd);
+    if (cmd == 'Q') halt_ok(run);
   }
 }
 

@@ -1,10 +1,9 @@
 #include "console/console.h"
 #include "driver/program.h"
-#include "driver/program_state.h"
 
 namespace kestravo {
 
-void print_help() {
+void print_help(bool totals_view) {
   clear_screen();
   prf("   \006cQ\006d)\006buit\n");
   prf("   \006c?\006d)\006b Help (this menu)\n");
@@ -21,7 +20,7 @@ void print_help() {
   nl();
   prf("  \006GC*\006dOnly available if displayed.\n");
   prf("   \006d[ and ] scroll around the ends of the log.\n");
-  if (total) prf("   \006d[, ], or G will cancel display of log totals.\n");
+  if (totals_view) prf("   \006d[, ], or G will cancel display of log totals.\n");
   pause();
 }
 

@@ -4,23 +4,23 @@
 
 #include <string>
 
+#include "driver/run_state.h"
+
 namespace kestravo {
 
+// The settings file, beside the host's CONFIG.DAT.
+constexpr const char* kSettingsFile = "KESTRAVO.DAT";
+
 // Writes KESTRAVO.DAT aside and renames it into place only after both host
-// files were read; stops with error 3 or 4 and leaves the old settings file
-// untouched when a host file can't be opened. When the new file can't be
-// written or renamed, the settings are kept for this run only and
-// settings_not_saved() says why.
-void run_setup();
+// files were read; throws FatalError 3 or 4 and leaves the old settings
+// file untouched when a host file can't be opened. When the new file can't
+// be written or renamed, the settings are kept in run.unsaved_settings for
+// this run only and run.settings_not_saved says why. Sets run.datadir.
+void run_setup(RunState& run);
 
-// Reads KESTRAVO.DAT (or the settings setup could not save) into logdir and
-// netver. Returns false when it can't be opened.
-bool read_settings();
-
-// Why the settings setup made in this run were not saved; empty when they
-// were, or when setup did not run.
-const std::string& settings_not_saved();
-void forget_unsaved_settings();
+// Reads KESTRAVO.DAT, or the settings setup could not save, into run.logdir
+// and run.netver. Returns false when it can't be opened.
+bool read_settings(RunState& run);
 
 // The line that stops the program before it takes the terminal when the
 // settings file is there but no regular file (it is never replaced then);

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "driver/setup.h"
 #include "log/decimal.h"
-#include "log/net_struct.h"
 #include "log/log_index.h"
+#include "log/net_struct.h"
 #include "log/splitter.h"
-#include "driver/scratch_block.h"
+#include "platform/ascii.h"
 #include "platform/host_file.h"
 #include "platform/program_exit.h"
+#include "platform/scratch_block.h"
 #include "platform/signals.h"
 #include "platform/text_stream.h"
+#include "totals/do_totals.h"
 
 namespace kestravo {
 
@@ -24,9 +25,6 @@ namespace {
 
 constexpr std::size_t kWorkingCapacity = 121;  // at most 120 characters
 constexpr int kMinimumVersion = 32;
-constexpr const char* kSettingsFile = "KESTRAVO.DAT";
-
-std::string last_fatal_message;
 
 // An argument after the program's name, cut to the working string, reduced
 // to its first '/'-separated piece (or kept whole when it has none) and
@@ -38,8 +36,7 @@ std::string normalise_argument(const char* arg) {
   std::memcpy(cut, work, sizeof work);
   const char* piece = Splitter(cut).next("/");
   std::string normal = piece ? piece : work;
-  for (char& c : normal)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : normal) c = static_cast<char>(platform::ascii_upper(static_cast<unsigned char>(c)));
   return normal;
 }
 
@@ -64,12 +61,13 @@ const std::string* find_option(const std::vector<std::string>& args, const char*
 bool settings_file_exists() { return platform::TextStream::open(kSettingsFile) != nullptr; }
 
 // The message printed after "ERROR (n): ", as a format and its argument.
-std::string error_message(int ernum) {
+std::string error_message(const RunState& run, int ernum) {
   char text[256] = "";
   switch (ernum) {
     case 1: std::snprintf(text, sizeof text, "Not enough memory\n"); break;
     case 2:
-      std::snprintf(text, sizeof text, "Cannot open %s", log_open_failure(logdir, lognum).c_str());
+      std::snprintf(text, sizeof text, "Cannot open %s",
+                    log_open_failure(run.logdir, run.log.lognum).c_str());
       break;
     case 3:
       std::snprintf(text, sizeof text, "Cannot open %s\n",
@@ -77,7 +75,7 @@ std::string error_message(int ernum) {
       break;
     case 4:
       std::snprintf(text, sizeof text, "Cannot open %s\n",
-                    platform::open_failure_text(std::string(datadir) + "STATUS.DAT").c_str());
+                    platform::open_failure_text(std::string(run.datadir) + "STATUS.DAT").c_str());
       break;
     case 5: std::snprintf(text, sizeof text, "Incorrect NETxx version (Needs 32)\n"); break;
     default: break;
@@ -87,14 +85,17 @@ std::string error_message(int ernum) {
 
 }  // namespace
 
-int initialize(int nargs, char** args) {
-  last_fatal_message.clear();
-  forget_unsaved_settings();
+int initialize(RunState& run, int nargs, char** args) {
   clear_screen();
   prf("\006fInitializing...");
-  logdir[0] = '\0';
+  return start_run(run, nargs, args, [] { prf("."); }) ? 0 : 1;
+}
 
-  ScratchBlock scratch;
+bool start_run(RunState& run, int nargs, char** args, const EntryFound& found) {
+  run.fatal_message.clear();
+  run.logdir[0] = '\0';
+
+  platform::ScratchBlock scratch;
 
   std::vector<std::string> normal;
   for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
@@ -103,52 +104,69 @@ int initialize(int nargs, char** args) {
   for (const std::string& a : normal)
     if (a == "CONFIG" || a == "C") setup_requested = true;
 
-  if (setup_requested || !settings_file_exists()) run_setup();
-  read_settings();
-  if (netver < kMinimumVersion) halt_error(5);
+  if (setup_requested || !settings_file_exists()) run_setup(run);
+  read_settings(run);
+  if (run.netver < kMinimumVersion) throw FatalError{5};
 
-  entrynum = 0;
-  lognum = 0;
-  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
-    lognum = option_value(*log_option);
-    if (lognum < 0) lognum = 0;
-    if (lognum > 2) lognum = 2;
-  }
+  LogState& log = run.log;
+  log.entrynum = 0;
+  log.lognum = 0;
+  if (const std::string* log_option = find_option(normal, "LOG", "L="))
+    log.lognum = bounded_log_number(option_value(*log_option));
   if (const std::string* entry_option = find_option(normal, "ENTRY", "E="))
-    entrynum = option_value(*entry_option) - 1;
+    log.entrynum = option_value(*entry_option) - 1;
 
   scratch.give_back();
 
-  if (!open_log(logdir)) return 1;
-  num_recs = -1;
-  get_file_positions();
+  if (!open_log(log, run.logdir)) return false;
+  get_file_positions(log, found);
 
-  if (entrynum < 0) entrynum = 0;
-  if (entrynum > num_recs) entrynum = num_recs;
-  return 0;
+  if (log.entrynum < 0) log.entrynum = 0;
+  if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
+  return true;
 }
 
-void halt_error(int ernum) {
+void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const FatalError& fatal) {
+    halt_error(run, fatal.ernum);
+  } catch (const platform::OutOfMemory&) {
+    halt_error(run, 1);
+  }
+}
+
+int bounded_log_number(int n) { return n < 0 ? 0 : (n > kLastLog ? kLastLog : n); }
+
+void index_log(RunState& run) {
+  get_file_positions(run.log, [] { prf("."); });
+}
+
+void sum_totals(RunState& run) {
+  prf("Calculating Totals...");
+  do_totals(run.log, run.net_log, run.totals, [] { prf("."); });
+  nl();
+}
+
+void halt_error(RunState& run, int ernum) {
   // A signal that cut short what failed is the real reason to stop.
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   nl();
   prf("\006GCERROR (%d): ", ernum);
-  std::string message = error_message(ernum);
+  std::string message = error_message(run, ernum);
   prf("%s", message.c_str());
   if (!message.empty() && message.back() == '\n') message.pop_back();
-  last_fatal_message = "ERROR (" + std::to_string(ernum) + "): " + message;
+  run.fatal_message = "ERROR (" + std::to_string(ernum) + "): " + message;
   delay_ms(2000);
-  error = 1;
-  halt_ok();
+  run.error = 1;
+  halt_ok(run);
 }
 
-void halt_ok() {
-  close_log();
+void halt_ok(RunState& run) {
+  close_log(run.log);
   clear_screen();
   prf("     Thank you for using \006bKestravo %s\0067.\n", KESTRAVO_VERSION_TEXT);
-  throw platform::ProgramExit{error};
+  throw platform::ProgramExit{run.error};
 }
-
-const char* fatal_message() { return last_fatal_message.c_str(); }
 
 }  // namespace kestravo

@@ -1,22 +1,48 @@
 // Start-up and the two ways out of the program.
 #pragma once
 
+#include <functional>
+
+#include "driver/run_state.h"
+
 namespace kestravo {
 
-// Clears the screen, evaluates the arguments, runs setup when needed, reads
-// the settings, checks the version, opens and indexes the selected log.
-// Returns 0 when the log is open, 1 when it can't be opened.
-int initialize(int nargs, char** args);
+// A fatal condition (2 to 6) met by work that needs no screen; the driver
+// reports it with halt_error.
+struct FatalError {
+  int ernum;
+};
+
+// Start-up without a screen: evaluates the arguments, runs setup when
+// needed, reads the settings, checks the version, opens the selected log and
+// indexes it, calling `found` once per entry. Throws FatalError for errors 3
+// to 6 and platform::OutOfMemory; returns false when the log can't be opened.
+bool start_run(RunState& run, int nargs, char** args, const EntryFound& found);
+
+// Clears the screen, writes "Initializing..." and starts the run with one
+// dot per entry found. Returns 0 when the log is open, 1 when it can't be
+// opened.
+int initialize(RunState& run, int nargs, char** args);
+
+// Runs `work`; a FatalError or platform::OutOfMemory it throws becomes
+// halt_error with its number (1 for the missing block).
+void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
+
+// A log number as the options and S give it, bounded to 0 .. kLastLog.
+int bounded_log_number(int n);
+
+// Indexes the freshly opened log, writing one "." per entry found.
+void index_log(RunState& run);
+
+// Sums the open log into run.totals, writing "Calculating Totals..." with
+// one dot per entry and a line end.
+void sum_totals(RunState& run);
 
 // Reports fatal condition ernum (1 to 5), waits 2000 ms and stops with
 // exit status 1.
-[[noreturn]] void halt_error(int ernum);
+[[noreturn]] void halt_error(RunState& run, int ernum);
 // Closes the log, clears the screen, shows the exit banner and ends the
-// program with exit status `error`.
-[[noreturn]] void halt_ok();
-
-// The message of the last fatal stop without its colour escapes, for the
-// line on standard error after the terminal is restored; empty when none.
-const char* fatal_message();
+// program with exit status run.error.
+[[noreturn]] void halt_ok(RunState& run);
 
 }  // namespace kestravo

@@ -16,21 +16,21 @@ bool contains(const char* text, const char* phrase) { return std::strstr(text, p
 
 // "Connected": the text after the first apostrophe up to the next comma,
 // less its last two characters.
-void take_connection_text(char* line) {
+void take_connection_text(net_struct& r, char* line) {
   Splitter split(line);
   split.next(delims::kApostrophe);
-  copy_text_less(net_log.connstr, sizeof net_log.connstr, or_empty(split.next(delims::kComma)), 2);
+  copy_text_less(r.connstr, sizeof r.connstr, or_empty(split.next(delims::kComma)), 2);
 }
 
 // "Used": the second blank-separated word, less its last character.
-void take_protocol(char* line) {
+void take_protocol(net_struct& r, char* line) {
   Splitter split(line);
   split.next(delims::kBlank);
-  copy_text_less(net_log.used, sizeof net_log.used, or_empty(split.next(delims::kBlank)), 1);
+  copy_text_less(r.used, sizeof r.used, or_empty(split.next(delims::kBlank)), 1);
 }
 
-char* new_error_text_of(const char* text) {
-  char* made = new_error_text();
+char* new_error_text_of(net_struct& r, const char* text) {
+  char* made = new_error_text(r);
   if (made != nullptr) copy_text(made, kDetailTextSize, text);
   return made;
 }
@@ -46,17 +46,17 @@ const char* transfer_error_reason(int code) {
   }
 }
 
-void apply_connection_line(char* line) {
-  if (contains(line, "Connected")) take_connection_text(line);
-  if (contains(line, "Used")) take_protocol(line);
-  if (contains(line, "Tried")) new_error_text_of(std::strchr(line, 'T'));
-  if (contains(line, "Connection Failure")) new_error_text_of("Connection Failure\n");
+void apply_connection_line(net_struct& r, char* line) {
+  if (contains(line, "Connected")) take_connection_text(r, line);
+  if (contains(line, "Used")) take_protocol(r, line);
+  if (contains(line, "Tried")) new_error_text_of(r, std::strchr(line, 'T'));
+  if (contains(line, "Connection Failure")) new_error_text_of(r, "Connection Failure\n");
 
   bool sending = contains(line, "Sending");
   bool receiving = contains(line, "Receiving");
   char* last_made = nullptr;
-  if (sending) last_made = new_error_text_of("Sending Data Error: ");
-  if (receiving) last_made = new_error_text_of("Receiving Data Error: ");
+  if (sending) last_made = new_error_text_of(r, "Sending Data Error: ");
+  if (receiving) last_made = new_error_text_of(r, "Receiving Data Error: ");
   if (sending || receiving) {
     // The code is the first piece of the line text: "(4) ..." gives 4, a
     // line text that begins with a word gives 0.

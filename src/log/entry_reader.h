@@ -12,7 +12,6 @@
 
 namespace kestravo {
 
-constexpr int kEndOfEntryFile = -1;  // read_kind at the end of the file
 constexpr std::size_t kLineTextMax = 82;
 
 // A line text: at most 82 characters and the terminator.
@@ -22,7 +21,7 @@ class EntryReader {
  public:
   explicit EntryReader(platform::TextStream& log) : log_(log) {}
 
-  // The next character (0 to 255), or kEndOfEntryFile.
+  // The next character (0 to 255), or -1 at the end of the file.
   int read_kind() { return log_.read_char(); }
 
   // The line text after a kind character; empty at the end of the file.

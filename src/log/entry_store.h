@@ -5,15 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/net_struct.h"
+
 namespace kestravo {
 
 // Appends src to the text in dst (a field of `capacity` bytes), cut so that
 // the field keeps at most capacity - 1 characters.
 void append_text(char* dst, std::size_t capacity, const char* src);
-
-// Copies the first n characters of src (n <= its length) into a field of
-// `capacity` bytes, cut to capacity - 1.
-void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n);
 
 // A text that keeps all of src but its last `drop` characters; empty when
 // src is shorter.
@@ -23,9 +21,10 @@ constexpr std::size_t kDetailTextSize = 81;  // errormsg and subreqs fields
 
 // A new, empty error text at index errorsgot (which grows by one), or
 // nullptr when all 50 are taken: the text is then dropped.
-char* new_error_text();
+char* new_error_text(net_struct& r);
 
 // A node statistics entry, dropped when all 20 are taken.
-void add_node_statistics(std::uint16_t node, std::int16_t messages, std::int16_t size);
+void add_node_statistics(net_struct& r, std::uint16_t node, std::int16_t messages,
+                         std::int16_t size);
 
 }  // namespace kestravo

@@ -4,6 +4,7 @@
 
 #include "log/decimal.h"
 #include "log/net_struct.h"
+#include "platform/scratch_block.h"
 
 namespace kestravo {
 
@@ -22,6 +23,11 @@ constexpr std::size_t kAmountWidth = 4;
 constexpr std::size_t kIgnoredWidth = 22;
 constexpr std::size_t kNetworkWidth = 21;
 
+// Every field read into the scratch block fits it with its terminator.
+static_assert(kIgnoredWidth + 1 <= platform::kScratchSize &&
+                  kNetworkWidth + 1 <= platform::kScratchSize,
+              "a header field is wider than the scratch block");
+
 // A labelled amount: the label's last character 'T' says the amount is
 // not given (-1); the amount field is read either way.
 void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
@@ -37,8 +43,7 @@ void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
 
 }  // namespace
 
-void read_header(EntryReader& reader, char* scratch) {
-  net_struct& r = net_log;
+void read_header(EntryReader& reader, char* scratch, net_struct& r) {
   reader.read_field(scratch, kMarkWidth);
   reader.read_field(r.date, kDateWidth);
   reader.read_field(scratch, kGapWidth);

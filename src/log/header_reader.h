@@ -6,13 +6,12 @@
 #include <cstddef>
 
 #include "log/entry_reader.h"
+#include "log/net_struct.h"
 
 namespace kestravo {
 
-constexpr std::size_t kScratchSize = 100;
-
-// Reads the header into net_log, using `scratch` (kScratchSize bytes) for
+// Reads the header into r, using `scratch` (platform::kScratchSize bytes) for
 // the characters it does not keep.
-void read_header(EntryReader& reader, char* scratch);
+void read_header(EntryReader& reader, char* scratch, net_struct& r);
 
 }  // namespace kestravo

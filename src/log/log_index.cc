@@ -1,14 +1,6 @@
 #include "log/log_index.h"
 
-#include "console/console.h"
-
 namespace kestravo {
-
-std::unique_ptr<platform::TextStream> net_log_file;
-std::int64_t file_pos[kIndexSlots] = {};
-int num_recs = -1;
-int lognum = 0;
-int entrynum = 0;
 
 std::string log_path(const char* logdir, int n) {
   return std::string(logdir) + "NETDAT" + std::to_string(n) + ".LOG";
@@ -32,11 +24,11 @@ std::unique_ptr<platform::TextStream> open_log_file(const char* logdir, int n,
 
 }  // namespace
 
-bool open_log(const char* logdir) {
-  close_log();
+bool open_log(LogState& log, const char* logdir) {
+  close_log(log);
   platform::HostFile failure;
-  net_log_file = open_log_file(logdir, lognum, failure);
-  return net_log_file != nullptr;
+  log.net_log_file = open_log_file(logdir, log.lognum, failure);
+  return log.net_log_file != nullptr;
 }
 
 std::string log_open_failure(const char* logdir, int n) {
@@ -45,22 +37,25 @@ std::string log_open_failure(const char* logdir, int n) {
   return platform::open_failure_text(failure);
 }
 
-void close_log() { net_log_file.reset(); }
+void close_log(LogState& log) {
+  log.net_log_file.reset();
+  log.file_pos.clear();
+  log.num_recs = -1;
+}
 
-void get_file_positions() {
-  platform::TextStream& log = *net_log_file;
-  int found = 0;
+void get_file_positions(LogState& log, const EntryFound& found) {
+  platform::TextStream& stream = *log.net_log_file;
   // Lines are read as into an 82-byte buffer (at most 81 characters); only
   // their first character matters.
   constexpr std::size_t kLineChars = 81;
   do {
-    std::int64_t start = log.tell();
-    if (log.skip_line(kLineChars) == '=') {
-      file_pos[found++] = start;
-      prf(".");
-      ++num_recs;
+    std::int64_t start = stream.tell();
+    if (stream.skip_line(kLineChars) == '=') {
+      log.file_pos.push_back(start);
+      ++log.num_recs;
+      if (found) found();
     }
-  } while (!log.eof() && !log.failed() && found < kMaxEntries);
+  } while (!stream.eof() && !stream.failed());
 }
 
 }  // namespace kestravo

@@ -1,41 +1,52 @@
 // The open call log and its entry index: the stream position of the start of
-// each of the first 50 entries.
+// every entry, however many the log holds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/text_stream.h"
 
 namespace kestravo {
 
-constexpr int kIndexSlots = 100;  // only slots 0 to 49 are ever filled
-constexpr int kMaxEntries = 50;
+// The host keeps logs 0 to kLastLog: NETDAT0.LOG to NETDAT2.LOG.
+constexpr int kLogCount = 3;
+constexpr int kLastLog = kLogCount - 1;
 
-extern std::unique_ptr<platform::TextStream> net_log_file;  // the open log, or none
-extern std::int64_t file_pos[kIndexSlots];  // start of entry k: the offset of its '='
-extern int num_recs;   // number of the last indexed entry; -1 when none
-extern int lognum;     // the open log, 0 to 2
-extern int entrynum;   // selected entry, 0-based; within 0 .. num_recs when there are entries
+// The log of one run: which log is open, its index and the selected entry.
+struct LogState {
+  std::unique_ptr<platform::TextStream> net_log_file;  // the open log, or none
+  std::vector<std::int64_t> file_pos;  // start of entry k: the offset of its '='
+  int num_recs = -1;  // number of the last indexed entry; -1 when none
+  int lognum = 0;     // the open log, 0 to kLastLog
+  int entrynum = 0;   // selected entry, 0-based; within 0 .. num_recs when there are entries
+
+  bool has_entries() const { return num_recs >= 0; }
+};
 
 // The path of log n: the log directory immediately followed by NETDATn.LOG.
 std::string log_path(const char* logdir, int n);
 
-// Closes the open log, if any, and opens log `lognum` in `logdir`, its name
-// found in any case. When the directory lacks its final '/' and the plain
-// prefix gives no file, the directory with '/' added is tried. Returns false
-// when it can't be opened (no log is open then).
-bool open_log(const char* logdir);
+// Closes the open log, if any, and opens log `log.lognum` in `logdir`, its
+// name found in any case; the index is emptied. When the directory lacks its
+// final '/' and the plain prefix gives no file, the directory with '/' added
+// is tried. Returns false when it can't be opened (no log is open then).
+bool open_log(LogState& log, const char* logdir);
+void close_log(LogState& log);
 
 // Why log n of `logdir` can't be opened, for the error line: the path
 // tried first, or the file found in its place that is no regular file, with
 // the reason.
 std::string log_open_failure(const char* logdir, int n);
-void close_log();
 
-// Indexes the freshly opened log (num_recs must be -1), printing one "." per
-// entry found. A read error ends the indexing like the end of the file.
-void get_file_positions();
+// Called once for each entry the indexing finds, as it finds it.
+using EntryFound = std::function<void()>;
+
+// Indexes the freshly opened log (its index empty), one position an entry.
+// A read error ends the indexing like the end of the file.
+void get_file_positions(LogState& log, const EntryFound& found);
 
 }  // namespace kestravo

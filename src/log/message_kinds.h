@@ -2,6 +2,8 @@
 // may store. Looked up once a line, so kept branch-free and inline.
 #pragma once
 
+#include <initializer_list>
+
 #include "log/net_struct.h"
 
 namespace kestravo {
@@ -41,8 +43,7 @@ inline bool is_message_kind(int kind) { return message_store(kind) != MessageSto
 // True when a line of `kind` may store something: not for 'M', 'R' and the
 // zero byte, nor when the array it would add to is full. A line for which it
 // is false is read and passed over: its text, split or not, changes nothing.
-inline bool message_line_stores(int kind) {
-  const net_struct& r = net_log;
+inline bool message_line_stores(const net_struct& r, int kind) {
   const bool room[] = {false,
                        false,
                        r.errorsgot < kMaxErrors,

@@ -15,9 +15,9 @@ namespace kestravo {
 namespace {
 
 // A coded error text: its prefix, then the pieces separated by "/".
-void store_coded_error(const char* prefix, const char* first = nullptr,
+void store_coded_error(net_struct& r, const char* prefix, const char* first = nullptr,
                        const char* second = nullptr) {
-  char* text = new_error_text();
+  char* text = new_error_text(r);
   if (text == nullptr) return;
   append_text(text, kDetailTextSize, prefix);
   if (first != nullptr) append_text(text, kDetailTextSize, first);
@@ -27,20 +27,19 @@ void store_coded_error(const char* prefix, const char* first = nullptr,
   }
 }
 
-void store_file_received(const char* line) {
-  if (net_log.filesgot >= kMaxFiles) return;
-  copy_text(net_log.gotfile[net_log.filesgot++], line);
+void store_file_received(net_struct& r, const char* line) {
+  if (r.filesgot >= kMaxFiles) return;
+  copy_text(r.gotfile[r.filesgot++], line);
 }
 
 // Duplicate post: the third piece, "(subtype 7)" giving 7; each subtype is
 // kept once, in the order of its first line.
-void store_duplicate_post(char* line) {
+void store_duplicate_post(net_struct& r, char* line) {
   Splitter split(line);
   split.next(delims::kOpening);
   split.next(delims::kBlankClosing);
   const char* number = or_empty(split.next(delims::kBlankClosing));
   auto subtype = static_cast<std::uint16_t>(read_decimal16(number));
-  net_struct& r = net_log;
   for (int i = 0; i < r.dupesgot; ++i)
     if (r.dupeposts[i] == subtype) return;
   if (r.dupesgot < kMaxDupes) r.dupeposts[r.dupesgot++] = subtype;
@@ -48,39 +47,39 @@ void store_duplicate_post(char* line) {
 
 // Unknown subtype from a node: the fourth word, then the second
 // at-sign-separated piece after it.
-void store_unknown_subtype(char* line) {
+void store_unknown_subtype(net_struct& r, char* line) {
   Splitter split(line);
   const char* subtype = or_empty(split.piece(4, delims::kBlank));
   const char* node = or_empty(split.piece(2, delims::kAt));
-  store_coded_error("-1/", subtype, node);
+  store_coded_error(r, "-1/", subtype, node);
 }
 
 // Not allowed to post: the node after the first at-sign, then the fifth
 // word after it.
-void store_not_allowed(char* line) {
+void store_not_allowed(net_struct& r, char* line) {
   Splitter split(line);
   split.next(delims::kAt);
   const char* node = or_empty(split.next(delims::kAtBlank));
   const char* sub = or_empty(split.piece(5, delims::kBlank));
-  store_coded_error("-7/", node, sub);
+  store_coded_error(r, "-7/", node, sub);
 }
 
 }  // namespace
 
-void apply_message_line(int kind, char* line) {
-  if (!message_line_stores(kind)) return;
+void apply_message_line(net_struct& r, int kind, char* line) {
+  if (!message_line_stores(r, kind)) return;
   switch (kind) {
-    case '+': store_file_received(line); break;
-    case '1': store_unknown_subtype(line); break;
-    case '2': store_coded_error("-2/", or_empty(Splitter(line).piece(2, delims::kLetterE))); break;
-    case '3': store_coded_error("-3/", or_empty(Splitter(line).piece(3, delims::kLetterE))); break;
-    case '4': store_coded_error("-4/", or_empty(Splitter(line).piece(4, delims::kBlank))); break;
-    case '5': store_coded_error("-5/"); break;
-    case '6': store_coded_error("-6/"); break;
-    case '7': store_not_allowed(line); break;
-    case '8': store_coded_error("-8/", or_empty(Splitter(line).piece(6, delims::kBlank))); break;
-    case '9': store_duplicate_post(line); break;
-    case 'S': store_subrequest(line); break;
+    case '+': store_file_received(r, line); break;
+    case '1': store_unknown_subtype(r, line); break;
+    case '2': store_coded_error(r, "-2/", or_empty(Splitter(line).piece(2, delims::kLetterE))); break;
+    case '3': store_coded_error(r, "-3/", or_empty(Splitter(line).piece(3, delims::kLetterE))); break;
+    case '4': store_coded_error(r, "-4/", or_empty(Splitter(line).piece(4, delims::kBlank))); break;
+    case '5': store_coded_error(r, "-5/"); break;
+    case '6': store_coded_error(r, "-6/"); break;
+    case '7': store_not_allowed(r, line); break;
+    case '8': store_coded_error(r, "-8/", or_empty(Splitter(line).piece(6, delims::kBlank))); break;
+    case '9': store_duplicate_post(r, line); break;
+    case 'S': store_subrequest(r, line); break;
     default: break;  // 'M', 'R' and the zero byte
   }
 }

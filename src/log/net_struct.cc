@@ -4,10 +4,7 @@
 
 namespace kestravo {
 
-net_struct net_log{};
-
-void blank_log_rec() {
-  net_struct& r = net_log;
+void blank_log_rec(net_struct& r) {
   r.node = 0;
   r.tofrom = 0;
   r.sent = r.rcvd = 0;
@@ -18,8 +15,11 @@ void blank_log_rec() {
 }
 
 void copy_text(char* dst, std::size_t capacity, const char* src) {
+  copy_text_prefix(dst, capacity, src, std::strlen(src));
+}
+
+void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n) {
   if (capacity == 0) return;
-  std::size_t n = std::strlen(src);
   if (n > capacity - 1) n = capacity - 1;
   std::memcpy(dst, src, n);
   dst[n] = '\0';

@@ -43,12 +43,13 @@ struct net_struct {
   std::int16_t subsgot;
 };
 
-// The current entry: the one parsed last.
-extern net_struct net_log;
+// Clears the counts, numbers and single texts of the record; the arrays
+// keep their contents, which the zeroed counts make meaningless.
+void blank_log_rec(net_struct& r);
 
-// Clears the counts, numbers and single texts of net_log; the arrays keep
-// their contents, which the zeroed counts make meaningless.
-void blank_log_rec();
+// Copies the first n characters of src (n <= its length) into a field of
+// `capacity` bytes, cut to capacity - 1.
+void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n);
 
 // Copies src into a text field of `capacity` bytes, cut to capacity - 1.
 void copy_text(char* dst, std::size_t capacity, const char* src);

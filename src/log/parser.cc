@@ -1,14 +1,13 @@
 #include "log/parser.h"
 
-#include "driver/scratch_block.h"
 #include "log/connection_rules.h"
 #include "log/entry_reader.h"
 #include "log/header_reader.h"
-#include "log/log_index.h"
 #include "log/message_kinds.h"
 #include "log/message_rules.h"
 #include "log/net_struct.h"
 #include "log/statistics_rules.h"
+#include "platform/scratch_block.h"
 
 namespace kestravo {
 
@@ -18,26 +17,26 @@ namespace {
 // the connection lines and one the statistics lines; a zero byte after the
 // second of these places is passed over too. The entry ends at the first
 // kind character that fits no section still open, or at the end of the file.
-void read_sections(EntryReader& reader) {
+void read_sections(EntryReader& reader, net_struct& r) {
   LineText line;
   int kind = reader.read_kind();
   while (kind == '-') {
     reader.read_text(line);
-    apply_connection_line(line);
+    apply_connection_line(r, line);
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   while (kind == '!') {
     reader.read_text(line);
-    apply_statistics_line(line);
+    apply_statistics_line(r, line);
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   if (kind == '\0') kind = reader.read_kind();
   while (is_message_kind(kind)) {
-    if (message_line_stores(kind)) {
+    if (message_line_stores(r, kind)) {
       reader.read_text(line);
-      apply_message_line(kind, line);
+      apply_message_line(r, kind, line);
     } else {
       reader.skip_text();
     }
@@ -47,14 +46,14 @@ void read_sections(EntryReader& reader) {
 
 }  // namespace
 
-void read_log_entry(int recnum) {
-  blank_log_rec();
-  ScratchBlock scratch;
-  platform::TextStream& log = *net_log_file;
-  log.seek(file_pos[recnum]);
-  EntryReader reader(log);
-  read_header(reader, scratch.get());
-  read_sections(reader);
+void read_log_entry(LogState& log, int recnum, net_struct& record) {
+  blank_log_rec(record);
+  platform::ScratchBlock scratch;
+  platform::TextStream& stream = *log.net_log_file;
+  stream.seek(log.file_pos[static_cast<std::size_t>(recnum)]);
+  EntryReader reader(stream);
+  read_header(reader, scratch.get(), record);
+  read_sections(reader, record);
 }
 
 }  // namespace kestravo

@@ -1,11 +1,14 @@
-// The entry parser: fills net_log from one indexed entry of the open log.
+// The entry parser: fills a record from one indexed entry of the open log.
 #pragma once
+
+#include "log/log_index.h"
+#include "log/net_struct.h"
 
 namespace kestravo {
 
-// Parses entry `recnum` (0 <= recnum <= num_recs) of the open log into
-// net_log. Stops the program with fatal error 1 when no scratch block can be
-// had. Any bytes at all give a parse that ends within the record's capacities.
-void read_log_entry(int recnum);
+// Parses entry `recnum` (0 <= recnum <= log.num_recs) of the open log into
+// `record`. Throws platform::OutOfMemory when no scratch block can be had.
+// Any bytes at all give a parse that ends within the record's capacities.
+void read_log_entry(LogState& log, int recnum, net_struct& record);
 
 }  // namespace kestravo

@@ -27,8 +27,7 @@ void read_count_and_size(char* line, std::int16_t& count, std::int16_t& size) {
 
 }  // namespace
 
-void apply_statistics_line(char* line) {
-  net_struct& r = net_log;
+void apply_statistics_line(net_struct& r, char* line) {
   if (std::strstr(line, "Received file") != nullptr) return;
   if (std::strstr(line, "Compression") != nullptr) {
     r.compression = number_of(Splitter(line).piece(2, delims::kColon));
@@ -36,13 +35,13 @@ void apply_statistics_line(char* line) {
     read_count_and_size(line, r.totalmsg, r.totalk);
   } else if (std::strstr(line, "Local") != nullptr) {
     read_count_and_size(line, r.localmsg, r.localk);
-  } else if (net_log.numnodes >= kMaxNodes) {
+  } else if (r.numnodes >= kMaxNodes) {
     // A node line would be dropped: nothing to split.
   } else if (std::strstr(line, "Dead") != nullptr) {
     std::int16_t messages = 0;
     std::int16_t size = 0;
     read_count_and_size(line, messages, size);
-    add_node_statistics(0, messages, size);
+    add_node_statistics(r, 0, messages, size);
   } else if (std::strchr(line, '@') != nullptr) {
     // " @12: 3 msgs, 4k": node, count, then the size behind "sgs".
     Splitter split(line);
@@ -51,7 +50,7 @@ void apply_statistics_line(char* line) {
     std::int16_t messages = number_of(split.next(delims::kNodeCount));
     split.next(delims::kNodeCount);
     std::int16_t size = number_of(split.next(delims::kNodeCount));
-    add_node_statistics(node, messages, size);
+    add_node_statistics(r, node, messages, size);
   }
 }
 

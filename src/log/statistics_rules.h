@@ -2,9 +2,11 @@
 // messages and the per-node statistics (the dead-net line is node 0).
 #pragma once
 
+#include "log/net_struct.h"
+
 namespace kestravo {
 
 // Applies the first matching rule to the line text.
-void apply_statistics_line(char* line);
+void apply_statistics_line(net_struct& r, char* line);
 
 }  // namespace kestravo

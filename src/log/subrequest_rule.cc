@@ -34,8 +34,7 @@ const char* subrequest_prefix(const char* line) {
   return kOtherResponse;
 }
 
-void store_subrequest(char* line) {
-  net_struct& r = net_log;
+void store_subrequest(net_struct& r, char* line) {
   if (r.subsgot >= kMaxSubreqs) return;
   // The phrases are looked for in the whole line, which the splitting cuts.
   LineText whole;

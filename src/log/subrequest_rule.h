@@ -3,6 +3,8 @@
 // known phrase the line contains.
 #pragma once
 
+#include "log/net_struct.h"
+
 namespace kestravo {
 
 // The prefix for a sub-request line text: "0/" to "4/" for the requests of
@@ -10,6 +12,6 @@ namespace kestravo {
 const char* subrequest_prefix(const char* line);
 
 // Stores the coded text at index subsgot; beyond 20 the line is ignored.
-void store_subrequest(char* line);
+void store_subrequest(net_struct& r, char* line);
 
 }  // namespace kestravo

@@ -9,22 +9,6 @@ int terminal_colour(int pc_colour) {
   return kTerminalOfPc[pc_colour & 7];
 }
 
-std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr) {
-  const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
-  const bool bright = fg >= 8;
-  const bool blinking = (attr & 0x80) != 0;
-  std::string out = caps.attributes_off;
-  if (bright && caps.colours < 16) out += caps.bold_on;
-  if (blinking) out += caps.blink_on;
-  if (caps.colours >= 16)
-    out += caps.foreground[terminal_colour(fg) + (bright ? 8 : 0)];
-  else if (caps.colours > 0)
-    out += caps.foreground[terminal_colour(fg)];
-  if (caps.colours > 0) out += caps.background[terminal_colour(bg)];
-  return out;
-}
-
 namespace {
 
 struct TerminalLook {
@@ -35,23 +19,36 @@ struct TerminalLook {
 };
 
 TerminalLook look_of(const TerminalCaps& caps, unsigned char attr) {
-  const int fg = attr & 0x0F;
+  const int fg = foreground_of(attr);
   const bool bright = fg >= 8;
   TerminalLook look;
   look.bold = bright && caps.colours < 16;
-  look.blink = (attr & 0x80) != 0;
+  look.blink = blinks(attr);
   if (caps.colours >= 16)
     look.fg = terminal_colour(fg) + (bright ? 8 : 0);
   else if (caps.colours > 0)
     look.fg = terminal_colour(fg);
-  if (caps.colours > 0) look.bg = terminal_colour((attr >> 4) & 0x07);
+  if (caps.colours > 0) look.bg = terminal_colour(background_of(attr));
   return look;
 }
+
+}  // namespace
+
+std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr) {
+  const TerminalLook look = look_of(caps, attr);
+  std::string out = caps.attributes_off;
+  if (look.bold) out += caps.bold_on;
+  if (look.blink) out += caps.blink_on;
+  if (look.fg >= 0) out += caps.foreground[look.fg];
+  if (look.bg >= 0) out += caps.background[look.bg];
+  return out;
+}
+
+namespace {
 
 // A blank shows only its background: its foreground, bold and blink are
 // invisible, so blanks that differ only there look the same.
 bool is_blank(unsigned char ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
-int background_of(unsigned char attr) { return (attr >> 4) & 0x07; }
 
 bool looks_same(const Cell& a, const Cell& b) {
   if (is_blank(a.ch) && is_blank(b.ch)) return background_of(a.attr) == background_of(b.attr);

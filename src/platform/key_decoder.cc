@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include "platform/scan_codes.h"
+
 namespace platform {
 
 namespace {
@@ -14,17 +16,17 @@ constexpr int kCtrlAtScanCode = 3;
 
 const std::vector<KeySequence>& common_key_sequences() {
   static const std::vector<KeySequence> keys = {
-      {"\033[A", 72},   {"\033[B", 80},   {"\033[C", 77},   {"\033[D", 75},
-      {"\033OA", 72},   {"\033OB", 80},   {"\033OC", 77},   {"\033OD", 75},
-      {"\033[H", 71},   {"\033[F", 79},   {"\033OH", 71},   {"\033OF", 79},
-      {"\033[1~", 71},  {"\033[4~", 79},  {"\033[7~", 71},  {"\033[8~", 79},
-      {"\033[2~", 82},  {"\033[3~", 83},  {"\033[5~", 73},  {"\033[6~", 81},
-      {"\033OP", 59},   {"\033OQ", 60},   {"\033OR", 61},   {"\033OS", 62},
-      {"\033[[A", 59},  {"\033[[B", 60},  {"\033[[C", 61},  {"\033[[D", 62},
-      {"\033[[E", 63},  {"\033[11~", 59}, {"\033[12~", 60}, {"\033[13~", 61},
-      {"\033[14~", 62}, {"\033[15~", 63}, {"\033[17~", 64}, {"\033[18~", 65},
-      {"\033[19~", 66}, {"\033[20~", 67}, {"\033[21~", 68}, {"\033[23~", 133},
-      {"\033[24~", 134},
+      {"\033[A", kScanUp},    {"\033[B", kScanDown}, {"\033[C", kScanRight}, {"\033[D", kScanLeft},
+      {"\033OA", kScanUp},    {"\033OB", kScanDown}, {"\033OC", kScanRight}, {"\033OD", kScanLeft},
+      {"\033[H", kScanHome},  {"\033[F", kScanEnd},  {"\033OH", kScanHome},  {"\033OF", kScanEnd},
+      {"\033[1~", kScanHome}, {"\033[4~", kScanEnd}, {"\033[7~", kScanHome}, {"\033[8~", kScanEnd},
+      {"\033[2~", kScanIns},  {"\033[3~", kScanDel}, {"\033[5~", kScanPgUp}, {"\033[6~", kScanPgDn},
+      {"\033OP", kScanF1},    {"\033OQ", kScanF2},   {"\033OR", kScanF3},    {"\033OS", kScanF4},
+      {"\033[[A", kScanF1},   {"\033[[B", kScanF2},  {"\033[[C", kScanF3},   {"\033[[D", kScanF4},
+      {"\033[[E", kScanF5},   {"\033[11~", kScanF1}, {"\033[12~", kScanF2},  {"\033[13~", kScanF3},
+      {"\033[14~", kScanF4},  {"\033[15~", kScanF5}, {"\033[17~", kScanF6},  {"\033[18~", kScanF7},
+      {"\033[19~", kScanF8},  {"\033[20~", kScanF9}, {"\033[21~", kScanF10}, {"\033[23~", kScanF11},
+      {"\033[24~", kScanF12},
   };
   return keys;
 }

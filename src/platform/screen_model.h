@@ -12,6 +12,16 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr unsigned char kDefaultAttribute = 0x07;  // light grey on black
 
+// The parts of an attribute.
+constexpr unsigned char kForegroundBits = 0x0F;
+constexpr unsigned char kBackgroundBits = 0x70;
+constexpr int kBackgroundShift = 4;
+constexpr unsigned char kBlinkBit = 0x80;
+
+constexpr int foreground_of(unsigned char attr) { return attr & kForegroundBits; }
+constexpr int background_of(unsigned char attr) { return (attr & kBackgroundBits) >> kBackgroundShift; }
+constexpr bool blinks(unsigned char attr) { return (attr & kBlinkBit) != 0; }
+
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = kDefaultAttribute;

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -56,13 +59,8 @@ void on_resize(int) {
 void on_crash(int sig) {
   if (crash_restore_armed) {
     crash_restore_armed = 0;
-    std::size_t done = 0;
-    while (done < crash_length) {
-      ssize_t n = ::write(crash_out_fd, crash_bytes + done, crash_length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (crash_settings_fd >= 0) ::tcsetattr(crash_settings_fd, TCSANOW, &crash_settings);
+    write_all(crash_out_fd, crash_bytes, crash_length);
+    if (crash_settings_fd >= 0) set_terminal_mode(crash_settings_fd, crash_settings);
   }
   for (std::size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
     if (kCrashSignals[i] == sig) ::sigaction(sig, &previous_crash_action[i], nullptr);
@@ -70,12 +68,18 @@ void on_crash(int sig) {
   ::raise(sig);
 }
 
+// A handler that cannot be installed leaves the signal's default, which
+// would not restore the terminal: said once, before the screen is entered.
+void report_unhandled(int sig) {
+  std::fprintf(stderr, "kestravo: cannot catch signal %d: %s\n", sig, std::strerror(errno));
+}
+
 void handle(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked wait returns at once
-  ::sigaction(sig, &action, nullptr);
+  if (::sigaction(sig, &action, nullptr) != 0) report_unhandled(sig);
 }
 
 bool take(volatile sig_atomic_t& flag) {
@@ -85,6 +89,14 @@ bool take(volatile sig_atomic_t& flag) {
 }
 
 }  // namespace
+
+bool set_terminal_mode(int fd, const termios& settings) {
+  int result;
+  do {
+    result = ::tcsetattr(fd, TCSANOW, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
 
 void install_signal_handlers(bool job_control) {
   if (installed) return;
@@ -101,7 +113,11 @@ void install_signal_handlers(bool job_control) {
     action.sa_handler = on_crash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_ONSTACK;
-    ::sigaction(kCrashSignals[i], &action, &previous_crash_action[i]);
+    if (::sigaction(kCrashSignals[i], &action, &previous_crash_action[i]) != 0) {
+      report_unhandled(kCrashSignals[i]);
+      previous_crash_action[i] = {};
+      previous_crash_action[i].sa_handler = SIG_DFL;
+    }
   }
 }
 
@@ -123,9 +139,10 @@ void stop_process() {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
-  ::sigaction(SIGTSTP, &fallback, &ours);
+  // Without the default in place, raising would only note one more stop request.
+  if (::sigaction(SIGTSTP, &fallback, &ours) != 0) return;
   ::raise(SIGTSTP);  // the process stops here until SIGCONT
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (::sigaction(SIGTSTP, &ours, nullptr) != 0) report_unhandled(SIGTSTP);
 }
 
 void arm_crash_restore(int out_fd, const std::string& bytes, int settings_fd,

@@ -27,6 +27,10 @@ bool take_stop_request();   // SIGTSTP
 bool take_continued();      // SIGCONT
 bool take_resize();         // SIGWINCH
 
+// Puts these settings on the terminal fd, again after an interruption;
+// false when they could not be set. Async-signal-safe.
+bool set_terminal_mode(int fd, const termios& settings);
+
 // Stops the process as SIGTSTP would (the caller has left the terminal);
 // returns when it is continued.
 void stop_process();

@@ -9,6 +9,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -57,7 +58,8 @@ void TerminalBackend::finish() {
 
 void TerminalBackend::show() {
   if (shown_) return;
-  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &raw_);
+  // Settings that cannot be changed need no restoring.
+  if (in_is_terminal_ && !set_terminal_mode(in_fd_, raw_)) in_is_terminal_ = false;
   arm_crash_restore(out_fd_, restore_bytes_, in_is_terminal_ ? in_fd_ : -1, original_);
   shown_ = true;
   write_out(caps_.alt_screen_on + caps_.keypad_on + caps_.cursor_shown);
@@ -69,7 +71,7 @@ void TerminalBackend::restore() {
   shown_ = false;
   disarm_crash_restore();
   write_out(restore_bytes_);
-  if (in_is_terminal_) ::tcsetattr(in_fd_, TCSANOW, &original_);
+  if (in_is_terminal_) set_terminal_mode(in_fd_, original_);
 }
 
 void TerminalBackend::take_size() {
@@ -104,20 +106,7 @@ void TerminalBackend::flush() {
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size() && !dead_) {
-    ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{out_fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-    } else {
-      dead_ = true;
-    }
-  }
+  if (!dead_ && !write_all(out_fd_, bytes.data(), bytes.size())) dead_ = true;
 }
 
 bool TerminalBackend::wait_for_input(int timeout_ms) {

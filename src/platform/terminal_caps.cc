@@ -2,6 +2,8 @@
 
 #include <term.h>
 
+#include "platform/scan_codes.h"
+
 namespace platform {
 
 namespace {
@@ -26,11 +28,12 @@ struct KeyCap {
 };
 
 constexpr KeyCap kKeyCaps[] = {
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"kpp", 73},
-    {"knp", 81},   {"khome", 71}, {"kend", 79},  {"kich1", 82}, {"kdch1", 83},
-    {"kf1", 59},   {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},
-    {"kf6", 64},   {"kf7", 65},   {"kf8", 66},   {"kf9", 67},   {"kf10", 68},
-    {"kf11", 133}, {"kf12", 134},
+    {"kcuu1", kScanUp},  {"kcud1", kScanDown}, {"kcub1", kScanLeft}, {"kcuf1", kScanRight},
+    {"kpp", kScanPgUp},  {"knp", kScanPgDn},   {"khome", kScanHome}, {"kend", kScanEnd},
+    {"kich1", kScanIns}, {"kdch1", kScanDel},  {"kf1", kScanF1},     {"kf2", kScanF2},
+    {"kf3", kScanF3},    {"kf4", kScanF4},     {"kf5", kScanF5},     {"kf6", kScanF6},
+    {"kf7", kScanF7},    {"kf8", kScanF8},     {"kf9", kScanF9},     {"kf10", kScanF10},
+    {"kf11", kScanF11},  {"kf12", kScanF12},
 };
 
 }  // namespace

@@ -44,20 +44,7 @@ std::string screen_text(const ScreenModel& screen, GlyphSet glyphs) {
   return out;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+bool write_all(int fd, const std::string& bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
 bool TranscriptKeys::write_page() {
   if (write_all(out_fd_, transcript_page(screen_, glyphs_))) return true;

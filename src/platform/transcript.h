@@ -10,6 +10,7 @@
 #include "platform/delay.h"
 #include "platform/key_source.h"
 #include "platform/screen_model.h"
+#include "platform/write_all.h"
 
 namespace platform {
 

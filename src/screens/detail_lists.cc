@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "screens/coded_text.h"
-#include "driver/scratch_block.h"
+#include "platform/scratch_block.h"
 
 namespace kestravo {
 
@@ -13,7 +13,7 @@ int bounded_count(int count, int capacity) {
 
 void show_detail_screen(const std::function<void()>& write_list) {
   clear_screen();
-  ScratchBlock scratch;
+  platform::ScratchBlock scratch;
   write_list();
   scratch.give_back();
   pause();

@@ -27,7 +27,7 @@ void write_error_list(const char (*texts)[81], int count, const std::uint16_t* d
 void write_request_list(const char (*texts)[81], int count, RequestWording wording);
 
 // The frame of every detail screen: clears the screen, takes the scratch
-// block (fatal error 1 when it can't be had), writes the list, gives the
+// block (platform::OutOfMemory when it can't be had), writes the list, gives the
 // block back and ends with "Hit a key...".
 void show_detail_screen(const std::function<void()>& write_list);
 

@@ -2,7 +2,6 @@
 // the whole screen, lists from the top (scrolling when the list is longer
 // than the screen) and ends with "Hit a key...".
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "log/net_struct.h"
 #include "screens/coded_text.h"
 #include "screens/detail_lists.h"
@@ -10,23 +9,23 @@
 
 namespace kestravo {
 
-void display_files() {
-  if (total) {
-    display_files1();
+void display_files(const ScreenView& view) {
+  if (view.totals_view) {
+    display_files1(view.totals);
     return;
   }
-  show_detail_screen([] {
+  show_detail_screen([&net_log = view.entry] {
     write_file_list(net_log.gotfile, bounded_count(net_log.filesgot, kMaxFiles));
     nl();
   });
 }
 
-void display_subreqs() {
-  if (total) {
-    display_subreqs1();
+void display_subreqs(const ScreenView& view) {
+  if (view.totals_view) {
+    display_subreqs1(view.totals);
     return;
   }
-  show_detail_screen([] {
+  show_detail_screen([&net_log = view.entry] {
     const int count = bounded_count(net_log.subsgot, kMaxSubreqs);
     write_request_list(net_log.subreqs, count, RequestWording::entry);
     prf("\006eResponses to your request(s):\n");
@@ -40,12 +39,12 @@ void display_subreqs() {
   });
 }
 
-void display_errors() {
-  if (total) {
-    display_errors1();
+void display_errors(const ScreenView& view) {
+  if (view.totals_view) {
+    display_errors1(view.totals);
     return;
   }
-  show_detail_screen([] {
+  show_detail_screen([&net_log = view.entry] {
     write_error_list(net_log.errormsg, bounded_count(net_log.errorsgot, kMaxErrors),
                      net_log.dupeposts, bounded_count(net_log.dupesgot, kMaxDupes));
     nl();

@@ -1,24 +1,23 @@
 #include "console/console.h"
-#include "driver/program_state.h"
-#include "log/log_index.h"
 #include "log/net_struct.h"
 #include "screens/screens.h"
 #include "screens/summary_rows.h"
 
 namespace kestravo {
 
-void display_entry() {
-  if (total) {
-    display_entry1();
+void display_entry(const ScreenView& view) {
+  if (view.totals_view) {
+    display_entry1(view.totals, view.lognum);
     return;
   }
-  if (num_recs < 0) {
+  if (!view.has_entries) {
     // Nothing to analyse: the heading names the log only.
-    prf("\006fAnalysis of NETDAT%d.LOG:\n\n", lognum);
+    prf("\006fAnalysis of NETDAT%d.LOG:\n\n", view.lognum);
     prf("\006cThis log holds no entries.\n");
     return;
   }
-  prf("\006fAnalysis of NETDAT%d.LOG entry number %d:\n\n", lognum, entrynum + 1);
+  prf("\006fAnalysis of NETDAT%d.LOG entry number %d:\n\n", view.lognum, view.entrynum + 1);
+  const net_struct& net_log = view.entry;
   const unsigned node = net_log.node;
   switch (net_log.tofrom) {
     case 'T':

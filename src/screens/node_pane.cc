@@ -1,7 +1,6 @@
 #include "screens/node_pane.h"
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "log/net_struct.h"
 #include "screens/detail_lists.h"
 #include "screens/screens.h"
@@ -12,7 +11,6 @@ namespace kestravo {
 namespace {
 
 constexpr int kEntryPaneTop = 15;
-constexpr int kNodesPerPage = 4;
 
 // One group of k nodes: label line, Messages line, Size line.
 void draw_group(const NodeStat* g, int k) {
@@ -84,11 +82,12 @@ int draw_node_page(int top_row, int count, const std::function<NodeStat(int)>& n
   return start < count ? 1 : 0;
 }
 
-int display_nodes(int& start, int& max) {
-  if (total) return display_nodes1(start, max) != 0 ? 1 : 0;
+int display_nodes(const ScreenView& view, int& start, int& max) {
+  if (view.totals_view) return display_nodes1(view.totals, start, max) != 0 ? 1 : 0;
+  const net_struct& net_log = view.entry;
   int count = bounded_count(net_log.numnodes, kMaxNodes);
   return draw_node_page(kEntryPaneTop, count,
-                        [](int i) {
+                        [&net_log](int i) {
                           return NodeStat{net_log.nodes[i], net_log.nodemsg[i], net_log.nodek[i]};
                         },
                         start, max);

@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "screens/coded_text.h"
 #include "screens/detail_lists.h"
-#include "driver/scratch_block.h"
 #include "screens/screens.h"
 #include "totals/total_struct.h"
 
@@ -18,42 +17,36 @@ void write_dropped_note(int dropped) {
 
 }  // namespace
 
-void display_files1() {
-  clear_screen();
-  ScratchBlock scratch;
-  write_file_list(totals.gotfile, bounded_count(totals.filesgot, kMaxTotalFiles));
-  write_dropped_note(totals.files_dropped);
-  nl();
-  scratch.give_back();
-  pause();
+void display_files1(const total_struct& totals) {
+  show_detail_screen([&totals] {
+    write_file_list(totals.gotfile, bounded_count(totals.filesgot, kMaxTotalFiles));
+    write_dropped_note(totals.files_dropped);
+    nl();
+  });
 }
 
-void display_subreqs1() {
-  clear_screen();
-  ScratchBlock scratch;
-  const int count = bounded_count(totals.subsgot, kMaxTotalSubreqs);
-  prf("%d\n", count);
-  write_request_list(totals.subreqs, count, RequestWording::totals);
-  prf("\006eResponses to your request(s):\n");
-  // Each response by what it means only.
-  for (int i = 0; i < count; ++i) {
-    if (is_response(totals.subreqs[i])) write_response_line(totals.subreqs[i]);
-  }
-  write_dropped_note(totals.subreqs_dropped);
-  nl();
-  scratch.give_back();
-  pause();
+void display_subreqs1(const total_struct& totals) {
+  show_detail_screen([&totals] {
+    const int count = bounded_count(totals.subsgot, kMaxTotalSubreqs);
+    prf("%d\n", count);
+    write_request_list(totals.subreqs, count, RequestWording::totals);
+    prf("\006eResponses to your request(s):\n");
+    // Each response by what it means only.
+    for (int i = 0; i < count; ++i) {
+      if (is_response(totals.subreqs[i])) write_response_line(totals.subreqs[i]);
+    }
+    write_dropped_note(totals.subreqs_dropped);
+    nl();
+  });
 }
 
-void display_errors1() {
-  clear_screen();
-  ScratchBlock scratch;
-  write_error_list(totals.errormsg, bounded_count(totals.errorsgot, kMaxTotalErrors),
-                   totals.dupeposts, bounded_count(totals.dupesgot, kMaxTotalDupes));
-  write_dropped_note(totals.errors_dropped + totals.dupes_dropped);
-  nl();
-  scratch.give_back();
-  pause();
+void display_errors1(const total_struct& totals) {
+  show_detail_screen([&totals] {
+    write_error_list(totals.errormsg, bounded_count(totals.errorsgot, kMaxTotalErrors),
+                     totals.dupeposts, bounded_count(totals.dupesgot, kMaxTotalDupes));
+    write_dropped_note(totals.errors_dropped + totals.dupes_dropped);
+    nl();
+  });
 }
 
 }  // namespace kestravo

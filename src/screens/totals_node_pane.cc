@@ -14,10 +14,10 @@ constexpr int kTotalsPaneTop = 11;
 constexpr int kDroppedNodesRow = 16;
 }  // namespace
 
-int display_nodes1(int& start, int& max) {
+int display_nodes1(const total_struct& totals, int& start, int& max) {
   int count = bounded_count(totals.numnodes, kMaxTotalNodes);
   int more = draw_node_page(kTotalsPaneTop, count,
-                            [](int i) {
+                            [&totals](int i) {
                               return NodeStat{totals.nodes[i], totals.nodemsg[i], totals.nodek[i]};
                             },
                             start, max);

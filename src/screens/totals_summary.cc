@@ -3,14 +3,13 @@
 #include <optional>
 
 #include "console/console.h"
-#include "log/log_index.h"
 #include "screens/screens.h"
 #include "screens/summary_rows.h"
 #include "totals/total_struct.h"
 
 namespace kestravo {
 
-void display_entry1() {
+void display_entry1(const total_struct& totals, int lognum) {
   prf("\006fTotals for NETDAT%d.LOG\n", lognum);
   nl();
   write_amount_rows({totals.sent, totals.rcvd, std::nullopt, totals.totalmsg, totals.totalk,

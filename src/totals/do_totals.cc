@@ -1,20 +1,17 @@
-#include "console/console.h"
-#include "log/log_index.h"
+#include "totals/do_totals.h"
+
 #include "log/parser.h"
-#include "totals/total_struct.h"
 #include "totals/totals_accumulator.h"
 
 namespace kestravo {
 
-void do_totals() {
-  prf("Calculating Totals...");
+void do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntrySummed& each) {
   TotalsAccumulator sums(totals);
-  for (int recnum = 0; recnum <= num_recs; ++recnum) {
-    prf(".");
-    read_log_entry(recnum);
-    sums.add(net_log);
+  for (int recnum = 0; recnum <= log.num_recs; ++recnum) {
+    if (each) each();
+    read_log_entry(log, recnum, entry);
+    sums.add(entry);
   }
-  nl();
 }
 
 }  // namespace kestravo

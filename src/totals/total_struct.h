@@ -1,4 +1,4 @@
-// The sums over every indexed entry of the open log.
+// The sums over every entry of the open log.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +42,5 @@ struct total_struct {
   std::int32_t dupes_dropped;
 };
 
-extern total_struct totals;
-
-// Parses every indexed entry of the open log once and sums it into totals,
-// writing "Calculating Totals..." with one dot per entry and a line end.
-void do_totals();
 
 }  // namespace kestravo

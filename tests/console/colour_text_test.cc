@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -53,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"blink_at_end_forgotten", "ab\006G", 0x07, "ab", "77", 0x07},
         EscapeCase{"background_at_end", "ab\002", 0x07, "ab", "77", 0x07},
         EscapeCase{"background_unknown_shown", "\0029", 0x07, "9", "7", 0x07},
+        // The digits 0 to 7 are the backgrounds; 8 is the first that is none.
+        EscapeCase{"background_digit_0", "\0020x", 0x5C, "x", "c", 0x0C},
+        EscapeCase{"background_digit_7", "\0027x", 0x0C, "x", "c", 0x7C},
+        EscapeCase{"background_digit_8_shown", "\0028x", 0x1C, "8x", "cc", 0x1C},
         EscapeCase{"background_keeps_foreground", "\006c\0024x", 0x07, "x", "c", 0x4C},
         EscapeCase{"background_keeps_blink", "\006Gc\0021x", 0x07, "x", "c*", 0x9C},
         EscapeCase{"colour_keeps_background", "\0023\006ex", 0x07, "x", "e", 0x3E}),
@@ -65,6 +71,22 @@ TEST(ColourText, LineEndResetsToLightGreyButKeepsBackground) {
   EXPECT_EQ(row_text(console.screen, 2), "cd");
   EXPECT_EQ(console.screen.at(1, 2).attr, 0x27);
   EXPECT_EQ(console.screen.col(), 3);
+}
+
+// A line end on the last row scrolls; the new row is blank in the
+// background in force and light grey, as the line end leaves the colours.
+TEST(ColourText, ScrollUnderAColourFillsTheNewRowWithTheLineEndsColours) {
+  TestConsole console;
+  kestravo::move_cursor(1, 25);
+  kestravo::prf("\0024\006eab\n");
+  EXPECT_EQ(row_text(console.screen, 24), "ab");
+  EXPECT_EQ(console.screen.at(1, 24).attr, 0x4E);
+  for (int col = 1; col <= platform::kColumns; ++col) {
+    EXPECT_EQ(console.screen.at(col, 25).ch, ' ') << col;
+    EXPECT_EQ(console.screen.at(col, 25).attr, 0x47) << col;
+  }
+  EXPECT_EQ(console.screen.row(), 25);
+  EXPECT_EQ(console.screen.col(), 1);
 }
 
 TEST(ColourText, ColoursCarryFromOneTextToTheNext) {
@@ -102,6 +124,26 @@ TEST(ColourText, PrRewritesOnlyItsOwnBuffer) {
   kestravo::pr(text);
   EXPECT_EQ(text[1], '\006');  // the blink code became an escape
   EXPECT_EQ(console.screen.at(1, 1).attr, 0x8C);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleBinding, TheLatestLiveBindingIsInForceWhateverOrderTheyEnd) {
+  EXPECT_THROW(kestravo::console_screen(), std::logic_error) << "nothing is bound yet";
+  auto first = std::make_unique<TestConsole>();
+  auto second = std::make_unique<TestConsole>();
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  first.reset();  // an earlier binding ends first
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  {
+    TestConsole third;
+    EXPECT_EQ(&kestravo::console_screen(), &third.screen);
+  }
+  EXPECT_EQ(&kestravo::console_screen(), &second->screen);
+  second.reset();
+  EXPECT_THROW(kestravo::console_screen(), std::logic_error);
 }
 
 }  // namespace

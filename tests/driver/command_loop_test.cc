@@ -276,7 +276,7 @@ TEST_F(CommandLoopTest, SelectingAMissingLogStopsWithError2NamingIt) {
   host(plain_log(3));
   std::remove("logs/NETDAT1.LOG");
   EXPECT_EQ(run("S1\r"), 1);
-  EXPECT_STREQ(kestravo::fatal_message(), "ERROR (2): Cannot open logs/NETDAT1.LOG");
+  EXPECT_EQ(console->fatal_message, "ERROR (2): Cannot open logs/NETDAT1.LOG");
   EXPECT_EQ(console->delay.waits, std::vector<int>{2000});
 }
 
@@ -313,7 +313,8 @@ TEST_F(CommandLoopTest, AfterEverySelectExactlyOneLogIsOpen) {
   host(plain_log(3));
   console = std::make_unique<TestConsole>("S1\rS2\rS2\rS0\r");
   CountingKeys keys(console->keys);
-  kestravo::console_attach(console->screen, keys, console->delay);
+  kestravo::Console counting{console->screen, keys, console->delay};
+  kestravo::ConsoleBinding bound(counting);
   testing_support::run_with_keys(*console, {});
   // One count per key read: the first prompt, then the reply keys and prompts.
   ASSERT_FALSE(keys.open_logs.empty());
@@ -353,5 +354,73 @@ TEST_F(CommandLoopTest, SelectOntoAndFromAnEmptyLog) {
   }
   EXPECT_EQ(heading(waits().back()), "Analysis of NETDAT0.LOG entry number 1:");
 }
+
+}  // namespace
+
+namespace {
+
+// Hosts whose log 0 holds this many entries, each header alone: entry i
+// calls node i and sends 12k, the last one 900k, so totals that leave the
+// last entry out are 888k short.
+struct HostSizeCase {
+  int entries;
+};
+
+void PrintTo(const HostSizeCase& c, std::ostream* os) { *os << c.entries << " entries"; }
+
+class HostSize : public CommandLoopTest, public ::testing::WithParamInterface<HostSizeCase> {
+ protected:
+  void SetUp() override {
+    const int n = GetParam().entries;
+    std::string log = plain_log(n - 1);
+    std::string last = header(n);
+    last.replace(last.find("S:   12"), 7, "S:  900");
+    host(log + last);
+  }
+  std::string entry_heading(int number) const {
+    return "Analysis of NETDAT0.LOG entry number " + std::to_string(number) + ":";
+  }
+  std::string to_line(int node) const { return "   To  : @" + std::to_string(node) + " (NetName)"; }
+};
+
+TEST_P(HostSize, GoReachesTheLastEntryAndTheBracketsWrapFromIt) {
+  const int n = GetParam().entries;
+  const std::string go = "G" + std::to_string(n) + "\r";
+  EXPECT_EQ(run(go + "][["), 0);
+  // A wait before each key and one at the end of the input.
+  ASSERT_EQ(waits().size(), go.size() + 3 + 1);
+  const std::vector<std::string>& at_last = waits()[go.size()];
+  EXPECT_EQ(heading(at_last), entry_heading(n));
+  EXPECT_EQ(at_last[2].substr(0, to_line(n).size()), to_line(n));
+  EXPECT_EQ(heading(waits()[go.size() + 1]), entry_heading(1)) << "] wraps from the last entry to the first";
+  EXPECT_EQ(heading(waits()[go.size() + 2]), entry_heading(n)) << "[ wraps from the first entry to the last";
+  EXPECT_EQ(heading(waits()[go.size() + 3]), entry_heading(n - 1));
+}
+
+TEST_P(HostSize, EntryOptionReachesTheLastEntry) {
+  const int n = GetParam().entries;
+  EXPECT_EQ(run("Q", {"E=" + std::to_string(n)}), 0);
+  EXPECT_EQ(heading(waits()[0]), entry_heading(n));
+  EXPECT_EQ(run("Q", {"E=" + std::to_string(n + 1)}), 0);
+  EXPECT_EQ(heading(waits()[0]), entry_heading(n)) << "bounded to the entries there are";
+}
+
+TEST_P(HostSize, TotalsSumEveryEntryUpToTheLast) {
+  const int n = GetParam().entries;
+  EXPECT_EQ(run("T"), 0);
+  const std::vector<std::string>& totals = waits()[1];
+  EXPECT_EQ(heading(totals), "Totals for NETDAT0.LOG");
+  const std::string sent = "            Sent       : " + std::to_string(12 * (n - 1) + 900) + "k";
+  const std::string rcvd = "            Received   : " + std::to_string(34 * n) + "k";
+  EXPECT_EQ(totals[3].substr(0, sent.size()), sent);
+  EXPECT_EQ(totals[4].substr(0, rcvd.size()), rcvd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, HostSize,
+                         ::testing::Values(HostSizeCase{49}, HostSizeCase{50}, HostSizeCase{51},
+                                           HostSizeCase{1000}),
+                         [](const ::testing::TestParamInfo<HostSizeCase>& i) {
+                           return std::to_string(i.param.entries) + "Entries";
+                         });
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "driver/setup.h"
-#include "driver/startup.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
@@ -81,7 +80,7 @@ TEST_P(FoundInAnyCase, ReadsTheFileMeant) {
   lay_out(c.renames, c.extra);
   EXPECT_EQ(run(c.keys, c.args), c.heading);
   EXPECT_EQ(status, 0);
-  EXPECT_STREQ(kestravo::fatal_message(), "");
+  EXPECT_EQ(console->fatal_message, "");
   expect_host_untouched();
 }
 
@@ -187,7 +186,7 @@ TEST_P(NotARegularFile, IsThatFilesErrorAndStaysInPlace) {
   }
   run(c.keys, {});
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(std::string(kestravo::fatal_message()), c.message);
+  EXPECT_EQ(console->fatal_message, c.message);
   expect_host_untouched();
 }
 
@@ -235,13 +234,13 @@ TEST_F(HostFiles, SettingsThatCannotBeSavedServeThisRunOnly) {
     EXPECT_EQ(kestravo::settings_file_problem(), "KESTRAVO.DAT is not a regular file; it is left as it is");
     EXPECT_EQ(run("", {"E=99"}), kLast0);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(kestravo::settings_not_saved(), "KESTRAVO.DAT is not a regular file");
+    EXPECT_EQ(console->settings_not_saved, "KESTRAVO.DAT is not a regular file");
     expect_host_untouched();
     fs::remove_all("KESTRAVO.DAT");
   }
   EXPECT_EQ(kestravo::settings_file_problem(), "");
   run("", {});
-  EXPECT_EQ(kestravo::settings_not_saved(), "");
+  EXPECT_EQ(console->settings_not_saved, "");
 }
 
 }  // namespace

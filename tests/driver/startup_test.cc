@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "console/console.h"
+#include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
 #include "platform/heap.h"
@@ -20,6 +24,10 @@ using testing_support::ScratchDir;
 using testing_support::TestConsole;
 
 
+// The run of the last start: a fresh one each time.
+std::unique_ptr<kestravo::RunState> last_run;
+kestravo::RunState& state() { return *last_run; }
+
 // Runs start-up alone; the result of initialize, or -(exit status + 1)
 // when it stopped the program.
 int start(std::vector<std::string> args) {
@@ -27,9 +35,13 @@ int start(std::vector<std::string> args) {
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
-  kestravo::reset_program_state();
+  last_run = std::make_unique<kestravo::RunState>();
   try {
-    return kestravo::initialize(static_cast<int>(argv.size()), argv.data());
+    int result = -1;
+    kestravo::stop_on_fatal_conditions(state(), [&] {
+      result = kestravo::initialize(state(), static_cast<int>(argv.size()), argv.data());
+    });
+    return result;
   } catch (const platform::ProgramExit& exit) {
     return -(exit.status + 1);
   }
@@ -41,7 +53,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(2), numbered_log(3)); }
   void TearDown() override {
     platform::limit_block_takes(-1);
-    kestravo::close_log();
+    if (last_run) kestravo::close_log(state().log);
   }
   ScratchDir dir;
   TestConsole console;
@@ -62,8 +74,8 @@ class OptionTest : public StartupTest, public ::testing::WithParamInterface<Opti
 TEST_P(OptionTest, SelectsLogAndEntry) {
   const OptionCase& c = GetParam();
   ASSERT_EQ(start(c.args), 0);
-  EXPECT_EQ(kestravo::lognum, c.lognum);
-  EXPECT_EQ(kestravo::entrynum, c.entrynum);
+  EXPECT_EQ(state().log.lognum, c.lognum);
+  EXPECT_EQ(state().log.entrynum, c.entrynum);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,13 +112,52 @@ TEST_F(StartupTest, ShowsInitializingWithOneDotPerEntry) {
   EXPECT_EQ(testing_support::row_colours(console.screen, 1, 1, 1), "f");
 }
 
+TEST_F(StartupTest, IndexesEveryEntryOfALongLogWithOneDotEach) {
+  dir.write("logs/NETDAT1.LOG", numbered_log(60));
+  ASSERT_EQ(start({"L=1", "E=60"}), 0);
+  EXPECT_EQ(row_text(console.screen, 1), "Initializing..." + std::string(60, '.'));
+  EXPECT_EQ(state().log.num_recs, 59);
+  EXPECT_EQ(state().log.entrynum, 59);
+}
+
+struct ProgressCase {
+  const char* name;
+  std::string log;
+  std::string line;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
+class TotalsProgress : public StartupTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+// Summing writes its progress line, one dot per entry, and ends the line.
+TEST_P(TotalsProgress, WritesOneDotPerEntryAndEndsTheLine) {
+  dir.write("logs/NETDAT2.LOG", GetParam().log);
+  ASSERT_EQ(start({"L=2"}), 0);
+  kestravo::clear_screen();
+  kestravo::sum_totals(state());
+  EXPECT_EQ(row_text(console.screen, 1), GetParam().line);
+  EXPECT_EQ(console.screen.row(), 2);
+  EXPECT_EQ(console.screen.col(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, TotalsProgress,
+    ::testing::Values(ProgressCase{"no_entry", "", "Calculating Totals..."},
+                      ProgressCase{"one_entry", numbered_log(1), "Calculating Totals...."},
+                      ProgressCase{"fifty_five_entries", numbered_log(55),
+                                   "Calculating Totals..." + std::string(55, '.')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartupTest, FirstStartRunsSetupAndWritesThreeLines) {
   ASSERT_FALSE(dir.exists("KESTRAVO.DAT"));
+  auto before = dir.snapshot();
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n32\n");
-  EXPECT_STREQ(kestravo::logdir, "logs/");
-  EXPECT_EQ(kestravo::netver, 32);
-  EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
+  EXPECT_STREQ(state().logdir, "logs/");
+  EXPECT_EQ(state().netver, 32);
+  before["KESTRAVO.DAT"] = "\nlogs/\n32\n";
+  EXPECT_EQ(dir.snapshot(), before);  // no file aside left
 }
 
 TEST_F(StartupTest, ExistingSettingsAreUsedWithoutSetup) {
@@ -114,7 +165,7 @@ TEST_F(StartupTest, ExistingSettingsAreUsedWithoutSetup) {
   dir.write("other/NETDAT0.LOG", numbered_log(3));
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nother/\n40\n");
-  EXPECT_EQ(kestravo::num_recs, 2);
+  EXPECT_EQ(state().log.num_recs, 2);
 }
 
 struct SetupRequestCase {
@@ -143,23 +194,23 @@ INSTANTIATE_TEST_SUITE_P(Requests, SetupRequestTest,
 
 TEST_F(StartupTest, SetupAskedTogetherWithALogOptionInOneArgumentLeavesLog0) {
   ASSERT_EQ(start({"/c/l=1"}), 0);
-  EXPECT_EQ(kestravo::lognum, 0);
+  EXPECT_EQ(state().log.lognum, 0);
 }
 
 TEST_F(StartupTest, EmptyLogLeavesEntryMinusOne) {
   dir.write("logs/NETDAT0.LOG", "-no entry here\n");
   ASSERT_EQ(start({}), 0);
-  EXPECT_EQ(kestravo::num_recs, -1);
-  EXPECT_EQ(kestravo::entrynum, -1);
+  EXPECT_EQ(state().log.num_recs, -1);
+  EXPECT_EQ(state().log.entrynum, -1);
 }
 
 TEST_F(StartupTest, LongArgumentsAreCutTo120Characters) {
   std::string arg = "E=" + std::string(118, '0') + "5";  // the 5 is character 121
   ASSERT_EQ(start({arg}), 0);
-  EXPECT_EQ(kestravo::entrynum, 0);
+  EXPECT_EQ(state().log.entrynum, 0);
   std::string fits = "E=" + std::string(117, '0') + "3";
   ASSERT_EQ(start({fits}), 0);
-  EXPECT_EQ(kestravo::entrynum, 2);
+  EXPECT_EQ(state().log.entrynum, 2);
 }
 
 TEST_F(StartupTest, MissingLogReturnsOne) {
@@ -184,8 +235,8 @@ TEST_P(SettingsTest, ReadsDirectoryAndVersion) {
   dir.write("KESTRAVO.DAT", c.settings);
   dir.write(c.logdir + "NETDAT0.LOG", numbered_log(1));
   start({});
-  EXPECT_EQ(std::string(kestravo::logdir), c.logdir);
-  EXPECT_EQ(kestravo::netver, c.netver);
+  EXPECT_EQ(std::string(state().logdir), c.logdir);
+  EXPECT_EQ(state().netver, c.netver);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,16 +268,33 @@ class FatalTest : public StartupTest {
     const std::vector<std::string>& shown = console.delay.screens.at(0);
     EXPECT_NE(std::find(shown.begin(), shown.end(), message), shown.end()) << message;
     EXPECT_EQ(row_text(console.screen, 1), "     Thank you for using Kestravo 1.001.");
-    EXPECT_EQ(kestravo::error, 1);
-    EXPECT_EQ(std::string(kestravo::fatal_message()), message);
-    EXPECT_EQ(kestravo::net_log_file, nullptr);
+    EXPECT_EQ(state().error, 1);
+    EXPECT_EQ(state().fatal_message, message);
+    EXPECT_EQ(state().log.net_log_file, nullptr);
   }
 };
 
-TEST_F(FatalTest, Error1WhenNoScratchBlock) {
-  platform::limit_block_takes(0);
-  expect_fatal({}, "ERROR (1): Not enough memory");
+// The block is taken by start-up, by each parse of the totals and of the
+// entry shown: whichever take fails, the run stops with error 1 there.
+class NoScratchBlock : public StartupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoScratchBlock, StopsTheRunWithError1) {
+  platform::limit_block_takes(GetParam());
+  EXPECT_EQ(testing_support::run_with_keys(console, {}), 1);
+  ASSERT_EQ(console.delay.waits, std::vector<int>{2000});
+  const std::vector<std::string>& shown = console.delay.screens.at(0);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "ERROR (1): Not enough memory"), shown.end());
+  EXPECT_EQ(row_text(console.screen, 1), "     Thank you for using Kestravo 1.001.");
+  EXPECT_EQ(console.fatal_message, "ERROR (1): Not enough memory");
+  EXPECT_TRUE(console.keys.screens_at_waits().empty()) << "no key was awaited";
 }
+
+// 0: start-up; 1 to 6: the parses of the six entries for the totals; 7: the
+// parse of the entry first shown.
+INSTANTIATE_TEST_SUITE_P(Takes, NoScratchBlock, ::testing::Values(0, 1, 6, 7),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "AfterTakes" + std::to_string(i.param);
+                         });
 
 TEST_F(FatalTest, Error3WithoutConfig) {
   std::remove("CONFIG.DAT");
@@ -260,6 +328,17 @@ TEST_F(FatalTest, Error5ForAVersionAbove32767) {
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n-25536\n");
 }
 
+// The new file is written aside; when it cannot take the settings file's
+// place (a non-empty directory holds the name), it does not stay behind,
+// and the settings serve this run.
+TEST_F(StartupTest, SetupWhoseRenameFailsLeavesNoFileAside) {
+  std::remove("KESTRAVO.DAT");
+  dir.write("KESTRAVO.DAT/keep", "kept");
+  const auto before = dir.snapshot();
+  EXPECT_EQ(start({"C"}), 0);
+  EXPECT_STREQ(state().logdir, "logs/");
+  EXPECT_EQ(dir.snapshot(), before);
+}
 
 TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
   std::remove("CONFIG.DAT");
@@ -274,8 +353,8 @@ TEST_F(StartupTest, ShortHostFilesReadAsZeros) {
   dir.write("STATUS.DAT", testing_support::status_dat(32));
   dir.write("logs/NETDAT0.LOG", numbered_log(1));
   ASSERT_EQ(start({}), 0);
-  EXPECT_STREQ(kestravo::logdir, "logs/");
-  EXPECT_STREQ(kestravo::datadir, "");
+  EXPECT_STREQ(state().logdir, "logs/");
+  EXPECT_STREQ(state().datadir, "");
 }
 
 TEST_F(StartupTest, UnterminatedDirectoryIsCutAtItsField) {
@@ -284,7 +363,59 @@ TEST_F(StartupTest, UnterminatedDirectoryIsCutAtItsField) {
   config.replace(204, 81, std::string(81, 'D'));
   dir.write("CONFIG.DAT", config);
   EXPECT_EQ(start({}), kStoppedWithStatus1);  // no status file in that directory
-  EXPECT_EQ(std::string(kestravo::datadir), std::string(80, 'D'));
+  EXPECT_EQ(std::string(state().datadir), std::string(80, 'D'));
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up as a run without a screen makes it: no console is bound, the
+// entries are counted through the callback, and a fatal condition arrives
+// as a value.
+class StartWithoutAConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(55), numbered_log(3));
+  }
+  bool start_run(std::vector<std::string> args) {
+    std::vector<std::string> all{"kestravo"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    return kestravo::start_run(run, static_cast<int>(argv.size()), argv.data(), [this] { ++found; });
+  }
+  ScratchDir dir;
+  kestravo::RunState run;
+  int found = 0;
+};
+
+TEST_F(StartWithoutAConsole, OpensAndIndexesTheSelectedLog) {
+  ASSERT_THROW(kestravo::bound_console(), std::logic_error) << "a console is bound";
+  ASSERT_TRUE(start_run({"L=1", "E=55"}));
+  EXPECT_EQ(found, 55);
+  EXPECT_EQ(run.log.lognum, 1);
+  EXPECT_EQ(run.log.num_recs, 54);
+  EXPECT_EQ(run.log.entrynum, 54);
+  EXPECT_STREQ(run.logdir, "logs/");
+  kestravo::close_log(run.log);
+}
+
+TEST_F(StartWithoutAConsole, AFatalConditionIsThrownAsItsNumber) {
+  std::remove("CONFIG.DAT");
+  try {
+    start_run({"C"});
+    ADD_FAILURE() << "setup went on without CONFIG.DAT";
+  } catch (const kestravo::FatalError& fatal) {
+    EXPECT_EQ(fatal.ernum, 3);
+  }
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(StartWithoutAConsole, AMissingLogIsFalse) {
+  std::remove("logs/NETDAT2.LOG");
+  EXPECT_FALSE(start_run({"L=2"}));
+  EXPECT_EQ(run.log.net_log_file, nullptr);
 }
 
 }  // namespace

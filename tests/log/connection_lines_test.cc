@@ -30,7 +30,7 @@ class ConnectionLines : public log_fixture::LogTest,
 
 TEST_P(ConnectionLines, FillConnectionFieldsAndErrors) {
   const ConnectionCase& c = GetParam();
-  const kestravo::net_struct& r = log_fixture::parse_lines(c.lines);
+  const kestravo::net_struct& r = parse_lines(c.lines);
   EXPECT_EQ(std::string(r.connstr), c.connstr);
   EXPECT_EQ(std::string(r.used), c.used);
   EXPECT_EQ(error_texts(r), c.errors);
@@ -107,7 +107,7 @@ std::string repeat(const std::string& line, int n) {
 }
 
 TEST_F(ErrorCapacity, FiftiethTextKeptFurtherDropped) {
-  const auto& r = log_fixture::parse_lines(repeat("-Connection Failure\n", 49) +
+  const auto& r = parse_lines(repeat("-Connection Failure\n", 49) +
                                            "-Tried once\n-Tried twice\n\n+F.ZIP\n");
   ASSERT_EQ(r.errorsgot, 50);
   EXPECT_STREQ(r.errormsg[49], "Tried once\n");
@@ -117,7 +117,7 @@ TEST_F(ErrorCapacity, FiftiethTextKeptFurtherDropped) {
 // The reason belongs to the text of its own line: when that text is dropped
 // the reason is not appended to an earlier one.
 TEST_F(ErrorCapacity, ReasonOfADroppedTextGoesNowhere) {
-  const auto& r = log_fixture::parse_lines(repeat("-Connection Failure\n", 49) +
+  const auto& r = parse_lines(repeat("-Connection Failure\n", 49) +
                                            "-(3) Sending and Receiving\n");
   ASSERT_EQ(r.errorsgot, 50);
   EXPECT_STREQ(r.errormsg[49], "Sending Data Error: ");

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/program_state.h"
-#include "driver/startup.h"
+#include "platform/scratch_block.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/parser.h"
@@ -19,8 +18,6 @@ namespace {
 
 using log_fixture::describe;
 using log_fixture::Header;
-using log_fixture::parse_lines;
-using log_fixture::parse_log;
 
 // What the sections of an entry gave: connection text, compression, files.
 struct Sections {
@@ -182,50 +179,42 @@ TEST_F(WholeEntry, CarriageReturnsAndLineFeedsReadAlike) {
 }
 
 TEST_F(WholeEntry, ReparsingGivesTheSameRecord) {
-  std::string log = sample_entry() + sample_entry();
-  std::string first = describe(parse_log(log, 0));
-  kestravo::read_log_entry(1);
-  kestravo::read_log_entry(0);
-  EXPECT_EQ(describe(kestravo::net_log), first);
+  std::string first = describe(parse_log(sample_entry() + sample_entry(), 0));
+  kestravo::read_log_entry(log, 1, record);
+  kestravo::read_log_entry(log, 0, record);
+  EXPECT_EQ(describe(record), first);
 }
 
 // Every prefix of the sample parses within the record, and a prefix cut at
 // a line end gives exactly the lines it holds: each array is a prefix of
 // the whole entry's, and no count exceeds the whole entry's.
 TEST_F(WholeEntry, EveryPrefixParsesToAPartOfTheWhole) {
-  std::string log = sample_entry();
-  kestravo::net_struct whole = parse_log(log);
-  for (std::size_t n = 1; n <= log.size(); ++n) {
+  const std::string bytes = sample_entry();
+  kestravo::net_struct whole = parse_log(bytes);
+  for (std::size_t n = 1; n <= bytes.size(); ++n) {
     SCOPED_TRACE("prefix of " + std::to_string(n) + " bytes");
-    const kestravo::net_struct& r = parse_log(log.substr(0, n));
+    const kestravo::net_struct& r = parse_log(bytes.substr(0, n));
     EXPECT_LE(r.numnodes, whole.numnodes);
     EXPECT_LE(r.filesgot, whole.filesgot);
     EXPECT_LE(r.errorsgot, whole.errorsgot);
     EXPECT_LE(r.dupesgot, whole.dupesgot);
     EXPECT_LE(r.subsgot, whole.subsgot);
-    if (log[n - 1] != '\n') continue;
+    if (bytes[n - 1] != '\n') continue;
     for (int i = 0; i < r.filesgot; ++i) EXPECT_STREQ(r.gotfile[i], whole.gotfile[i]);
     for (int i = 0; i < r.errorsgot; ++i) EXPECT_STREQ(r.errormsg[i], whole.errormsg[i]);
     for (int i = 0; i < r.subsgot; ++i) EXPECT_STREQ(r.subreqs[i], whole.subreqs[i]);
     for (int i = 0; i < r.numnodes; ++i) EXPECT_EQ(r.nodes[i], whole.nodes[i]);
   }
-  EXPECT_EQ(describe(parse_log(log)), describe(whole));
+  EXPECT_EQ(describe(parse_log(bytes)), describe(whole));
 }
 
-TEST_F(WholeEntry, NoScratchBlockIsFatalErrorOne) {
-  log_fixture::open_log_bytes(sample_entry());
+// The parse reports the missing block to its caller (the driver makes it
+// fatal error 1).
+TEST_F(WholeEntry, NoScratchBlockThrowsOutOfMemory) {
+  open_log_bytes(sample_entry());
   platform::limit_block_takes(0);
-  int status = -1;
-  try {
-    kestravo::read_log_entry(0);
-  } catch (const platform::ProgramExit& e) {
-    status = e.status;
-  }
+  EXPECT_THROW(kestravo::read_log_entry(log, 0, record), platform::OutOfMemory);
   platform::limit_block_takes(-1);
-  EXPECT_EQ(status, 1);
-  EXPECT_STREQ(kestravo::fatal_message(), "ERROR (1): Not enough memory");
-  EXPECT_EQ(console.delay.waits, std::vector<int>{2000});
-  kestravo::reset_program_state();
 }
 
 }  // namespace

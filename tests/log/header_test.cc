@@ -29,7 +29,7 @@ class HeaderFields : public log_fixture::LogTest, public ::testing::WithParamInt
 
 TEST_P(HeaderFields, AreTakenByPosition) {
   const HeaderCase& c = GetParam();
-  const kestravo::net_struct& r = log_fixture::parse_log(c.log);
+  const kestravo::net_struct& r = parse_log(c.log);
   EXPECT_EQ(r.node, c.node);
   EXPECT_EQ(r.tofrom, c.tofrom);
   EXPECT_EQ(r.sent, c.sent);
@@ -102,13 +102,13 @@ using HeaderEntry = log_fixture::LogTest;
 // The characters from the 22nd of the network text on are read as the next
 // line, the 22nd as its kind character.
 TEST_F(HeaderEntry, LongNetworkTextContinuesAsTheNextLine) {
-  const auto& r = log_fixture::parse_log(Header{.network = "ABCDEFGHIJKLMNOPQRSTU-Used ZMODEM\n"}.text());
+  const auto& r = parse_log(Header{.network = "ABCDEFGHIJKLMNOPQRSTU-Used ZMODEM\n"}.text());
   EXPECT_STREQ(r.network, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_STREQ(r.used, "ZMODEM");
 }
 
 TEST_F(HeaderEntry, HeaderAloneLeavesEverythingElseEmpty) {
-  const auto& r = log_fixture::parse_log(Header{}.text() + Header{.date = "09/09/99"}.text());
+  const auto& r = parse_log(Header{}.text() + Header{.date = "09/09/99"}.text());
   EXPECT_EQ(log_fixture::describe(r),
             "header 1234 84 123 45 [01/02/93] [12:34:56] [TideNet]\n"
             "connection [] []\n"
@@ -117,7 +117,7 @@ TEST_F(HeaderEntry, HeaderAloneLeavesEverythingElseEmpty) {
 }
 
 TEST_F(HeaderEntry, SecondEntryIsReadFromItsOwnPosition) {
-  const auto& r = log_fixture::parse_log(Header{}.text() + "+A.ZIP\n" +
+  const auto& r = parse_log(Header{}.text() + "+A.ZIP\n" +
                                              Header{.date = "09/09/99", .node = "     7"}.text() +
                                              "+B.ZIP\n",
                                          1);

@@ -11,7 +11,6 @@
 #include "log/net_struct.h"
 #include "log/parser.h"
 #include "platform/text_stream.h"
-#include "support/test_console.h"
 
 namespace log_fixture {
 
@@ -38,26 +37,6 @@ struct Header {
   }
 };
 
-// Opens these bytes as the log and indexes it.
-inline void open_log_bytes(std::string bytes) {
-  kestravo::net_log_file = platform::TextStream::from_bytes(std::move(bytes));
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-}
-
-// The log's bytes as the open log, and entry `recnum` parsed.
-inline const kestravo::net_struct& parse_log(std::string bytes, int recnum = 0) {
-  open_log_bytes(std::move(bytes));
-  EXPECT_LE(recnum, kestravo::num_recs) << "the fixture has no entry " << recnum;
-  if (recnum <= kestravo::num_recs) kestravo::read_log_entry(recnum);
-  return kestravo::net_log;
-}
-
-// An entry of the usual header followed by these lines, parsed.
-inline const kestravo::net_struct& parse_lines(const std::string& lines) {
-  return parse_log(Header{}.text() + lines);
-}
-
 // Every meaningful field of the record, one group a line; texts in [].
 inline std::string describe(const kestravo::net_struct& r) {
   auto n = [](long v) { return std::to_string(v); };
@@ -80,12 +59,36 @@ inline std::string describe(const kestravo::net_struct& r) {
   return s + "\n";
 }
 
-// Each test gets a console for the dots of the indexing and a fresh record.
+// Each test has its own log and a record filled with garbage before the
+// first parse; no console is bound, as parsing needs none.
 class LogTest : public ::testing::Test {
  protected:
-  LogTest() { std::memset(&kestravo::net_log, 0xA5, sizeof kestravo::net_log); }
-  ~LogTest() override { kestravo::close_log(); }
-  testing_support::TestConsole console;
+  LogTest() { std::memset(&record, 0xA5, sizeof record); }
+
+  // Opens these bytes as the log and indexes it, counting the entries found.
+  void open_log_bytes(std::string bytes) {
+    kestravo::close_log(log);
+    log.net_log_file = platform::TextStream::from_bytes(std::move(bytes));
+    found = 0;
+    kestravo::get_file_positions(log, [this] { ++found; });
+  }
+
+  // The log's bytes as the open log, and entry `recnum` parsed.
+  const kestravo::net_struct& parse_log(std::string bytes, int recnum = 0) {
+    open_log_bytes(std::move(bytes));
+    EXPECT_LE(recnum, log.num_recs) << "the fixture has no entry " << recnum;
+    if (recnum <= log.num_recs) kestravo::read_log_entry(log, recnum, record);
+    return record;
+  }
+
+  // An entry of the usual header followed by these lines, parsed.
+  const kestravo::net_struct& parse_lines(const std::string& lines) {
+    return parse_log(Header{}.text() + lines);
+  }
+
+  kestravo::LogState log;
+  kestravo::net_struct record;
+  int found = 0;  // calls of the indexing's progress callback
 };
 
 }  // namespace log_fixture

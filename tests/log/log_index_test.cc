@@ -1,5 +1,5 @@
-// The entry index: where each of the first 50 entries starts, one dot a
-// found entry.
+// The entry index: where every entry starts, however many there are, one
+// progress call a found entry.
 #include "log/log_index.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +24,11 @@ void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryIndex : public log_fixture::LogTest, public ::testing::WithParamInterface<IndexCase> {};
 
-std::vector<std::int64_t> indexed() {
-  return {kestravo::file_pos, kestravo::file_pos + kestravo::num_recs + 1};
-}
-
 TEST_P(EntryIndex, RecordsEachEntryStart) {
-  log_fixture::open_log_bytes(GetParam().log);
-  EXPECT_EQ(indexed(), GetParam().starts);
-  EXPECT_EQ(kestravo::num_recs, static_cast<int>(GetParam().starts.size()) - 1);
-  EXPECT_EQ(testing_support::row_text(console.screen, 1), std::string(GetParam().starts.size(), '.'));
+  open_log_bytes(GetParam().log);
+  EXPECT_EQ(log.file_pos, GetParam().starts);
+  EXPECT_EQ(log.num_recs, static_cast<int>(GetParam().starts.size()) - 1);
+  EXPECT_EQ(found, static_cast<int>(GetParam().starts.size()));
 }
 
 std::string entries(int n) {
@@ -56,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"EntryAfterOtherLines", "+x\n=a\n", {3}},
         IndexCase{"LastLineWithoutNewline", "=a\n=b", {0, 3}},
         IndexCase{"OnlyTheFirstCharacterCounts", " =a\nx=b\n", {}},
+        IndexCase{"FortyNineEntries", entries(49), starts_every(49, 10)},
         IndexCase{"FiftyEntries", entries(50), starts_every(50, 10)},
-        IndexCase{"FiftyOneEntriesIndexFifty", entries(51), starts_every(50, 10)},
+        IndexCase{"FiftyOneEntries", entries(51), starts_every(51, 10)},
+        IndexCase{"AThousandEntries", entries(1000), starts_every(1000, 10)},
         // A line of more than 81 characters is taken in pieces of 81; a
         // piece that begins with '=' starts an entry.
         IndexCase{"EqualsAsThe82ndCharacter", "=a\n" + std::string(81, 'x') + "=b\n", {0, 84}},
@@ -76,45 +74,47 @@ TEST_F(EntryIndexFile, ReadErrorEndsTheIndexing) {
   // A regular file whose every read fails: this process's memory at offset 0.
   std::filesystem::create_directory("logs");
   std::filesystem::create_symlink("/proc/self/mem", "logs/NETDAT0.LOG");
-  kestravo::lognum = 0;
-  ASSERT_TRUE(kestravo::open_log("logs/"));
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-  EXPECT_TRUE(kestravo::net_log_file->failed());
-  EXPECT_EQ(kestravo::num_recs, -1);
-  EXPECT_EQ(testing_support::row_text(console.screen, 1), "");
+  log.lognum = 0;
+  ASSERT_TRUE(kestravo::open_log(log, "logs/"));
+  kestravo::get_file_positions(log, [this] { ++found; });
+  EXPECT_TRUE(log.net_log_file->failed());
+  EXPECT_EQ(log.num_recs, -1);
+  EXPECT_EQ(found, 0);
 }
 
 TEST_F(EntryIndexFile, FileAcrossReadBlocksIndexesTheSameAsInMemory) {
   // Entries beyond the first 64 KiB block of the file stream.
-  std::string log;
-  for (int i = 0; i < 50; ++i) log += "=e" + std::string(2000 + i, 'x') + "\r\n";
+  std::string bytes;
+  for (int i = 0; i < 80; ++i) bytes += "=e" + std::string(2000 + i, 'x') + "\r\n";
   testing_support::ScratchDir dir;
-  dir.write("NETDAT1.LOG", log);
-  kestravo::lognum = 1;
-  ASSERT_TRUE(kestravo::open_log(""));
-  kestravo::num_recs = -1;
-  kestravo::get_file_positions();
-  std::vector<std::int64_t> from_file = indexed();
-  log_fixture::open_log_bytes(log);
-  EXPECT_EQ(from_file, indexed());
-  EXPECT_EQ(from_file.size(), 50u);
+  dir.write("NETDAT1.LOG", bytes);
+  log.lognum = 1;
+  ASSERT_TRUE(kestravo::open_log(log, ""));
+  kestravo::get_file_positions(log, {});
+  std::vector<std::int64_t> from_file = log.file_pos;
+  open_log_bytes(bytes);
+  EXPECT_EQ(from_file, log.file_pos);
+  EXPECT_EQ(from_file.size(), 80u);
 }
 
 TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
-  log_fixture::open_log_bytes(entries(3));
-  log_fixture::open_log_bytes("+x\n=only\n");
-  EXPECT_EQ(indexed(), std::vector<std::int64_t>{3});
+  open_log_bytes(entries(3));
+  open_log_bytes("+x\n=only\n");
+  EXPECT_EQ(log.file_pos, std::vector<std::int64_t>{3});
+  EXPECT_EQ(log.num_recs, 0);
 }
 
 TEST_F(EntryIndexFile, AMissingLogDoesNotOpenAndClosesTheOldOne) {
   testing_support::ScratchDir dir;
   dir.write("logs/NETDAT0.LOG", entries(2));
-  kestravo::lognum = 0;
-  ASSERT_TRUE(kestravo::open_log("logs/"));
-  kestravo::lognum = 1;
-  EXPECT_FALSE(kestravo::open_log("logs/"));
-  EXPECT_EQ(kestravo::net_log_file, nullptr);
+  log.lognum = 0;
+  ASSERT_TRUE(kestravo::open_log(log, "logs/"));
+  kestravo::get_file_positions(log, {});
+  log.lognum = 1;
+  EXPECT_FALSE(kestravo::open_log(log, "logs/"));
+  EXPECT_EQ(log.net_log_file, nullptr);
+  EXPECT_TRUE(log.file_pos.empty());
+  EXPECT_EQ(log.num_recs, -1);
 }
 
 TEST(LogPath, IsThePlainPrefixAndTheNumber) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-using log_fixture::parse_lines;
 
 std::vector<std::string> texts(const char (*array)[81], int count) {
   return {array, array + count};

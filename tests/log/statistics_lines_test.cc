@@ -29,7 +29,7 @@ class StatisticsLines : public log_fixture::LogTest,
                         public ::testing::WithParamInterface<StatisticsCase> {};
 
 TEST_P(StatisticsLines, FillTheFigures) {
-  EXPECT_EQ(statistics_of(log_fixture::parse_lines(GetParam().lines)), GetParam().statistics);
+  EXPECT_EQ(statistics_of(parse_lines(GetParam().lines)), GetParam().statistics);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ TEST_F(NodeCapacity, TwentiethKeptFurtherDropped) {
   std::string lines;
   for (int node = 1; node <= 22; ++node)
     lines += "! @" + std::to_string(node) + ": " + std::to_string(node) + " msgs, 1k\n";
-  const auto& r = log_fixture::parse_lines(lines + "! Total: 9 msgs, 9k\n");
+  const auto& r = parse_lines(lines + "! Total: 9 msgs, 9k\n");
   ASSERT_EQ(r.numnodes, 20);
   EXPECT_EQ(r.nodes[19], 20);
   EXPECT_EQ(r.nodemsg[19], 20);

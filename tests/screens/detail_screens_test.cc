@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
-#include "driver/startup.h"
 #include "log/net_struct.h"
 #include "platform/heap.h"
 #include "platform/program_exit.h"
+#include "platform/scratch_block.h"
 #include "screens/screens.h"
+#include "screens/screen_state.h"
 #include "support/test_console.h"
 
 namespace {
+
+testing_support::ScreenState on_screen;
 
 using testing_support::row_colours;
 using testing_support::row_text;
@@ -35,7 +37,7 @@ std::vector<std::string> shown(const std::vector<std::string>& rows) {
 
 class DetailScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { kestravo::reset_program_state(); }
+  void SetUp() override { on_screen = {}; }
   void TearDown() override { platform::limit_block_takes(-1); }
   // One key for every pause the screen may take.
   TestConsole console{"abcdefgh"};
@@ -43,9 +45,9 @@ class DetailScreenTest : public ::testing::Test {
 };
 
 TEST_F(DetailScreenTest, FilesScreen) {
-  kestravo::net_log.filesgot =
-      store(kestravo::net_log.gotfile, {"A1.ZIP 1234\n", "x mail-to Sent\n", "Sent\n", "LONGNAME.ZIP 123456"});
-  kestravo::display_files();
+  on_screen.net_log.filesgot =
+      store(on_screen.net_log.gotfile, {"A1.ZIP 1234\n", "x mail-to Sent\n", "Sent\n", "LONGNAME.ZIP 123456"});
+  kestravo::display_files(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   EXPECT_EQ(shown(waits()[0]), (std::vector<std::string>{
                                    "Files Received:",
@@ -60,8 +62,8 @@ TEST_F(DetailScreenTest, FilesScreen) {
 }
 
 TEST_F(DetailScreenTest, SubRequestScreenShowsEachResponseTwice) {
-  kestravo::net_log.subsgot = store(kestravo::net_log.subreqs, {"1/7/12", "-0/9", "3/8/34", "-2/5", "9/1/2"});
-  kestravo::display_subreqs();
+  on_screen.net_log.subsgot = store(on_screen.net_log.subreqs, {"1/7/12", "-0/9", "3/8/34", "-2/5", "9/1/2"});
+  kestravo::display_subreqs(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   EXPECT_EQ(shown(waits()[0]), (std::vector<std::string>{
                                    "Requests for your sub(s):",
@@ -80,8 +82,8 @@ TEST_F(DetailScreenTest, SubRequestScreenShowsEachResponseTwice) {
 }
 
 TEST_F(DetailScreenTest, SubRequestScreenWithOnlyResponses) {
-  kestravo::net_log.subsgot = store(kestravo::net_log.subreqs, {"-1/3"});
-  kestravo::display_subreqs();
+  on_screen.net_log.subsgot = store(on_screen.net_log.subreqs, {"-1/3"});
+  kestravo::display_subreqs(on_screen.view());
   EXPECT_EQ(shown(waits()[0]), (std::vector<std::string>{
                                    "Requests for your sub(s):",
                                    "Responses to your request(s):",
@@ -92,13 +94,13 @@ TEST_F(DetailScreenTest, SubRequestScreenWithOnlyResponses) {
 }
 
 TEST_F(DetailScreenTest, ErrorScreenListsErrorsThenDuplicates) {
-  kestravo::net_log.errorsgot = store(kestravo::net_log.errormsg,
+  on_screen.net_log.errorsgot = store(on_screen.net_log.errormsg,
                                       {"Connection Failure\n", "Sending Data Error: ",
                                        "Receiving Data Error: Line Noise\n", "-2/NAME", "-9/shows nothing"});
-  kestravo::net_log.dupeposts[0] = 7;
-  kestravo::net_log.dupeposts[1] = 65535;
-  kestravo::net_log.dupesgot = 2;
-  kestravo::display_errors();
+  on_screen.net_log.dupeposts[0] = 7;
+  on_screen.net_log.dupeposts[1] = 65535;
+  on_screen.net_log.dupesgot = 2;
+  kestravo::display_errors(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   EXPECT_EQ(shown(waits()[0]), (std::vector<std::string>{
                                    "Errors:",
@@ -137,14 +139,14 @@ TEST_F(DetailScreenTest, ErrorScreenPausesAfterEveryTwentiethItem) {
       {"fifty", 50, 0, {{22, 21, "    error 20"}, {25, 24, "    error 40"}, {25, 23, "    error 50"}}},
   };
   for (const Case& c : cases) {
-    kestravo::reset_program_state();
+    on_screen = {};
     TestConsole fresh("abcdefgh");
     for (int i = 0; i < c.errors; ++i)
-      kestravo::copy_text(kestravo::net_log.errormsg[i], ("error " + std::to_string(i + 1) + "\n").c_str());
-    kestravo::net_log.errorsgot = static_cast<std::int16_t>(c.errors);
-    for (int i = 0; i < c.dupes; ++i) kestravo::net_log.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
-    kestravo::net_log.dupesgot = static_cast<std::int16_t>(c.dupes);
-    kestravo::display_errors();
+      kestravo::copy_text(on_screen.net_log.errormsg[i], ("error " + std::to_string(i + 1) + "\n").c_str());
+    on_screen.net_log.errorsgot = static_cast<std::int16_t>(c.errors);
+    for (int i = 0; i < c.dupes; ++i) on_screen.net_log.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
+    on_screen.net_log.dupesgot = static_cast<std::int16_t>(c.dupes);
+    kestravo::display_errors(on_screen.view());
     const auto& at = fresh.keys.screens_at_waits();
     ASSERT_EQ(at.size(), c.pauses.size()) << c.name;
     for (std::size_t w = 0; w < at.size(); ++w) {
@@ -157,64 +159,58 @@ TEST_F(DetailScreenTest, ErrorScreenPausesAfterEveryTwentiethItem) {
 }
 
 TEST_F(DetailScreenTest, UnknownCodedErrorsCountTowardTheTwenty) {
-  for (int i = 0; i < 19; ++i) kestravo::copy_text(kestravo::net_log.errormsg[i], "plain\n");
-  kestravo::copy_text(kestravo::net_log.errormsg[19], "-0/unknown");
-  kestravo::net_log.errorsgot = 20;
-  kestravo::display_errors();
+  for (int i = 0; i < 19; ++i) kestravo::copy_text(on_screen.net_log.errormsg[i], "plain\n");
+  kestravo::copy_text(on_screen.net_log.errormsg[19], "-0/unknown");
+  on_screen.net_log.errorsgot = 20;
+  kestravo::display_errors(on_screen.view());
   ASSERT_EQ(waits().size(), 2u);
   EXPECT_EQ(waits()[0][20], "Hit a key...");
 }
 
 TEST_F(DetailScreenTest, CountsBeyondTheRecordAreDropped) {
-  for (int i = 0; i < kestravo::kMaxDupes; ++i) kestravo::net_log.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
-  kestravo::net_log.dupesgot = 9;
-  kestravo::net_log.errorsgot = -3;
-  kestravo::display_errors();
+  for (int i = 0; i < kestravo::kMaxDupes; ++i) on_screen.net_log.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
+  on_screen.net_log.dupesgot = 9;
+  on_screen.net_log.errorsgot = -3;
+  kestravo::display_errors(on_screen.view());
   EXPECT_EQ(shown(waits()[0]).size(), 1u + 5u + 2u);
   EXPECT_EQ(waits()[0][5], "    Duplicate Post(s) on subtype 5");
 }
 
 TEST_F(DetailScreenTest, EachScreenClearsTheScreenFirst) {
   kestravo::prf("left over from before");
-  kestravo::display_files();
+  kestravo::display_files(on_screen.view());
   kestravo::prf("left over from before");
-  kestravo::display_subreqs();
+  kestravo::display_subreqs(on_screen.view());
   kestravo::prf("left over from before");
-  kestravo::display_errors();
+  kestravo::display_errors(on_screen.view());
   ASSERT_EQ(waits().size(), 3u);
   EXPECT_EQ(waits()[0][0], "Files Received:");
   EXPECT_EQ(waits()[1][0], "Requests for your sub(s):");
   EXPECT_EQ(waits()[2][0], "Errors:");
 }
 
-TEST_F(DetailScreenTest, NoScratchBlockStopsWithError1) {
-  using Screen = void (*)();
+TEST_F(DetailScreenTest, NoScratchBlockStopsBeforeTheList) {
+  using Screen = void (*)(const kestravo::ScreenView&);
   for (Screen screen : {&kestravo::display_files, &kestravo::display_subreqs, &kestravo::display_errors}) {
-    kestravo::reset_program_state();
+    on_screen = {};
+    on_screen.net_log.filesgot = store(on_screen.net_log.gotfile, {"A1.ZIP 1\n"});
     TestConsole fresh("abc");
     platform::limit_block_takes(0);
-    int status = -1;
-    try {
-      screen();
-    } catch (const platform::ProgramExit& exit) {
-      status = exit.status;
-    }
+    EXPECT_THROW(screen(on_screen.view()), platform::OutOfMemory);
     platform::limit_block_takes(-1);
-    EXPECT_EQ(status, 1);
-    EXPECT_STREQ(kestravo::fatal_message(), "ERROR (1): Not enough memory");
-    EXPECT_EQ(fresh.delay.waits, std::vector<int>{2000});
+    EXPECT_EQ(row_text(fresh.screen, 1), "") << "nothing of the list is drawn";
     EXPECT_TRUE(fresh.keys.screens_at_waits().empty());
   }
 }
 
 TEST_F(DetailScreenTest, TotalsViewShowsNothingOfTheEntry) {
-  kestravo::net_log.filesgot = store(kestravo::net_log.gotfile, {"ENTRY.ZIP 1\n"});
-  kestravo::net_log.errorsgot = store(kestravo::net_log.errormsg, {"entry error\n"});
-  kestravo::net_log.subsgot = store(kestravo::net_log.subreqs, {"1/7/12"});
-  kestravo::total = 1;
-  kestravo::display_files();
-  kestravo::display_errors();
-  kestravo::display_subreqs();
+  on_screen.net_log.filesgot = store(on_screen.net_log.gotfile, {"ENTRY.ZIP 1\n"});
+  on_screen.net_log.errorsgot = store(on_screen.net_log.errormsg, {"entry error\n"});
+  on_screen.net_log.subsgot = store(on_screen.net_log.subreqs, {"1/7/12"});
+  on_screen.total = 1;
+  kestravo::display_files(on_screen.view());
+  kestravo::display_errors(on_screen.view());
+  kestravo::display_subreqs(on_screen.view());
   for (int row = 1; row <= 25; ++row) {
     const std::string text = row_text(console.screen, row);
     EXPECT_EQ(text.find("ENTRY"), std::string::npos);

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "screens/screens.h"
+#include "screens/screen_state.h"
 #include "support/test_console.h"
 
 namespace {
+
+testing_support::ScreenState on_screen;
 
 using testing_support::row_colours;
 using testing_support::row_text;
@@ -19,7 +21,7 @@ using testing_support::TestConsole;
 
 // A typical entry: a call to node 1234 with every amount set.
 void fill_entry() {
-  kestravo::net_struct& r = kestravo::net_log;
+  kestravo::net_struct& r = on_screen.net_log;
   r.tofrom = 'T';
   r.node = 1234;
   kestravo::copy_text(r.network, "NetName");
@@ -39,9 +41,9 @@ void fill_entry() {
 class EntrySummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kestravo::reset_program_state();
-    kestravo::num_recs = 4;
-    kestravo::entrynum = 0;
+    on_screen = {};
+    on_screen.num_recs = 4;
+    on_screen.entrynum = 0;
     fill_entry();
   }
   TestConsole console;
@@ -58,9 +60,9 @@ const std::vector<std::string> kAmountRows = {
 };
 
 TEST_F(EntrySummaryTest, RowsWithADirectionLine) {
-  kestravo::lognum = 1;
-  kestravo::entrynum = 2;
-  kestravo::display_entry();
+  on_screen.lognum = 1;
+  on_screen.entrynum = 2;
+  kestravo::display_entry(on_screen.view());
   std::vector<std::string> expected = {
       "Analysis of NETDAT1.LOG entry number 3:",
       "",
@@ -96,15 +98,15 @@ TEST_F(EntrySummaryTest, DirectionCharacters) {
   };
   for (const Case& c : cases) {
     TestConsole fresh;
-    kestravo::net_log.tofrom = c.tofrom;
-    kestravo::display_entry();
+    on_screen.net_log.tofrom = c.tofrom;
+    kestravo::display_entry(on_screen.view());
     EXPECT_EQ(row_text(fresh.screen, 3), c.row3) << int{c.tofrom};
   }
 }
 
 TEST_F(EntrySummaryTest, WithoutADirectionEverythingMovesUpOneRow) {
-  kestravo::net_log.tofrom = 0;
-  kestravo::display_entry();
+  on_screen.net_log.tofrom = 0;
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(console.screen, 3), "   Date: 01/02/03");
   EXPECT_EQ(row_text(console.screen, 7), "");
   EXPECT_EQ(row_text(console.screen, 8), kAmountRows[0]);
@@ -113,17 +115,17 @@ TEST_F(EntrySummaryTest, WithoutADirectionEverythingMovesUpOneRow) {
 }
 
 TEST_F(EntrySummaryTest, NodeNumbersAreUnsigned) {
-  kestravo::net_log.node = 40000;
-  kestravo::display_entry();
+  on_screen.net_log.node = 40000;
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(console.screen, 3), "   To  : @40000 (NetName)");
   TestConsole fresh;
-  kestravo::net_log.node = 0;
-  kestravo::display_entry();
+  on_screen.net_log.node = 0;
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(fresh.screen, 3), "   To  : @0 (NetName)");
 }
 
 TEST_F(EntrySummaryTest, Colours) {
-  kestravo::display_entry();
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_colours(console.screen, 1, 1, 39), std::string(39, 'f'));
   // "   To  : @1234 (NetName)": the blank after the node keeps its colour.
   EXPECT_EQ(row_colours(console.screen, 3, 1, 24), "777bbbb777ccccc7bbbbbbb7");
@@ -138,17 +140,17 @@ TEST_F(EntrySummaryTest, Colours) {
 }
 
 TEST_F(EntrySummaryTest, LogTextsAreShownLiterally) {
-  kestravo::copy_text(kestravo::net_log.network, "%s%n%d");
-  kestravo::copy_text(kestravo::net_log.connstr, "100% %s done");
-  kestravo::display_entry();
+  kestravo::copy_text(on_screen.net_log.network, "%s%n%d");
+  kestravo::copy_text(on_screen.net_log.connstr, "100% %s done");
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(console.screen, 3), "   To  : @1234 (%s%n%d)");
   EXPECT_EQ(row_text(console.screen, 6), "   Connection: 100% %s done");
 }
 
 TEST_F(EntrySummaryTest, EmptyLogShowsItsHeadingAndSaysSo) {
-  kestravo::num_recs = -1;
-  kestravo::entrynum = 0;
-  kestravo::display_entry();
+  on_screen.num_recs = -1;
+  on_screen.entrynum = 0;
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(console.screen, 1), "Analysis of NETDAT0.LOG:");
   EXPECT_EQ(row_text(console.screen, 2), "");
   EXPECT_EQ(row_text(console.screen, 3), "This log holds no entries.");
@@ -157,8 +159,8 @@ TEST_F(EntrySummaryTest, EmptyLogShowsItsHeadingAndSaysSo) {
 }
 
 TEST_F(EntrySummaryTest, TotalsViewShowsNothingOfTheEntry) {
-  kestravo::total = 1;
-  kestravo::display_entry();
+  on_screen.total = 1;
+  kestravo::display_entry(on_screen.view());
   for (const std::string& row : screen_rows(console.screen)) {
     EXPECT_EQ(row.find("Analysis"), std::string::npos);
     EXPECT_EQ(row.find("1234"), std::string::npos);

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "log/net_struct.h"
 #include "screens/screens.h"
+#include "screens/screen_state.h"
 #include "support/test_console.h"
 
 namespace {
+
+testing_support::ScreenState on_screen;
 
 using testing_support::row_colours;
 using testing_support::row_text;
@@ -23,15 +25,15 @@ struct Node {
 };
 
 void set_nodes(const std::vector<Node>& nodes) {
-  kestravo::reset_program_state();
+  on_screen = {};
   int i = 0;
   for (const Node& n : nodes) {
-    kestravo::net_log.nodes[i] = n.number;
-    kestravo::net_log.nodemsg[i] = n.messages;
-    kestravo::net_log.nodek[i] = n.size_k;
+    on_screen.net_log.nodes[i] = n.number;
+    on_screen.net_log.nodemsg[i] = n.messages;
+    on_screen.net_log.nodek[i] = n.size_k;
     ++i;
   }
-  kestravo::net_log.numnodes = static_cast<std::int16_t>(nodes.size());
+  on_screen.net_log.numnodes = static_cast<std::int16_t>(nodes.size());
 }
 
 // Nodes 101, 102, ... with 1, 2, ... messages of 11, 12, ... k.
@@ -79,7 +81,7 @@ TEST_P(NodePageTest, DrawsOnePage) {
   fill_screen(console);
   int x = c.start;
   int y = c.start + 4;
-  int result = kestravo::display_nodes(x, y);
+  int result = kestravo::display_nodes(on_screen.view(), x, y);
   EXPECT_EQ(pane_rows(console), c.rows);
   EXPECT_EQ(x, c.x_after);
   EXPECT_EQ(y, c.y_after);
@@ -130,7 +132,7 @@ TEST(NodePane, CursorEndsBelowTheGroup) {
   set_nodes(numbered_nodes(2));
   TestConsole console;
   int x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   EXPECT_EQ(console.screen.row(), 19);
   EXPECT_EQ(console.screen.col(), 1);
 }
@@ -139,7 +141,7 @@ TEST(NodePane, WithoutNodesCursorStaysOnTheFirstPaneRow) {
   set_nodes({});
   TestConsole console;
   int x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   EXPECT_EQ(console.screen.row(), 15);
   EXPECT_EQ(console.screen.col(), 1);
 }
@@ -148,7 +150,7 @@ TEST(NodePane, DeadNetLabelAndUnsignedNodeNumbers) {
   set_nodes({{1, 2, 3}, {0, 10, 200}, {40000, 999, 5}, {4444, 7, 12}});
   TestConsole console;
   int x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   // DEAD.NET takes 9 cells and no padding: the labels to its right move 3 cells.
   EXPECT_EQ(row_text(console.screen, 16), "     @1                 DEAD.NET            @40000            @4444");
   EXPECT_EQ(row_text(console.screen, 17), "   Messages: 2       Messages: 10      Messages: 999     Messages: 7");
@@ -162,7 +164,7 @@ TEST(NodePane, LoneNodeEndsItsMessagesInGrey) {
   set_nodes({{55, 6, 7}});
   TestConsole console;
   int x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   // "   Messages: 6" and the padding: in a group of one the value turns grey.
   EXPECT_EQ(row_colours(console.screen, 17, 1, 17), "777bbbbbbbb77c777");
   EXPECT_EQ(row_colours(console.screen, 18, 1, 18), "777bbbbbbbb77c7777");
@@ -170,31 +172,31 @@ TEST(NodePane, LoneNodeEndsItsMessagesInGrey) {
   set_nodes({{55, 6, 7}, {56, 8, 9}});
   TestConsole two;
   x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   EXPECT_EQ(row_colours(two.screen, 17, 1, 19), "777bbbbbbbb77cccccc");
 }
 
 TEST(NodePane, MoreNodesThanTheRecordHoldsStopAtTwenty) {
   set_nodes(numbered_nodes(20));
-  kestravo::net_log.numnodes = 25;
+  on_screen.net_log.numnodes = 25;
   TestConsole console;
   int x = 16, y = 20;
-  EXPECT_EQ(kestravo::display_nodes(x, y), 0);
+  EXPECT_EQ(kestravo::display_nodes(on_screen.view(), x, y), 0);
   EXPECT_EQ(row_text(console.screen, 16), "     @117              @118              @119              @120");
   x = 20, y = 24;
-  EXPECT_EQ(kestravo::display_nodes(x, y), 0);
+  EXPECT_EQ(kestravo::display_nodes(on_screen.view(), x, y), 0);
   EXPECT_EQ(row_text(console.screen, 16), "");
 }
 
 TEST(NodePane, TotalsViewDrawsNoNodeOfTheEntry) {
   set_nodes(numbered_nodes(4));
-  kestravo::total = 1;
+  on_screen.total = 1;
   TestConsole console;
   int x = 0, y = 4;
-  kestravo::display_nodes(x, y);
+  kestravo::display_nodes(on_screen.view(), x, y);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(row_text(console.screen, row).find("@101"), std::string::npos) << row;
-  kestravo::total = 0;
+  on_screen.total = 0;
 }
 
 }  // namespace

@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "platform/heap.h"
 #include "platform/program_exit.h"
+#include "platform/scratch_block.h"
 #include "screens/screens.h"
+#include "screens/screen_state.h"
 #include "support/test_console.h"
 #include "totals/total_struct.h"
 
 namespace {
 
-using kestravo::totals;
+testing_support::ScreenState on_screen;
+
 using testing_support::row_colours;
 using testing_support::TestConsole;
 
@@ -34,12 +36,12 @@ void set_texts(char (&table)[M][N], std::int16_t& count, const std::vector<std::
 class TotalsDetailScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    kestravo::reset_program_state();
-    kestravo::total = 1;
+    on_screen = {};
+    on_screen.total = 1;
   }
   void TearDown() override {
     platform::limit_block_takes(-1);
-    kestravo::reset_program_state();
+    on_screen = {};
   }
 
   // The screen at each wait for a key, once the screen has run on a key per
@@ -52,7 +54,7 @@ class TotalsDetailScreen : public ::testing::Test {
 };
 
 TEST_F(TotalsDetailScreen, FilesListsEveryTextAndNotesTheDropped) {
-  set_texts(totals.gotfile, totals.filesgot, {"A.B C\n", "mail-to x\n", "D E.F\n"});
+  set_texts(on_screen.totals.gotfile, on_screen.totals.filesgot, {"A.B C\n", "mail-to x\n", "D E.F\n"});
   struct Case {
     int dropped;
     std::vector<std::string> rows;
@@ -67,9 +69,9 @@ TEST_F(TotalsDetailScreen, FilesListsEveryTextAndNotesTheDropped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
-    totals.files_dropped = c.dropped;
+    on_screen.totals.files_dropped = c.dropped;
     std::size_t before = waits().size();
-    kestravo::display_files();
+    kestravo::display_files(on_screen.view());
     ASSERT_EQ(waits().size(), before + 1);
     EXPECT_EQ(used_rows(waits().back()), c.rows);
   }
@@ -77,11 +79,11 @@ TEST_F(TotalsDetailScreen, FilesListsEveryTextAndNotesTheDropped) {
 }
 
 TEST_F(TotalsDetailScreen, SubRequestsStartWithTheCountAndShowResponsesDecodedOnly) {
-  set_texts(totals.subreqs, totals.subsgot,
+  set_texts(on_screen.totals.subreqs, on_screen.totals.subsgot,
             {"1/100/5", "-0/77", "4/1234/5678", "-2/88", "9/1/1", "-1/66"});
   // The count line brings no colour of its own.
   kestravo::prf("\006a");
-  kestravo::display_subreqs();
+  kestravo::display_subreqs(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   const std::vector<std::string> expected = {
       "6",
@@ -101,9 +103,9 @@ TEST_F(TotalsDetailScreen, SubRequestsStartWithTheCountAndShowResponsesDecodedOn
 }
 
 TEST_F(TotalsDetailScreen, SubRequestsOfOnlyResponsesAndDroppedTexts) {
-  set_texts(totals.subreqs, totals.subsgot, {"-0/77"});
-  totals.subreqs_dropped = 4;
-  kestravo::display_subreqs();
+  set_texts(on_screen.totals.subreqs, on_screen.totals.subsgot, {"-0/77"});
+  on_screen.totals.subreqs_dropped = 4;
+  kestravo::display_subreqs(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   const std::vector<std::string> expected = {
       "1",
@@ -124,10 +126,10 @@ TEST_F(TotalsDetailScreen, ErrorsPauseAfterEveryTwentiethLineOfErrorsAndDuplicat
     std::snprintf(text, sizeof text, "E%02d\n", i);
     errors.push_back(text);
   }
-  set_texts(totals.errormsg, totals.errorsgot, errors);
-  for (int i = 0; i < 15; ++i) totals.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
-  totals.dupesgot = 15;
-  kestravo::display_errors();
+  set_texts(on_screen.totals.errormsg, on_screen.totals.errorsgot, errors);
+  for (int i = 0; i < 15; ++i) on_screen.totals.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
+  on_screen.totals.dupesgot = 15;
+  kestravo::display_errors(on_screen.view());
 
   ASSERT_EQ(waits().size(), 4u);
   // Line 20, 40 and 60 stand right above the pause; the screen scrolls on.
@@ -147,12 +149,12 @@ TEST_F(TotalsDetailScreen, ErrorsPauseAfterEveryTwentiethLineOfErrorsAndDuplicat
 }
 
 TEST_F(TotalsDetailScreen, ErrorsNoteDroppedTextsAndSubtypesOnOneLine) {
-  set_texts(totals.errormsg, totals.errorsgot, {"-5/", "Connection Failure\n"});
-  totals.dupeposts[0] = 9;
-  totals.dupesgot = 1;
-  totals.errors_dropped = 5;
-  totals.dupes_dropped = 2;
-  kestravo::display_errors();
+  set_texts(on_screen.totals.errormsg, on_screen.totals.errorsgot, {"-5/", "Connection Failure\n"});
+  on_screen.totals.dupeposts[0] = 9;
+  on_screen.totals.dupesgot = 1;
+  on_screen.totals.errors_dropped = 5;
+  on_screen.totals.dupes_dropped = 2;
+  kestravo::display_errors(on_screen.view());
   ASSERT_EQ(waits().size(), 1u);
   const std::vector<std::string> expected = {
       "Errors:",
@@ -167,19 +169,13 @@ TEST_F(TotalsDetailScreen, ErrorsNoteDroppedTextsAndSubtypesOnOneLine) {
 }
 
 TEST_F(TotalsDetailScreen, WithoutAScratchBlockEachScreenStopsWithError1) {
-  void (*const screens[])() = {kestravo::display_files, kestravo::display_subreqs,
-                               kestravo::display_errors};
+  void (*const screens[])(const kestravo::ScreenView&) = {
+      kestravo::display_files, kestravo::display_subreqs, kestravo::display_errors};
   for (auto screen : screens) {
     platform::limit_block_takes(0);
-    try {
-      screen();
-      ADD_FAILURE() << "the screen went on without its block";
-    } catch (const platform::ProgramExit& stop) {
-      EXPECT_EQ(stop.status, 1);
-    }
+    EXPECT_THROW(screen(on_screen.view()), platform::OutOfMemory);
     EXPECT_TRUE(waits().empty()) << "no pause before the stop";
     platform::limit_block_takes(-1);
-    kestravo::error = 0;
   }
 }
 

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/program_state.h"
 #include "log/log_index.h"
 #include "screens/screens.h"
+#include "screens/screen_state.h"
 #include "support/test_console.h"
 #include "totals/total_struct.h"
 
 namespace {
 
-using kestravo::totals;
+testing_support::ScreenState on_screen;
+
 using testing_support::row_colours;
 using testing_support::row_text;
 using testing_support::screen_rows;
@@ -23,17 +24,17 @@ using testing_support::TestConsole;
 class TotalsView : public ::testing::Test {
  protected:
   void SetUp() override {
-    kestravo::reset_program_state();
-    kestravo::total = 1;
+    on_screen = {};
+    on_screen.total = 1;
   }
-  void TearDown() override { kestravo::reset_program_state(); }
+  void TearDown() override { on_screen = {}; }
 
   void set_nodes(const std::vector<std::uint16_t>& numbers) {
-    totals.numnodes = static_cast<std::int16_t>(numbers.size());
+    on_screen.totals.numnodes = static_cast<std::int16_t>(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      totals.nodes[i] = numbers[i];
-      totals.nodemsg[i] = static_cast<std::int32_t>(i + 1);
-      totals.nodek[i] = static_cast<std::int32_t>(10 * (i + 1));
+      on_screen.totals.nodes[i] = numbers[i];
+      on_screen.totals.nodemsg[i] = static_cast<std::int32_t>(i + 1);
+      on_screen.totals.nodek[i] = static_cast<std::int32_t>(10 * (i + 1));
     }
   }
 
@@ -50,14 +51,14 @@ class TotalsView : public ::testing::Test {
 };
 
 TEST_F(TotalsView, SummaryShowsTheSumsUnderTheHeadingOfTheLog) {
-  kestravo::lognum = 2;
-  totals.sent = -2;
-  totals.rcvd = 61000;
-  totals.totalmsg = 150000;
-  totals.totalk = 7;
-  totals.localmsg = 3;
-  totals.localk = 0;
-  kestravo::display_entry();
+  on_screen.lognum = 2;
+  on_screen.totals.sent = -2;
+  on_screen.totals.rcvd = 61000;
+  on_screen.totals.totalmsg = 150000;
+  on_screen.totals.totalk = 7;
+  on_screen.totals.localmsg = 3;
+  on_screen.totals.localk = 0;
+  kestravo::display_entry(on_screen.view());
 
   std::vector<std::string> expected(25);
   expected[0] = "Totals for NETDAT2.LOG";
@@ -77,7 +78,7 @@ TEST_F(TotalsView, SummaryShowsTheSumsUnderTheHeadingOfTheLog) {
 }
 
 TEST_F(TotalsView, SummaryOfNoEntriesShowsZeros) {
-  kestravo::display_entry();
+  kestravo::display_entry(on_screen.view());
   EXPECT_EQ(row_text(console.screen, 4), "            Sent       : 0k                     Messages: 0");
   EXPECT_EQ(row_text(console.screen, 5), "            Received   : 0k                     Size    : 0k");
   EXPECT_EQ(row_text(console.screen, 6), "            Messages   : 0");
@@ -86,8 +87,8 @@ TEST_F(TotalsView, SummaryOfNoEntriesShowsZeros) {
 
 TEST_F(TotalsView, NodePaneTakesThreePagesForNineNodesOnRows12To14) {
   set_nodes({0, 12, 40000, 7, 21, 22, 23, 24, 99});
-  totals.nodemsg[0] = 40000;
-  totals.nodek[8] = 70000;
+  on_screen.totals.nodemsg[0] = 40000;
+  on_screen.totals.nodek[8] = 70000;
 
   struct Page {
     std::vector<std::string> rows;  // 12 to 14
@@ -109,7 +110,7 @@ TEST_F(TotalsView, NodePaneTakesThreePagesForNineNodesOnRows12To14) {
   for (const Page& page : pages) {
     SCOPED_TRACE(page.start);
     mark_rows(10, 18);
-    EXPECT_EQ(kestravo::display_nodes(start, max), page.result);
+    EXPECT_EQ(kestravo::display_nodes(on_screen.view(), start, max), page.result);
     EXPECT_EQ(start, page.start);
     EXPECT_EQ(max, page.max);
     EXPECT_EQ(row_text(console.screen, 10), "xxxxxxxxxx");
@@ -122,14 +123,14 @@ TEST_F(TotalsView, NodePaneTakesThreePagesForNineNodesOnRows12To14) {
   }
   // The first page again: DEAD.NET in yellow with a white dot.
   start = 0, max = 4;
-  kestravo::display_nodes(start, max);
+  kestravo::display_nodes(on_screen.view(), start, max);
   EXPECT_EQ(row_colours(console.screen, 12, 7, 8), "eeeefeee");
 }
 
 TEST_F(TotalsView, NodePaneWithoutNodesDrawsNothing) {
   mark_rows(11, 17);
   int start = 8, max = 12;
-  EXPECT_EQ(kestravo::display_nodes(start, max), 0);
+  EXPECT_EQ(kestravo::display_nodes(on_screen.view(), start, max), 0);
   EXPECT_EQ(start, 0);
   EXPECT_EQ(max, 4);
   for (int r = 11; r <= 17; ++r) EXPECT_EQ(row_text(console.screen, r), "") << r;
@@ -145,13 +146,13 @@ TEST_F(TotalsView, LastNodePageSaysHowManyNodesWereDropped) {
   };
   for (const Case& c : {Case{3, "3 more nodes not shown"}, Case{0, ""}}) {
     SCOPED_TRACE(c.dropped);
-    totals.nodes_dropped = c.dropped;
+    on_screen.totals.nodes_dropped = c.dropped;
     int start = 0, max = 4;
     for (int page = 1; page <= 4; ++page) {
-      EXPECT_EQ(kestravo::display_nodes(start, max), 1);
+      EXPECT_EQ(kestravo::display_nodes(on_screen.view(), start, max), 1);
       EXPECT_EQ(row_text(console.screen, 16), "") << page;
     }
-    EXPECT_EQ(kestravo::display_nodes(start, max), 0);
+    EXPECT_EQ(kestravo::display_nodes(on_screen.view(), start, max), 0);
     EXPECT_EQ(row_text(console.screen, 12).substr(0, 8), "     @17");
     EXPECT_EQ(row_text(console.screen, 16), c.row16_on_last_page);
     if (c.dropped > 0) {

@@ -24,9 +24,9 @@ void RecordingDelay::wait_ms(int ms) {
   models.push_back(screen_);
 }
 
-TestConsole::TestConsole(std::vector<int> codes) : keys(screen, std::move(codes)), delay(screen) {
-  kestravo::console_attach(screen, keys, delay);
-}
+TestConsole::TestConsole(std::vector<int> codes)
+    : keys(screen, std::move(codes)), delay(screen), console_{screen, keys, delay},
+      binding_(console_) {}
 
 std::string row_text(const platform::ScreenModel& screen, int row) {
   std::string text = screen.row_bytes(row);
@@ -52,13 +52,16 @@ std::string row_colours(const platform::ScreenModel& screen, int row, int col, i
 }
 
 int run_with_keys(TestConsole& console, std::vector<std::string> args) {
-  (void)console;
   std::vector<std::string> all{"kestravo"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return kestravo::run_program(static_cast<int>(all.size()), argv.data());
+  kestravo::RunNotes notes;
+  const int status = kestravo::run_program(static_cast<int>(all.size()), argv.data(), notes);
+  console.fatal_message = notes.fatal_message;
+  console.settings_not_saved = notes.settings_not_saved;
+  return status;
 }
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/delay.h"
 #include "platform/key_source.h"
 #include "platform/screen_model.h"
@@ -50,7 +51,7 @@ class RecordingDelay : public platform::Delay {
 // Bytes of a text as key codes; "\x00H" style pairs give cursor keys.
 std::vector<int> key_codes(std::string_view text);
 
-// A console attached for the life of the object.
+// A console bound for the life of the object.
 class TestConsole {
  public:
   explicit TestConsole(std::vector<int> codes = {});
@@ -59,6 +60,14 @@ class TestConsole {
   platform::ScreenModel screen;
   ScriptedKeys keys;
   RecordingDelay delay;
+  // The message of the last run's fatal stop; empty when none.
+  std::string fatal_message;
+  // Why the last run's settings were not saved; empty when they were.
+  std::string settings_not_saved;
+
+ private:
+  kestravo::Console console_;
+  kestravo::ConsoleBinding binding_;
 };
 
 // Row r (1-based) as text, trailing blanks removed.

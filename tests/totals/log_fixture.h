@@ -1,4 +1,4 @@
-// Logs written into a scratch directory, opened and indexed for the
+// Logs written into a scratch directory, opened, indexed and summed for the
 // accumulation tests.
 #pragma once
 
@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console.h"
-#include "driver/program_state.h"
 #include "log/log_index.h"
+#include "log/net_struct.h"
 #include "support/scratch_dir.h"
-#include "support/test_console.h"
+#include "totals/do_totals.h"
+#include "totals/total_struct.h"
 
 namespace testing_support {
 
@@ -26,22 +26,27 @@ inline std::string header(char dir, unsigned node, int sent, int rcvd, const cha
   return line;
 }
 
-// Opens log 0 of the directory and indexes it, then clears the screen.
-inline void open_and_index(const ScratchDir& dir, const std::string& log) {
-  dir.write("NETDAT0.LOG", log);
-  kestravo::lognum = 0;
-  kestravo::num_recs = -1;
-  ASSERT_TRUE(kestravo::open_log(""));
-  kestravo::get_file_positions();
-  kestravo::clear_screen();
-}
-
+// A log of its own in a scratch directory, summed without a console.
 class TotalsOfLog : public ::testing::Test {
  protected:
-  void SetUp() override { kestravo::reset_program_state(); }
-  void TearDown() override { kestravo::reset_program_state(); }
-  TestConsole console;
+  // Writes these bytes as log 0 of the directory, opens and indexes it.
+  void open_and_index(const std::string& bytes) {
+    dir.write("NETDAT0.LOG", bytes);
+    log.lognum = 0;
+    ASSERT_TRUE(kestravo::open_log(log, ""));
+    kestravo::get_file_positions(log, {});
+  }
+  // Sums the open log, counting the progress calls.
+  void sum() {
+    summed = 0;
+    kestravo::do_totals(log, net_log, totals, [this] { ++summed; });
+  }
+
   ScratchDir dir;
+  kestravo::LogState log;
+  kestravo::net_struct net_log{};
+  kestravo::total_struct totals{};
+  int summed = 0;
 };
 
 }  // namespace testing_support

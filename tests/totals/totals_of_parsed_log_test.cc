@@ -14,8 +14,6 @@
 namespace {
 
 using testing_support::header;
-using testing_support::open_and_index;
-using testing_support::row_text;
 using testing_support::TotalsOfLog;
 
 // Three entries: node 12 in every entry and twice in the first, dead-net
@@ -52,10 +50,10 @@ std::vector<std::string> texts(const char (*table)[81], int count) {
 }
 
 TEST_F(TotalsOfLog, SumsTheParsedEntriesOfTheLog) {
-  open_and_index(dir, three_entry_log());
-  ASSERT_EQ(kestravo::num_recs, 2);
-  kestravo::do_totals();
-  const kestravo::total_struct& t = kestravo::totals;
+  open_and_index(three_entry_log());
+  ASSERT_EQ(log.num_recs, 2);
+  sum();
+  const kestravo::total_struct& t = totals;
   EXPECT_EQ(t.sent, 10 - 1 - 1);
   EXPECT_EQ(t.rcvd, 20 + 5 - 1);
   EXPECT_EQ(t.totalmsg, 30);
@@ -84,19 +82,19 @@ TEST_F(TotalsOfLog, SumsTheParsedEntriesOfTheLog) {
   EXPECT_STREQ(t.gotfile[1], "FILE2.ZIP\n");
 
   // The current entry is the last one parsed.
-  EXPECT_EQ(kestravo::net_log.node, 12);
-  EXPECT_EQ(kestravo::net_log.sent, -1);
+  EXPECT_EQ(net_log.node, 12);
+  EXPECT_EQ(net_log.sent, -1);
 }
 
 TEST_F(TotalsOfLog, SumsPast32767KeepTheirValue) {
   std::string log;
   for (int i = 0; i < 5; ++i) log += header('T', 1, 9999, 9000) + "! Total: 30000 msgs, 20000k\n";
-  open_and_index(dir, log);
-  kestravo::do_totals();
-  EXPECT_EQ(kestravo::totals.sent, 49995);
-  EXPECT_EQ(kestravo::totals.rcvd, 45000);
-  EXPECT_EQ(kestravo::totals.totalmsg, 150000);
-  EXPECT_EQ(kestravo::totals.totalk, 100000);
+  open_and_index(log);
+  sum();
+  EXPECT_EQ(totals.sent, 49995);
+  EXPECT_EQ(totals.rcvd, 45000);
+  EXPECT_EQ(totals.totalmsg, 150000);
+  EXPECT_EQ(totals.totalk, 100000);
 }
 
 TEST_F(TotalsOfLog, DropsFilesBeyondTheTableAndCountsThem) {
@@ -105,20 +103,20 @@ TEST_F(TotalsOfLog, DropsFilesBeyondTheTableAndCountsThem) {
     log += header('T', 1, 1, 1);
     for (int i = 0; i < 25; ++i) log += "+F" + std::to_string(entry) + "." + std::to_string(i) + "\n";
   }
-  open_and_index(dir, log);
-  kestravo::do_totals();
-  EXPECT_EQ(kestravo::totals.filesgot, 75);
-  EXPECT_EQ(kestravo::totals.files_dropped, 25);
-  EXPECT_STREQ(kestravo::totals.gotfile[74], "F2.24\n");
+  open_and_index(log);
+  sum();
+  EXPECT_EQ(totals.filesgot, 75);
+  EXPECT_EQ(totals.files_dropped, 25);
+  EXPECT_STREQ(totals.gotfile[74], "F2.24\n");
 }
 
 TEST_F(TotalsOfLog, AnotherLogStartsFromNothing) {
-  open_and_index(dir, three_entry_log());
-  kestravo::do_totals();
-  ASSERT_EQ(kestravo::totals.dupesgot, 2);
-  open_and_index(dir, header('F', 5, 1, 2));
-  kestravo::do_totals();
-  const kestravo::total_struct& t = kestravo::totals;
+  open_and_index(three_entry_log());
+  sum();
+  ASSERT_EQ(totals.dupesgot, 2);
+  open_and_index(header('F', 5, 1, 2));
+  sum();
+  const kestravo::total_struct& t = totals;
   EXPECT_EQ(t.sent, 1);
   EXPECT_EQ(t.rcvd, 2);
   EXPECT_EQ(t.totalmsg, 0);

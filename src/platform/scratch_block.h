@@ -2,12 +2,19 @@
 // screen hold while they work.
 #pragma once
 
-namespace kestravo {
+#include <cstddef>
+
+namespace platform {
+
+// Every user of the block may rely on this many bytes.
+constexpr std::size_t kScratchSize = 100;
+
+// The heap could not supply a block; the program stops with fatal error 1.
+struct OutOfMemory {};
 
 class ScratchBlock {
  public:
-  // Takes the block; stops the program with fatal error 1 when the heap
-  // can't supply it.
+  // Takes the block; throws OutOfMemory when the heap can't supply it.
   ScratchBlock();
   // Gives the block back if give_back was not called, also when the work is
   // left by a stop of the program.
@@ -23,4 +30,4 @@ class ScratchBlock {
   char* block_;
 };
 
-}  // namespace kestravo
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/scratch_block.h"
+
+#include "platform/heap.h"
+
+namespace platform {
+
+ScratchBlock::ScratchBlock() : block_(static_cast<char*>(take_block(kScratchSize))) {
+  if (block_ == nullptr) throw OutOfMemory{};
+}
+
+ScratchBlock::~ScratchBlock() { give_back(); }
+
+void ScratchBlock::give_back() {
+  if (block_ != nullptr) give_back_block(block_);
+  block_ = nullptr;
+}
+
+}  // namespace platform
