@@ -1,11 +1,14 @@
 // How the program finds the host's files: names in another case, a log
-// directory without its '/', files that are no regular files, and settings
-// that can't be saved. The host's files
+// directory without its '/', files that are no regular files, settings that
+// can't be saved, and a signal while it looks for them. The host's files
 // are byte-identical after every run.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "driver/setup.h"
+#include "platform/signals.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
@@ -241,6 +245,25 @@ TEST_F(HostFiles, SettingsThatCannotBeSavedServeThisRunOnly) {
   EXPECT_EQ(kestravo::settings_file_problem(), "");
   run("", {});
   EXPECT_EQ(console->settings_not_saved, "");
+}
+
+// A signal noted while start-up worked is why the run ends, not what failed
+// after it: no error line, and 128 + n. In a child process, since the note
+// of a signal lasts as long as the process.
+TEST_F(HostFiles, ASignalDuringStartUpEndsTheRunWithoutAnErrorLine) {
+  fs::remove("CONFIG.DAT");
+  ASSERT_EQ(::mkfifo("CONFIG.DAT", 0600), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::install_signal_handlers(false);
+    ::raise(SIGTERM);
+    TestConsole quiet;
+    const int exit_status = testing_support::run_with_keys(quiet, {});
+    ::_exit(quiet.fatal_message.empty() && quiet.delay.waits.empty() ? exit_status : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
 }
 
 }  // namespace
