@@ -35,31 +35,49 @@ def copy_demo_host(into):
     return host
 
 
+def generated_log(name, generator_args):
+    """A log the generator makes with these arguments, cached under
+    build/bench/NAME.log (the default worst-case log is worst_case.log)."""
+    path = os.path.join(os.path.dirname(WORST_CASE_CACHE), name + ".log")
+    if os.path.exists(path):
+        return path
+    if not os.path.exists(WORST_CASE_GENERATOR):
+        sys.exit(f"{WORST_CASE_GENERATOR} is missing: give the log with --worst-case FILE")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    partial = path + ".partial"
+    print(f"writing {path} ...", file=sys.stderr, flush=True)
+    made = subprocess.run([sys.executable, WORST_CASE_GENERATOR, partial] + list(generator_args))
+    if made.returncode != 0:
+        sys.exit(f"{WORST_CASE_GENERATOR} {partial} failed: give the log with --worst-case FILE")
+    os.replace(partial, path)
+    return path
+
+
 def worst_case_log(path=None):
     """The worst-case log: the given file, or the one the generator makes
     (cached under build/bench/). None when neither is available."""
     if path:
         return os.path.abspath(path)
-    if os.path.exists(WORST_CASE_CACHE):
-        return WORST_CASE_CACHE
-    if not os.path.exists(WORST_CASE_GENERATOR):
+    if not os.path.exists(WORST_CASE_CACHE) and not os.path.exists(WORST_CASE_GENERATOR):
         return None
-    os.makedirs(os.path.dirname(WORST_CASE_CACHE), exist_ok=True)
-    partial = WORST_CASE_CACHE + ".partial"
-    made = subprocess.run([sys.executable, WORST_CASE_GENERATOR, partial])
-    if made.returncode != 0:
-        sys.exit(f"{WORST_CASE_GENERATOR} {partial} failed: give the log with --worst-case FILE")
-    os.replace(partial, WORST_CASE_CACHE)
-    return WORST_CASE_CACHE
+    return generated_log("worst_case", [])
+
+
+def host_with_logs(into, name, logs):
+    """A host laid out like the demo host in directory `name`, whose log n is
+    a symbolic link to logs[n] (so big files are not copied)."""
+    host = os.path.join(into, name)
+    replaced = [f"NETDAT{n}.LOG" for n in logs]
+    shutil.copytree(DEMO, host, ignore=shutil.ignore_patterns("KESTRAVO.DAT", *replaced))
+    for n, path in logs.items():
+        os.symlink(path, os.path.join(host, "logs", f"NETDAT{n}.LOG"))
+    return host
 
 
 def worst_case_host(into, log_path):
     """A host laid out like the demo host whose NETDAT0.LOG is the worst-case
-    log (a symbolic link, so the big file is not copied)."""
-    host = os.path.join(into, "worst-case-host")
-    shutil.copytree(DEMO, host, ignore=shutil.ignore_patterns("NETDAT0.LOG", "KESTRAVO.DAT"))
-    os.symlink(log_path, os.path.join(host, "logs", "NETDAT0.LOG"))
-    return host
+    log."""
+    return host_with_logs(into, "worst-case-host", {0: log_path})
 
 
 def prime_settings(program, host):

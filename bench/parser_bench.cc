@@ -1,21 +1,23 @@
-// Indexing and parsing every entry of the worst-case log, against one plain
-// sequential read of the same file in 64 KiB blocks counting newlines.
-// The log is KESTRAVO_WORST_CASE_LOG (environment), else the one the build
-// generated.
+// Indexing and parsing every entry of the worst-case log, against one bare
+// sequential read() of the same file in 64 KiB blocks into a page-aligned
+// buffer, which looks at no byte. The target is at most 2.5 x that read.
+// The stream's own line stepping is measured the same way: every line
+// start of the file found with skip_to_line_starting, and with one
+// skip_line a piece. The log is KESTRAVO_WORST_CASE_LOG (environment), else
+// the one the build generated.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "log/log_index.h"
 #include "log/parser.h"
+#include "platform/page_buffer.h"
 #include "platform/text_stream.h"
 
 // Every allocation through operator new is counted, to show that the work
@@ -46,17 +48,34 @@ std::string log_path() {
   return env ? env : KESTRAVO_WORST_CASE_LOG;
 }
 
-// The baseline: the whole file once, in 64 KiB blocks, counting newlines.
+// The baseline: the whole file once, in 64 KiB blocks, and nothing else.
 long plain_read(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) return -1;
-  static std::vector<char> block(64 * 1024);
-  long newlines = 0;
+  static platform::PageBuffer block(64 * 1024);
+  long bytes = 0;
   ssize_t got;
-  while ((got = ::read(fd, block.data(), block.size())) > 0)
-    newlines += std::count(block.data(), block.data() + got, '\n');
+  while ((got = ::read(fd, block.data(), block.size())) > 0) bytes += got;
   ::close(fd);
-  return newlines;
+  return bytes;
+}
+
+// Every line start of the file, as the index finds them, the fast way and
+// one read a piece.
+long line_starts_searched(const std::string& path) {
+  auto log = platform::TextStream::open(path);
+  long found = 0;
+  while (log->skip_to_line_starting('=', 81) >= 0 && !log->eof()) ++found;
+  return found;
+}
+
+long line_starts_read(const std::string& path) {
+  auto log = platform::TextStream::open(path);
+  long found = 0;
+  do {
+    if (log->skip_line(81) == '=') ++found;
+  } while (!log->eof());
+  return found;
 }
 
 // What opening a log and summing it costs: the index, then every entry.
@@ -111,28 +130,47 @@ void BM_IndexAndParse(benchmark::State& state) {
                                                      benchmark::Counter::kAvgIterations);
 }
 
-// Both in the same iteration, so that their ratio compares like with like.
-void BM_IndexAndParseAgainstPlainRead(benchmark::State& state) {
+// Each with the plain read in the same iteration, so that their ratio
+// compares like with like.
+void against_plain_read(benchmark::State& state, auto&& work) {
   const std::string path = log_path();
-  if (std::string problem = check_log(path); !problem.empty()) {
-    state.SkipWithError(problem.c_str());
-    return;
-  }
   double plain = 0;
-  double parse = 0;
+  double ours = 0;
   for (auto _ : state) {
     plain += seconds_of([&] { benchmark::DoNotOptimize(plain_read(path)); });
-    parse += seconds_of([&] { benchmark::DoNotOptimize(index_and_parse(path)); });
+    ours += seconds_of([&] { benchmark::DoNotOptimize(work(path)); });
   }
   auto n = static_cast<double>(state.iterations());
   state.counters["plain_ms"] = plain * 1000 / n;
-  state.counters["index_parse_ms"] = parse * 1000 / n;
-  state.counters["ratio"] = parse / plain;
+  state.counters["ours_ms"] = ours * 1000 / n;
+  state.counters["ratio"] = ours / plain;
+}
+
+void BM_IndexAndParseAgainstPlainRead(benchmark::State& state) {
+  if (std::string problem = check_log(log_path()); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  against_plain_read(state, index_and_parse);
+}
+
+void BM_LineStartSearchAgainstPlainRead(benchmark::State& state) {
+  if (line_starts_searched(log_path()) != line_starts_read(log_path())) {
+    state.SkipWithError("the search and the reads find different line starts");
+    return;
+  }
+  against_plain_read(state, line_starts_searched);
+}
+
+void BM_LineStartReadsAgainstPlainRead(benchmark::State& state) {
+  against_plain_read(state, line_starts_read);
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParseAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LineStartSearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_LineStartReadsAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

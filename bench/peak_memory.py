@@ -9,7 +9,7 @@ prompt; the terminal run replays its keys), and at every key wait
 the peak resident set of its process image (VmHWM in /proc/PID/status) is
 read; the largest reading is the figure. GNU time's figure for a whole
 transcript run is shown beside it when /usr/bin/time is installed. The target
-is at most 8 MiB for both logs, and no growth with the size of the log.
+is at most 4 MiB for both logs, and no growth with the size of the log.
 
     python3 bench/peak_memory.py [--binary build/kestravo] [--worst-case FILE]
 
@@ -27,7 +27,7 @@ import sys
 import common
 import pty_bytes
 
-TARGET_KIB = 8 * 1024
+TARGET_KIB = 4 * 1024
 # The tour: in the entry view and then in the totals view, each detail
 # command that the prompt offers, with as many keys as its screen waits for.
 DETAIL_KEYS = "MFER"
@@ -148,7 +148,7 @@ def main(argv):
         missed += not ok
         whole_text = common.mib(whole) if whole else "-"
         print(f"{name:16} {size:>10} {common.mib(transcript):>11} {common.mib(terminal):>11} "
-              f"{whole_text:>11}  <= 8 MiB  {'met' if ok else 'MISSED'}")
+              f"{whole_text:>11}  <= 4 MiB  {'met' if ok else 'MISSED'}")
     if len(rows) == 2:
         growth = max(rows[1][2], rows[1][3]) - max(rows[0][2], rows[0][3])
         print(f"growth from the demo host to the worst-case log: {growth} KiB")

@@ -91,17 +91,21 @@ class PtyProgram:
         except BaseException:
             os._exit(127)
 
-    def read_until_quiet(self, timeout=120.0):
+    def read_until_quiet(self, timeout=120.0, until=None):
         """Everything the program writes until it has been silent for the
-        quiet period (it then waits for a key)."""
+        quiet period (it then waits for a key), and, when `until` is given,
+        until those bytes have appeared too. The monotonic time of the last
+        byte is kept in last_output_at."""
         data = bytearray()
         deadline = time.monotonic() + timeout
         last = None
+        self.last_output_at = None
         while time.monotonic() < deadline:
-            wait = self.quiet if last is not None else deadline - time.monotonic()
+            waiting = last is None or (until is not None and until not in data)
+            wait = deadline - time.monotonic() if waiting else self.quiet
             ready, _, _ = select.select([self.master], [], [], max(wait, 0))
             if not ready:
-                if last is not None:
+                if not waiting:
                     break
                 continue
             try:
@@ -111,7 +115,7 @@ class PtyProgram:
             if not chunk:
                 break
             data += chunk
-            last = time.monotonic()
+            last = self.last_output_at = time.monotonic()
         return bytes(data)
 
     def key(self, key):

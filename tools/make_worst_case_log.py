@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the worst-case call log: 50 entries of about 2 MB each (about
 100 MB in all), CR LF line ends, lines of every kind and of every length up
-to 200 characters.
+to 200 characters. With --short, the log of a busy host instead: many short
+entries (by default 1,000,000), each a header, a connection line, a
+statistics line and a message line.
 
 Every line is one the parser must read to its end: a line text longer than
 82 characters continues with a kind character of its own section at each
@@ -10,6 +12,7 @@ is read from its header to the next one. The output is the same for the
 same arguments.
 
 Usage: make_worst_case_log.py PATH [--entries N] [--megabytes M] [--seed S]
+       make_worst_case_log.py PATH --short [--entries N] [--seed S]
 """
 
 import argparse
@@ -103,18 +106,33 @@ def entry(rng, number, size):
     return "\r\n".join(lines) + "\r\n"
 
 
+def short_entry(rng, number):
+    """A header and one line of each section: about 170 bytes."""
+    lines = [header(rng, number),
+             "-" + rng.choice(CONNECTION).format(n=rng.randrange(1, 65536), b=rng.randrange(100000),
+                                                 c=rng.randrange(100)),
+             "!" + rng.choice(STATISTICS).format(n=rng.randrange(1, 65536), b=rng.randrange(100000),
+                                                 c=rng.randrange(100))]
+    kind, pattern = rng.choice(MESSAGES)
+    lines.append(kind + pattern.format(n=rng.randrange(1, 65536), b=rng.randrange(100000),
+                                       c=rng.randrange(100)))
+    return "\r\n".join(lines) + "\r\n"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("path")
-    parser.add_argument("--entries", type=int, default=50)
+    parser.add_argument("--entries", type=int, help="default 50, or 1000000 with --short")
+    parser.add_argument("--short", action="store_true", help="many short entries")
     parser.add_argument("--megabytes", type=float, default=100.0)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    per_entry = int(args.megabytes * 1000 * 1000 / args.entries)
+    entries = args.entries or (1000000 if args.short else 50)
+    per_entry = int(args.megabytes * 1000 * 1000 / entries)
     with open(args.path, "w", newline="", encoding="ascii") as out:
-        for number in range(args.entries):
-            out.write(entry(rng, number, per_entry))
+        for number in range(entries):
+            out.write(short_entry(rng, number) if args.short else entry(rng, number, per_entry))
 
 
 if __name__ == "__main__":

@@ -10,21 +10,174 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+
 namespace platform {
 
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
+constexpr std::uint64_t kAll = ~std::uint64_t{0};
+
+// The bits of a word from `from` up (from < 64).
+std::uint64_t bits_from(std::size_t from) { return kAll << from; }
+// The bits of a word below `below` (below <= 64).
+std::uint64_t bits_below(std::size_t below) { return below >= 64 ? kAll : ~(kAll << below); }
+// The bits of a word above bit `bit` (bit < 64), without a branch.
+std::uint64_t bits_above(std::size_t bit) { return (kAll << bit) << 1; }
+std::size_t highest_bit(std::uint64_t bits) {
+  return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+}
+std::size_t lowest_bit(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
+std::size_t count_bits(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_popcountll(bits)); }
+
+// One bit for each of the 64 bytes at p that equals c.
+std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 64; ++i)
+    if (p[i] == c) bits |= std::uint64_t{1} << i;
+  return bits;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 for the byte masks, POPCNT for counting the characters of a word.
+const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                 __builtin_cpu_supports("popcnt"));
+
+__attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, __m256i c) {
+  auto lo_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)));
+  auto hi_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)));
+  return (std::uint64_t{hi_bits} << 32) | lo_bits;
+}
+
+// The bits of the 64 bytes at p that are `wanted`, newlines and carriage
+// returns.
+struct WordBits {
+  std::uint64_t hits, newlines, returns;
+};
+
+__attribute__((target("avx2"))) WordBits avx2_word_bits(const unsigned char* p,
+                                                        unsigned char wanted) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return {avx2_mask(lo, hi, _mm256_set1_epi8(static_cast<char>(wanted))),
+          avx2_mask(lo, hi, _mm256_set1_epi8('\n')), avx2_mask(lo, hi, _mm256_set1_epi8('\r'))};
+}
+
+// The newline, carriage-return and Ctrl-Z bits of `words` words of 64
+// bytes; true when there is a Ctrl-Z.
+__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
+                                              std::uint64_t* controls) {
+  const __m256i nl = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  __m256i any_z = _mm256_setzero_si256();
+  for (std::size_t w = 0; w < words; ++w) {
+    const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
+    std::uint32_t bits[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
+      any_z = _mm256_or_si256(any_z, zs);
+      bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
+    }
+    controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
+  }
+  return !_mm256_testz_si256(any_z, any_z);
+}
+#endif
+
+// Where a search for a line start stands between two words: the characters
+// of the line so far, modulo the piece size, and the carriage returns right
+// before the next byte.
+struct LineScan {
+  std::size_t line_chars = 0;
+  std::int64_t returns_before = 0;
+};
+
+// Steps through the words of a block from byte `from` to byte `end` for a
+// character `wanted` that starts a read of at most `piece` characters (see
+// skip_to_line_starting). Returns its position, with the carriage returns
+// right before it in `returns_before`, or `end` when there is none.
+template <bool kAvx2>
+inline __attribute__((always_inline)) std::size_t scan_words(
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at) {
+  // Kept in locals: the bytes at p may alias anything, which would make the
+  // compiler keep `at` in memory.
+  std::size_t line_chars = at.line_chars;
+  std::int64_t returns_before = at.returns_before;
+  for (std::size_t w = from / 64; w * 64 < end; ++w) {
+    const std::uint64_t valid = bits_from(w * 64 < from ? from % 64 : 0) &
+                                bits_below(end - w * 64);
+    WordBits bits;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kAvx2) bits = avx2_word_bits(p + w * 64, wanted);
+    else
+#endif
+      bits = {scalar_mask(p + w * 64, wanted), scalar_mask(p + w * 64, '\n'),
+              scalar_mask(p + w * 64, '\r')};
+    const std::uint64_t newlines = bits.newlines & valid;
+    const std::uint64_t returns = bits.returns & valid;
+    const std::uint64_t chars = valid & ~returns;
+    for (std::uint64_t hits = bits.hits & valid; hits != 0; hits &= hits - 1) {
+      const std::size_t bit = lowest_bit(hits);
+      const std::uint64_t before = bits_below(bit);
+      const std::uint64_t line_start = newlines & before;
+      const std::size_t on_line =
+          line_start != 0 ? count_bits(chars & before & bits_above(highest_bit(line_start)))
+                          : line_chars + count_bits(chars & before);
+      if (on_line % piece != 0) continue;
+      // Not a carriage return, or outside this search: where the run of
+      // carriage returns in front of the character begins.
+      const std::uint64_t stops = ~returns & before;
+      at.returns_before = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
+                                     : static_cast<std::int64_t>(bit) + returns_before;
+      return w * 64 + bit;
+    }
+    // Without branches on the bytes: whether a word holds a newline, or
+    // ends a piece, is not to be predicted.
+    const std::uint64_t after_newline = newlines != 0 ? bits_above(highest_bit(newlines | 1)) : kAll;
+    line_chars = (newlines != 0 ? 0 : line_chars) + count_bits(chars & after_newline);
+    // At most 64 more than a piece, so for a piece of 64 or more one
+    // subtraction does and no division is needed.
+    if (piece >= 64) {
+      line_chars -= line_chars >= piece ? piece : 0;
+    } else {
+      line_chars %= piece;
+    }
+    const std::uint64_t stops = valid & ~returns;
+    returns_before =
+        stops != 0 ? static_cast<std::int64_t>(count_bits(returns & bits_above(highest_bit(stops))))
+                   : returns_before + static_cast<std::int64_t>(count_bits(valid));
+  }
+  at.line_chars = line_chars;
+  at.returns_before = returns_before;
+  return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at) {
+  return scan_words<true>(p, from, end, wanted, piece, at);
+}
+#endif
+
+std::size_t scan_words_plain(const unsigned char* p, std::size_t from, std::size_t end,
+                             unsigned char wanted, std::size_t piece, LineScan& at) {
+  return scan_words<false>(p, from, end, wanted, piece, at);
+}
 
 }  // namespace
 
-TextStream::TextStream(int fd, std::string bytes) : fd_(fd) {
+TextStream::TextStream(int fd, const std::string& bytes)
+    : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
   if (fd_ < 0) {
-    buf_.assign(bytes.begin(), bytes.end());
-    len_ = buf_.size();
-  } else {
-    buf_.resize(kBlockSize);
-    controls_.resize(kBlockSize / 64 + 1);
+    std::memcpy(buf_.data(), bytes.data(), bytes.size());
+    len_ = bytes.size();
   }
   map_controls();
   next_control_ = search_control();
@@ -43,8 +196,8 @@ std::unique_ptr<TextStream> TextStream::open(const std::string& path, HostFile* 
   return std::unique_ptr<TextStream>(new TextStream(file.fd, {}));
 }
 
-std::unique_ptr<TextStream> TextStream::from_bytes(std::string bytes) {
-  return std::unique_ptr<TextStream>(new TextStream(-1, std::move(bytes)));
+std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
+  return std::unique_ptr<TextStream>(new TextStream(-1, bytes));
 }
 
 bool TextStream::fill() {
@@ -55,9 +208,13 @@ bool TextStream::fill() {
   map_controls();
   next_control_ = search_control();
   for (;;) {
-    ssize_t got = ::read(fd_, buf_.data(), buf_.size());
+    // Once a block, however the file reads: an endless or a huge empty
+    // file still ends on a signal.
+    if (int sig = pending_termination()) throw ProgramExit{128 + sig};
+    ssize_t got = ::read(fd_, buf_.data(), kBlockSize);
     if (got > 0) {
       len_ = static_cast<std::size_t>(got);
+      ++blocks_read_;
       map_controls();
       next_control_ = search_control();
       return true;
@@ -68,65 +225,40 @@ bool TextStream::fill() {
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-namespace {
-// Sixty-four bytes a word where the processor has AVX2: a byte is a control
-// byte when min(byte, 0x1A) is the byte itself. Returns the count of bytes
-// mapped, a multiple of 64.
-__attribute__((target("avx2"))) std::size_t map_controls_avx2(const unsigned char* p,
-                                                               std::size_t len,
-                                                               std::uint64_t* words) {
-  const __m256i highest = _mm256_set1_epi8(kCtrlZ);
-  std::size_t i = 0;
-  for (; i + 64 <= len; i += 64) {
-    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    auto lo_mask = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, highest), lo)));
-    auto hi_mask = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(hi, highest), hi)));
-    words[i / 64] = (std::uint64_t{hi_mask} << 32) | lo_mask;
-  }
-  return i;
-}
-const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-}  // namespace
-#endif
-
 void TextStream::map_controls() {
-  std::size_t words = len_ / 64 + 1;
+  // The whole words of bytes, the last one padded with plain bytes; and one
+  // more word when len_ falls on a word's start, for the bit at len_.
+  const std::size_t byte_words = (len_ + 63) / 64;
+  const std::size_t words = len_ / 64 + 1;
   if (controls_.size() < words) controls_.resize(words);
+  std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
-  std::size_t mapped = 0;
+  bool any_ctrl_z = false;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2) mapped = map_controls_avx2(p, len_, controls_.data());
+  if (has_avx2) {
+    any_ctrl_z = avx2_map(p, byte_words, controls_.data());
+  } else
 #endif
-  for (std::size_t w = mapped / 64; w < words; ++w) {
-    std::uint64_t bits = 0;
-    std::size_t end = std::min(len_, (w + 1) * 64);
-    for (std::size_t i = w * 64; i < end; ++i)
-      if (p[i] <= kCtrlZ) bits |= std::uint64_t{1} << (i % 64);
-    controls_[w] = bits;
-  }
-  controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
-}
-
-std::size_t TextStream::ctrl_z_before(std::size_t end) const {
-  for (std::size_t w = 0; w * 64 < end; ++w) {
-    for (std::uint64_t bits = controls_[w]; bits != 0; bits &= bits - 1) {
-      std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-      if (i >= end) return end;
-      if (buf_[i] == kCtrlZ) return i;
+  {
+    for (std::size_t w = 0; w < byte_words; ++w) {
+      const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
+      controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
+      any_ctrl_z |= ctrl_zs != 0;
     }
   }
-  return end;
+  if (byte_words < words) controls_[byte_words] = 0;
+  ctrl_z_ = any_ctrl_z ? static_cast<std::size_t>(
+                             static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
+                             buf_.data())
+                       : len_;
+  controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
 std::size_t TextStream::search_control() const {
   std::size_t w = pos_ / 64;
-  std::uint64_t bits = controls_[w] & (~std::uint64_t{0} << (pos_ % 64));
+  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
   while (bits == 0) bits = controls_[++w];
-  return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  return w * 64 + lowest_bit(bits);
 }
 
 std::size_t TextStream::next_control() {
@@ -137,22 +269,26 @@ std::size_t TextStream::next_control() {
 std::size_t TextStream::read(char* buf, std::size_t max_chars, int& first) {
   std::size_t count = 0;
   first = -1;
+  const char* block = buf_.data();
   while (count < max_chars) {
-    if (pos_ == len_ && !fill()) {
-      eof_ = true;
-      break;
+    if (pos_ == len_) {
+      if (!fill()) {
+        eof_ = true;
+        break;
+      }
+      block = buf_.data();
     }
     // The plain characters up to the next control byte or the count.
     std::size_t control = next_control();
     std::size_t end = std::min(control, pos_ + (max_chars - count));
     if (end > pos_) {
-      if (count == 0) first = static_cast<unsigned char>(buf_[pos_]);
-      if (buf) std::memcpy(buf + count, buf_.data() + pos_, end - pos_);
+      if (count == 0) first = static_cast<unsigned char>(block[pos_]);
+      if (buf) std::memcpy(buf + count, block + pos_, end - pos_);
       count += end - pos_;
       pos_ = end;
     }
     if (pos_ == len_ || pos_ != control || count == max_chars) continue;
-    char c = buf_[pos_];
+    char c = block[pos_];
     if (c == kCtrlZ) {
       // The file ends here; the Ctrl-Z stays unread, so every later read
       // meets it again.
@@ -162,7 +298,7 @@ std::size_t TextStream::read(char* buf, std::size_t max_chars, int& first) {
     ++pos_;
     if (c == '\r') {
       // Dropped; a newline right behind it is taken at once.
-      if (pos_ < len_ && buf_[pos_] == '\n') c = buf_[pos_++];
+      if (pos_ < len_ && block[pos_] == '\n') c = block[pos_++];
       else continue;
     }
     if (count == 0) first = static_cast<unsigned char>(c);
@@ -175,7 +311,7 @@ std::size_t TextStream::read(char* buf, std::size_t max_chars, int& first) {
 }
 
 int TextStream::read_char_searching() {
-  if (pos_ < len_ && pos_ < next_control()) return static_cast<unsigned char>(buf_[pos_++]);
+  if (pos_ < len_ && pos_ < next_control()) return static_cast<unsigned char>(buf_.data()[pos_++]);
   return skip_line(1);
 }
 
@@ -190,6 +326,41 @@ int TextStream::skip_line(std::size_t max_chars) {
   return first;
 }
 
+std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_chars) {
+  // The reads from here fall into pieces: each ends after a newline or at its
+  // piece_chars-th character, carriage returns not counted. So a character
+  // starts a read when the characters before it on its line (since the last
+  // newline, or since here) are a multiple of piece_chars; and that read
+  // starts at the carriage returns right in front of the character.
+  const auto wanted = static_cast<unsigned char>(first);
+  LineScan at;
+  for (;;) {
+    if (pos_ == len_ && !fill()) {
+      eof_ = true;
+      return -1;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+    const std::size_t end = ctrl_z_;
+    std::size_t found;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2)
+      found = scan_words_avx2(p, pos_, end, wanted, piece_chars, at);
+    else
+#endif
+      found = scan_words_plain(p, pos_, end, wanted, piece_chars, at);
+    pos_ = found;
+    if (found < end) {
+      const std::int64_t start = tell() - at.returns_before;
+      skip_line(piece_chars);
+      return start;
+    }
+    if (end < len_) {
+      eof_ = true;  // at a Ctrl-Z
+      return -1;
+    }
+  }
+}
+
 bool TextStream::seek(std::int64_t offset) {
   if (offset < 0) return false;
   eof_ = false;
@@ -198,7 +369,7 @@ bool TextStream::seek(std::int64_t offset) {
     // Past the end of a memory stream there is nothing more to read; past a
     // Ctrl-Z of this block the file has ended there.
     pos_ = in_block ? static_cast<std::size_t>(offset - buf_offset_) : len_;
-    pos_ = ctrl_z_before(pos_);
+    pos_ = std::min(pos_, ctrl_z_);
     next_control_ = search_control();
     return true;
   }

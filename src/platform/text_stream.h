@@ -1,7 +1,12 @@
 // DOS text-mode file streams: carriage returns are dropped, a Ctrl-Z byte ends
 // the file, and positions are byte offsets in the file. Reading is buffered;
-// the control bytes that end or shorten a read are mapped once a block, so
-// that short reads cost no search of their own.
+// the bytes that end or shorten a read (newline, carriage return, Ctrl-Z) are
+// mapped once a block, so that short reads cost no search of their own and a
+// search for a line start steps through whole blocks.
+//
+// A pending termination signal ends every read of a file stream that needs a
+// new block: it throws ProgramExit{128 + n}, as the key wait does, so no log
+// of any size or kind keeps the program from stopping.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/page_buffer.h"
 
 namespace platform {
 
@@ -21,7 +27,7 @@ class TextStream {
   // given, says which name failed and why.
   static std::unique_ptr<TextStream> open(const std::string& path, HostFile* failure = nullptr);
   // A stream over bytes held in memory (tests, fuzzing).
-  static std::unique_ptr<TextStream> from_bytes(std::string bytes);
+  static std::unique_ptr<TextStream> from_bytes(const std::string& bytes);
 
   ~TextStream();
   TextStream(const TextStream&) = delete;
@@ -37,10 +43,20 @@ class TextStream {
   // returns its first character (0 to 255), or -1 when it found none.
   int skip_line(std::size_t max_chars);
 
+  // Steps from here as repeated skip_line(piece_chars) calls would, up to and
+  // including the first read whose first character is `first`, and returns
+  // the offset that read started at (tell() just before it). Returns -1 when
+  // the file ends first: the stream is then where those reads would have
+  // left it, with eof() set. So a line longer than piece_chars is taken in
+  // pieces, each tested like a line of its own. piece_chars must be at least
+  // 1. Blocks are stepped through a word of 64 bytes at a time: the time
+  // does not depend on how many lines, empty lines or zero bytes they hold.
+  std::int64_t skip_to_line_starting(char first, std::size_t piece_chars);
+
   // A read of at most one character, as read_line(buf, 1) would do it: the
   // character (0 to 255), or -1 when the read found none.
   int read_char() {
-    if (pos_ < next_control_) return static_cast<unsigned char>(buf_[pos_++]);
+    if (pos_ < next_control_) return static_cast<unsigned char>(buf_.data()[pos_++]);
     return read_char_searching();
   }
 
@@ -50,36 +66,39 @@ class TextStream {
   bool seek(std::int64_t offset);
 
   bool eof() const { return eof_; }
+  // How many blocks the file has been read in so far: a change tells a
+  // long task that a step worth a look at the clock has been taken.
+  std::uint64_t blocks_read() const { return blocks_read_; }
   // A read of the file failed; the stream then acts as if it had ended.
   bool failed() const { return failed_; }
 
  private:
-  TextStream(int fd, std::string bytes);
+  TextStream(int fd, const std::string& bytes);
   bool fill();
-  // The position in buf_ of the next control byte (0x00 to 0x1A, which
-  // holds the newline, the carriage return and the Ctrl-Z) at or after pos_,
-  // len_ when the block has none. The answer is kept and stays right while
-  // pos_ has not passed it, so each byte is looked at once.
+  // The position in the block of the next newline, carriage return or
+  // Ctrl-Z at or after pos_, len_ when the block has none. The answer is
+  // kept and stays right while pos_ has not passed it, so each byte is
+  // looked at once.
   std::size_t next_control();
   std::size_t search_control() const;
-  // Marks the control bytes of the block in controls_, and its end.
+  // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
-  // The first Ctrl-Z of the block before `end`, or `end`.
-  std::size_t ctrl_z_before(std::size_t end) const;
   int read_char_searching();
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
 
   int fd_;  // -1 for a stream over memory
-  std::vector<char> buf_;
+  PageBuffer buf_;
   std::size_t len_ = 0;  // valid bytes in buf_
   std::size_t pos_ = 0;  // next byte in buf_
   std::int64_t buf_offset_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
   bool failed_ = false;
   std::size_t next_control_ = 0;  // see next_control()
-  // One bit a byte of buf_: set for the control bytes and for position len_,
-  // so that every search ends.
+  std::uint64_t blocks_read_ = 0;
+  std::size_t ctrl_z_ = 0;  // the first Ctrl-Z of the block, or len_
+  // One bit a byte of the block, set for the newlines, carriage returns and
+  // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "support/scratch_dir.h"
 
@@ -140,8 +141,91 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"ControlRichAcrossBlocks",
                                  control_rich(140000, std::string("abcd\r\n\t\x01\0", 9))},
                       StreamCase{"ControlRichWithACtrlZ",
-                                 control_rich(70000, "xyz\r\n") + "\x1A" + control_rich(100, "q\n")}),
+                                 control_rich(70000, "xyz\r\n") + "\x1A" + control_rich(100, "q\n")},
+                      // Entry starts among every kind of line, across blocks.
+                      StreamCase{"EntryStartsAcrossBlocks",
+                                 control_rich(200000, std::string("==a\r\n\0\n\n\r", 9))},
+                      StreamCase{"ZeroRunsAcrossBlocks",
+                                 std::string(70000, '\0') + "\n=a\n" + std::string(65536, '\0')},
+                      StreamCase{"EmptyLinesAcrossBlocks", std::string(140000, '\n') + "=x\n\n"},
+                      // '=' at the 82nd, 163rd and 164th character of a line.
+                      StreamCase{"EqualsAtPieceStarts",
+                                 std::string(81, 'a') + "=" + std::string(80, 'b') + "==\r\n"},
+                      // Carriage returns do not count toward a piece, and a
+                      // read may start at the ones in front of its '='.
+                      StreamCase{"CarriageReturnsBeforePieces",
+                                 "\r\r=a\r\n\r=b" + std::string(79, 'c') + "\r\r\r=d\n"},
+                      // A long line carries its piece count into the next
+                      // block, and carriage returns run across the boundary.
+                      StreamCase{"PieceCountAcrossABlock",
+                                 std::string(65536 - 2 - 3 * 81, 'x') + "\n" + std::string(3 * 81, 'y') +
+                                     "\r\r=" + std::string(80, 'z') + "=\n"},
+                      StreamCase{"EqualsRightAfterACtrlZ", "=a\n\x1A=b\n"},
+                      StreamCase{"LastLineWithoutNewline", "x\n=tail"}),
     [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+
+// The entry index's loop: reads of at most piece_chars characters until the
+// end, noting where each read whose first character is '=' began and where
+// it left the stream.
+struct Starts {
+  std::vector<std::pair<std::int64_t, std::int64_t>> found;
+  std::int64_t end = 0;
+  bool operator==(const Starts&) const = default;
+};
+
+Starts model_starts(const std::string& bytes, std::size_t skipped, std::size_t piece_chars) {
+  ModelStream m(bytes);
+  Starts starts;
+  if (skipped > 0) m.read(skipped);
+  do {
+    auto start = static_cast<std::int64_t>(m.tell());
+    std::string got = m.read(piece_chars);
+    if (got != "<none>" && got[0] == '=')
+      starts.found.emplace_back(start, static_cast<std::int64_t>(m.tell()));
+  } while (!m.eof());
+  starts.end = static_cast<std::int64_t>(m.tell());
+  return starts;
+}
+
+Starts stream_starts(platform::TextStream& s, std::size_t skipped, std::size_t piece_chars) {
+  Starts starts;
+  if (skipped > 0) s.skip_line(skipped);
+  for (;;) {
+    std::int64_t start = s.skip_to_line_starting('=', piece_chars);
+    if (start < 0) {
+      EXPECT_TRUE(s.eof());
+      break;
+    }
+    starts.found.emplace_back(start, s.tell());
+    if (s.eof()) break;
+  }
+  starts.end = s.tell();
+  return starts;
+}
+
+void PrintTo(const Starts& s, std::ostream* os) {
+  *os << s.found.size() << " starts, end " << s.end << ":";
+  for (auto [at, after] : s.found) *os << " " << at << "-" << after;
+}
+
+// Piece sizes: the index's, a small one, single characters; and searches
+// that begin after a first read, in the middle of a line.
+const std::vector<std::pair<std::size_t, std::size_t>> kSearches = {
+    {0, 81}, {0, 3}, {0, 1}, {2, 81}, {1, 2}};
+
+TEST_P(TextStreamReads, LineStartSearchMatchesTheIndexLoop) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", GetParam().bytes);
+  for (auto [skipped, piece] : kSearches) {
+    SCOPED_TRACE("after " + std::to_string(skipped) + ", pieces of " + std::to_string(piece));
+    Starts want = model_starts(GetParam().bytes, skipped, piece);
+    auto memory = platform::TextStream::from_bytes(GetParam().bytes);
+    EXPECT_EQ(stream_starts(*memory, skipped, piece), want);
+    auto file = platform::TextStream::open("t.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(stream_starts(*file, skipped, piece), want);
+  }
+}
 
 TEST(TextStreamSeek, ReadsAgainFromAnEarlierPosition) {
   testing_support::ScratchDir dir;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <ctime>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/text_stream.h"
 #include "support/scratch_dir.h"
 
@@ -128,6 +134,85 @@ TEST(TextStream, AFailedReadActsAsTheEnd) {
   EXPECT_TRUE(s->failed());
   EXPECT_TRUE(s->eof());
 }
+
+TEST(TextStream, CountsTheBlocksItReads) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", std::string(3 * 65536 + 10, 'a'));
+  auto s = TextStream::open("t.txt");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->blocks_read(), 0u);
+  s->read_char();
+  EXPECT_EQ(s->blocks_read(), 1u);
+  EXPECT_EQ(s->skip_to_line_starting('=', 81), -1);
+  EXPECT_EQ(s->blocks_read(), 4u);
+}
+
+TEST(TextStream, AFailedReadEndsALineStartSearch) {
+  // A regular file whose every read fails: this process's memory at offset 0.
+  auto s = TextStream::open("/proc/self/mem");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->skip_to_line_starting('=', 81), -1);
+  EXPECT_TRUE(s->failed());
+  EXPECT_TRUE(s->eof());
+}
+
+// A termination signal that arrives while an endless file is read ends the
+// read at its next block the way the program ends on a signal, by throwing
+// ProgramExit{128 + n}. The file is a sparse terabyte of zeros, endless for
+// the time a test runs (a device such as /dev/zero is no regular file, and
+// does not open). Each case runs in a child process (the flag, once noted,
+// stays for the process); an alarm kills a child whose read never looks at
+// the flag.
+struct EndlessRead {
+  const char* name;
+  std::function<void(TextStream&)> read;
+};
+
+void PrintTo(const EndlessRead& c, std::ostream* os) { *os << c.name; }
+
+class SignalDuringARead : public ::testing::TestWithParam<EndlessRead> {};
+
+void read_until_signalled(const EndlessRead& c, int sig) {
+  platform::install_signal_handlers(false);
+  ::alarm(10);
+  // The signal comes 50 ms into the reads, from a timer.
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = sig;
+  timer_t timer;
+  itimerspec when{};
+  when.it_value.tv_nsec = 50 * 1000 * 1000;
+  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(2);
+  auto s = TextStream::open("endless.log");
+  if (!s) ::_exit(3);
+  try {
+    ::timer_settime(timer, 0, &when, nullptr);
+    for (;;) c.read(*s);
+  } catch (const platform::ProgramExit& e) {
+    ::_exit(e.status);
+  }
+}
+
+TEST_P(SignalDuringARead, EndsTheProgramAtTheNextBlock) {
+  testing_support::ScratchDir dir;
+  dir.write("endless.log", "");
+  ASSERT_EQ(::truncate("endless.log", std::int64_t{1} << 40), 0);
+  EXPECT_EXIT(read_until_signalled(GetParam(), SIGINT), ::testing::ExitedWithCode(130), "");
+  EXPECT_EXIT(read_until_signalled(GetParam(), SIGTERM), ::testing::ExitedWithCode(143), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, SignalDuringARead,
+    ::testing::Values(EndlessRead{"skip_line", [](TextStream& s) { s.skip_line(81); }},
+                      EndlessRead{"read_line",
+                                  [](TextStream& s) {
+                                    char buf[83];
+                                    s.read_line(buf, 82);
+                                  }},
+                      EndlessRead{"read_char", [](TextStream& s) { s.read_char(); }},
+                      EndlessRead{"line_start_search",
+                                  [](TextStream& s) { s.skip_to_line_starting('=', 81); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryPrefix, ReadsUpToTheSizeAndReportsMissingFiles) {
   testing_support::ScratchDir dir;
