@@ -37,7 +37,7 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   }
   platform::TerminalCaps caps;
   std::string problem;
-  if (!platform::load_terminal_caps(term, caps, problem)) {
+  if (!platform::load_terminal_caps(term, STDOUT_FILENO, caps, problem)) {
     std::fprintf(stderr, "kestravo: TERM=%s: %s\n", platform::printable_line(term).c_str(),
                  problem.c_str());
     return 1;
@@ -49,9 +49,8 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
     kestravo::ConsoleBinding bound(console);
     return kestravo::run_program(argc, argv, notes);
   }();
+  // What the program said last stays visible, once.
   backend.finish();
-  // The alternate screen is gone: what the program said last stays visible.
-  platform::write_all(STDOUT_FILENO, platform::screen_text(screen, glyphs));
   return status;
 }
 
@@ -59,7 +58,7 @@ int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
                       platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   platform::install_signal_handlers(false);
   platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
-  platform::TranscriptDelay delay;
+  platform::TranscriptDelay delay(keys);
   kestravo::Console console{screen, keys, delay};
   kestravo::ConsoleBinding bound(console);
   const int status = kestravo::run_program(argc, argv, notes);
