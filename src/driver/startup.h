@@ -7,7 +7,7 @@
 
 namespace kestravo {
 
-// A fatal condition (2 to 6) met by work that needs no screen; the driver
+// A fatal condition (2 to 5) met by work that needs no screen; the driver
 // reports it with halt_error.
 struct FatalError {
   int ernum;
@@ -16,7 +16,7 @@ struct FatalError {
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
 // indexes it, calling `found` once per entry. Throws FatalError for errors 3
-// to 6 and platform::OutOfMemory; returns false when the log can't be opened.
+// to 5 and platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found);
 
 // Clears the screen, writes "Initializing..." and starts the run with one
