@@ -424,6 +424,17 @@ class MadeHosts(unittest.TestCase):
         status, out, err = run(self.host, "--report")
         self.assertEqual((status, out, err), (1, b"", b"ERROR (3): Cannot open CONFIG.DAT\n"))
 
+    def test_a_host_elsewhere_with_dir(self):
+        _, inside, _ = run(self.host, "--json", "L=2")
+        for dir_option in (["--dir", self.host], ["--dir=" + self.host]):
+            with self.subTest(dir_option[0]):
+                status, out, err = run(self.work.name, "--json", "L=2", *dir_option)
+                self.assertEqual((status, err), (0, b""))
+                self.assertEqual(out, inside)
+        status, out, err = run(self.work.name, "--report", "--dir", "missing")
+        self.assertEqual((status, out), (1, b""))
+        self.assertIn(b"missing", err)
+
     def test_nothing_is_written_with_or_without_settings(self):
         before = snapshot(self.host)
         for args in (["--json"], ["--report"], ["--json", "C"], ["--report", "CONFIG"]):

@@ -12,13 +12,14 @@ namespace {
 constexpr OptionSpec kOptions[] = {
     {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
     {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
+    {"dir", 0, Option::kDir, true},
     {"json", 0, Option::kJson, false},
     {"report", 0, Option::kReport, false},
 };
 
 constexpr const char kUsage[] =
-    "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-    "       kestravo --json | --report [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -30,6 +31,8 @@ constexpr const char kUsage[] =
     "                 and write KESTRAVO.DAT anew\n"
     "  L=n, LOG=n     open log n, 0 to 2 (default 0)\n"
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
+    "  --dir DIR      run on the host in DIR, as if started there (also\n"
+    "                 --dir=DIR; the host's options never see DIR)\n"
     "  --json         write the log, its entries (E=n: entry n only) and its\n"
     "                 totals as one JSON document on standard output, and exit\n"
     "  --report       write the log and its totals as plain text, and exit\n"
@@ -62,6 +65,11 @@ constexpr const char kUsage[] =
     "  STATUS.DAT     the host's status, in the data directory (the network\n"
     "                 software version, at least 32)\n"
     "  NETDATn.LOG    the call logs, n = 0 to 2, in the log directory\n"
+    "Each is found in any case (config.dat, logs/netdat0.log) when its exact\n"
+    "name is not there, and must be a regular file (or a link to one). A log\n"
+    "directory without its final '/' is tried with it too. When KESTRAVO.DAT\n"
+    "can't be written (a read-only host), the settings just read are used for\n"
+    "this run only, and a line on standard error says so at the end.\n"
     "\n"
     "Exit status: 0 after Q, 1 after a fatal error or when standard output\n"
     "cannot be written, 2 after a wrong option, 128 + n after signal n.\n"

@@ -12,8 +12,10 @@
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "platform/ascii.h"
+#include "platform/host_file.h"
 #include "platform/program_exit.h"
 #include "platform/scratch_block.h"
+#include "platform/signals.h"
 #include "platform/text_stream.h"
 #include "totals/do_totals.h"
 
@@ -63,12 +65,19 @@ std::string error_message(const RunState& run, int ernum) {
   char text[256] = "";
   switch (ernum) {
     case 1: std::snprintf(text, sizeof text, "Not enough memory\n"); break;
-    case 2: std::snprintf(text, sizeof text, "Cannot open %sNETDAT%d.LOG", run.logdir,
-                                run.log.lognum); break;
-    case 3: std::snprintf(text, sizeof text, "Cannot open CONFIG.DAT\n"); break;
-    case 4: std::snprintf(text, sizeof text, "Cannot open %sSTATUS.DAT\n", run.datadir); break;
+    case 2:
+      std::snprintf(text, sizeof text, "Cannot open %s",
+                    log_open_failure(run.logdir, run.log.lognum).c_str());
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text("CONFIG.DAT").c_str());
+      break;
+    case 4:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text(std::string(run.datadir) + "STATUS.DAT").c_str());
+      break;
     case 5: std::snprintf(text, sizeof text, "Incorrect NETxx version (Needs 32)\n"); break;
-    case 6: std::snprintf(text, sizeof text, "Cannot write %s\n", kSettingsFile); break;
     default: break;
   }
   return text;
@@ -106,16 +115,8 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   platform::ScratchBlock scratch;
 
   const HostOptions options = read_host_options(nargs, args);
-  if (options.setup_requested || !settings_file_exists()) {
-    if (settings == SettingsUse::kSave) {
-      run_setup(run);
-      read_settings(run);
-    } else {
-      read_host_settings(run);
-    }
-  } else {
-    read_settings(run);
-  }
+  if (options.setup_requested || !settings_file_exists()) run_setup(run, settings);
+  read_settings(run);
   if (run.netver < kMinimumVersion) throw FatalError{5};
 
   LogState& log = run.log;
@@ -161,6 +162,8 @@ void sum_totals(RunState& run) {
 }
 
 void halt_error(RunState& run, int ernum) {
+  // A signal that cut short what failed is the real reason to stop.
+  if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   nl();
   prf("\006GCERROR (%d): ", ernum);
   prf("%s", error_message(run, ernum).c_str());

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "driver/run_state.h"
+#include "driver/setup.h"
 
 namespace kestravo {
 
-// A fatal condition (2 to 6) met by work that needs no screen; the driver
+// A fatal condition (2 to 5) met by work that needs no screen; the driver
 // reports it with halt_error.
 struct FatalError {
   int ernum;
@@ -25,15 +26,10 @@ struct HostOptions {
 };
 HostOptions read_host_options(int nargs, char** args);
 
-// What start-up does with the settings that setup reads from the host's
-// files: save them in the settings file, or take them for this run only and
-// write nothing.
-enum class SettingsUse { kSave, kThisRunOnly };
-
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
 // indexes it, calling `found` once per entry. Throws FatalError for errors 3
-// to 6 and platform::OutOfMemory; returns false when the log can't be opened.
+// to 5 and platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
                SettingsUse settings = SettingsUse::kSave);
 

@@ -86,9 +86,10 @@ struct PipedRun {
   std::string err;
 };
 
-// Runs the program with pipes for standard input, output and error.
+// Runs the program with pipes for standard input, output and error;
+// `in_child`, when given, runs in the child just before the program.
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& input);
+                   const std::string& input, const std::function<void()>& in_child = nullptr);
 
 // The termios fields that matter, compared.
 bool same_settings(const termios& a, const termios& b);

@@ -264,7 +264,7 @@ const std::string& PtySession::error_output() {
 }
 
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& input) {
+                   const std::string& input, const std::function<void()>& in_child) {
   int in[2];
   int out[2];
   int err[2];
@@ -276,6 +276,7 @@ PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (in_child) in_child();
     exec_program(args, env);
   }
   ::close(in[0]);
