@@ -7,8 +7,14 @@ namespace kestravo {
 std::string glyph_text(std::string_view bytes, platform::GlyphSet glyphs) {
   std::string text;
   text.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\n') platform::append_glyph(text, static_cast<unsigned char>(c), glyphs);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Printable ASCII is its own glyph in either set.
+    if (byte >= 0x20 && byte < 0x7F)
+      text.push_back(c);
+    else if (c != '\n')
+      platform::append_glyph(text, byte, glyphs);
+  }
   return text;
 }
 
