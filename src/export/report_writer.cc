@@ -41,9 +41,13 @@ std::string direction_word(unsigned char tofrom) {
   return "";
 }
 
-std::string node_name(std::uint16_t node) {
-  return node == 0 ? "DEAD.NET" : "@" + std::to_string(node);
+// "@" and the node number.
+std::string at_node(std::uint16_t node) {
+  std::string name = "@";
+  return name.append(std::to_string(node));
 }
+
+std::string node_name(std::uint16_t node) { return node == 0 ? "DEAD.NET" : at_node(node); }
 
 // Column widths of the table of calls, in glyphs, for the values a call
 // usually has; a wider value takes what it needs, and the connection, which
@@ -74,7 +78,8 @@ std::string table_line(const TableRow& r, std::size_t number_width) {
                            " " + cell_bytes(r.direction, kDirectionWidth) + " " +
                            cell_bytes(r.node, kNodeWidth) + " " +
                            cell_bytes(r.network, kNetworkWidth) + " ";
-  const std::string right = " " + right_aligned(r.sent, kAmountWidth) + " " +
+  std::string right = " ";
+  right += right_aligned(r.sent, kAmountWidth) + " " +
                             right_aligned(r.received, kAmountWidth) + " " +
                             right_aligned(r.messages, kMessagesWidth) + " " +
                             right_aligned(r.errors, kErrorsWidth);
@@ -126,7 +131,7 @@ void ReportWriter::entry(int number, const net_struct& e) {
                      std::string(field_text(e.date)),
                      std::string(field_text(e.time)),
                      direction_word(e.tofrom),
-                     "@" + std::to_string(e.node),
+                     at_node(e.node),
                      std::string(field_text(e.network)),
                      field_text(e.connstr),
                      entry_amount(e.sent),
