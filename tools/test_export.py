@@ -9,9 +9,8 @@ here.
   and says, value by value, what the screens show for entries with every kind
   of line (the screens are read in transcript mode);
 - a log full of hostile bytes gives a valid document without a byte below 0x20;
-- the documents of the demo host's logs and of the hostile log, and the
-  report of the demo host, are byte for byte the checked-in ones under
-  tests/data/;
+- the documents and the reports of the demo host and of the hostile log are
+  byte for byte the checked-in ones under tests/data/;
 - a log without entries, a missing log, a host without settings (nothing is
   written), and no terminal at all.
 """
@@ -405,6 +404,7 @@ class MadeHosts(unittest.TestCase):
         self.write_log(hostile_log())
         status, out, err = run(self.host, "--report")
         self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, checked_in("hostile_log_report.txt"))
         self.assertEqual([b for b in out if b < 0x20 and b != 0x0A], [])
         for line in out.decode("utf-8", "strict").splitlines():
             self.assertLessEqual(len(line), 80, line)
