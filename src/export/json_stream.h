@@ -50,6 +50,7 @@ class JsonStream {
     put_name(name);
     need_comma_ = true;
   }
+
   // The glyphs of a log's bytes, line ends left out.
   void log_text(std::string_view bytes);
   // A text put together piece by piece: new_text() is the text, emptied, to
