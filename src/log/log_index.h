@@ -35,6 +35,10 @@ std::string log_path(const char* logdir, int n);
 bool open_log(LogState& log, const char* logdir);
 void close_log(LogState& log);
 
+// An entry starts with a read of at most this many characters (a line, or a
+// piece of a longer one) whose first character is '='.
+constexpr std::size_t kEntryPieceChars = 81;
+
 // Called once for each entry the indexing finds, as it finds it.
 using EntryFound = std::function<void()>;
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,34 @@ class TextStream {
   // does not depend on how many lines, empty lines or zero bytes they hold.
   std::int64_t skip_to_line_starting(char first, std::size_t piece_chars);
 
+  // Line starts noted as the bytes pass, for one pass over a file that both
+  // indexes it and reads what it indexed. From here on, every offset at
+  // which a skip_to_line_starting(first, piece_chars) loop from here would
+  // find a read beginning with `first` is appended to `starts` (which must
+  // outlive the watch), in order, whatever reads the caller makes
+  // meanwhile: each block is searched from where the watch stands before it
+  // is left. While it watches, a seek goes only to offsets the watch has
+  // passed. A Ctrl-Z or the end of the file ends the watch.
+  void watch_line_starts(char first, std::size_t piece_chars, std::vector<std::int64_t>& starts);
+  // Searches on from where the watch stands until it notes one more start
+  // (true), or the file ends (false; the watch is over). When the watch
+  // stands past the block, the stream moves on to it.
+  bool watch_next();
+  void end_watch() { watch_.reset(); }
+  bool watching() const { return watch_ != nullptr; }
+
+  // Called after each block read from the file: long work looks at the
+  // clock there. Nothing by default.
+  void on_each_block(std::function<void()> hook) { block_hook_ = std::move(hook); }
+
+  // Passes over lines as "c = read_char(); while c is of a class in `pass`:
+  // skip_line(text_chars), c = read_char()" would, and returns that last c
+  // (-1 at the end of the file). class_of gives each byte value its class
+  // (0 to 31); bit k of `pass` passes over the lines of class k. Lines of
+  // plain characters are stepped over without a call each.
+  int skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
+                            std::size_t text_chars);
+
   // A read of at most one character, as read_line(buf, 1) would do it: the
   // character (0 to 255), or -1 when the read found none.
   int read_char() {
@@ -83,6 +112,19 @@ class TextStream {
   int read_char_searching();
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
+  // Searches the watched bytes of this block from where the watch stands,
+  // noting the starts; stops after the first when asked. True when it noted
+  // one.
+  bool scan_watch(bool stop_at_first);
+
+  struct Watch {
+    unsigned char wanted;
+    std::size_t piece;
+    std::vector<std::int64_t>* starts;
+    std::int64_t at;  // the next byte to search
+    std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
+    std::int64_t returns_before = 0;  // carriage returns right before it
+  };
 
   int fd_;  // -1 for a stream over memory
   PageBuffer buf_;
@@ -97,7 +139,13 @@ class TextStream {
   // One bit a byte of the block, set for the newlines, carriage returns and
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
+  std::unique_ptr<Watch> watch_;
+  std::function<void()> block_hook_;
 };
+
+// The byte searches use AVX2 where the processor has it. Tests turn it off
+// to run the plain path on the same machine; returns the earlier setting.
+bool use_vector_search(bool on);
 
 // Reads up to `size` bytes from the start of a binary file into out.
 // Returns the count read, or -1 when the file can't be opened.
