@@ -1,157 +1,260 @@
 #!/usr/bin/env python3
-"""Bytes sent to the terminal per key, in a pseudo-terminal of 80 x 25.
+"""Bytes sent to the terminal per key, against the minimal repaint of the
+screen the key brings up.
 
-Runs the program on a scratch copy of the demo host with
-TERM=xterm-256color and, for each step below, counts the bytes the program
-writes from the key until it waits again. Each count is compared with a full
-repaint of the screen that results, measured in the same run: the program is
-suspended (SIGTSTP, as Ctrl-Z sends) and continued (SIGCONT), and on resuming
-it draws its whole screen onto the terminal it has cleared. The bytes from
-SIGCONT until it waits again are that full repaint. The step "]" is also
-compared with a fresh start on the entry it shows (E=2), which is the same
-screen drawn from nothing, start-up sequences included.
+The program runs in a tmux pane of 80 x 25 (a real terminal emulator) on a
+scratch copy of the demo host, with TERM set inside the pane, for each of
+xterm-256color, linux and vt100. tmux records every byte the program writes
+(pipe-pane); each step below is a key, and its bytes are those written from
+the key until the program has been silent for the quiet period. The screen
+the step leaves is read back from tmux with its colours and attributes, and
+the minimal repaint of that screen is built from the terminal's own terminfo
+strings: attributes off, clear, then only the runs of non-blank cells, each
+cursor-addressed, with the fewest attribute changes. Each step is graded against its
+target, as a multiple of that minimal repaint; for Q, which leaves the
+program's screen modes whatever it draws, the minimal repaint of the banner
+plus the terminal's strings that leave keypad mode and the alternate screen.
+A tighter repaint is shown beside it, for information: there a gap between
+two runs of a row is crossed by the shortest of the address, a move to the
+right, or blanks.
 
-    python3 bench/pty_bytes.py [--binary build/kestravo] [--quiet-ms 300]
+    python3 bench/pty_bytes.py [--binary build/kestravo] [--quiet-ms 300] [--term T ...]
 
-The program runs in a process group of its own that is the terminal's
-foreground group, under a parent that only waits for it, as under a shell
-but with nothing that touches the terminal.
+Exit status 1 when a target is missed.
 """
 
 import argparse
-import fcntl
+import curses
 import os
-import select
-import signal
-import struct
+import re
+import shlex
+import subprocess
 import sys
-import termios
 import time
 
 import common
 
 COLS, ROWS = 80, 25
+TERMS = ("xterm-256color", "linux", "vt100")
 
-# From the first screen (entry 1 of NETDAT0.LOG, which has ten nodes and
-# files): (what is measured or None for a key that only sets up the next
-# step, key, target as a fraction of the full repaint or None).
+# (name, key, target as a multiple of the minimal repaint); from the first
+# screen, entry 1 of NETDAT0.LOG (ten nodes, files, sub requests).
 STEPS = [
-    ("] next entry", b"]", 0.50),
-    (None, b"[", None),
-    ("M next node page", b"M", 0.20),
-    ("? help screen", b"?", None),
-    ("a key back from help", b" ", 1.0),
-    ("F files screen", b"F", None),
-    ("a key back from files", b" ", 1.0),
-    (None, b"M", None),
-    ("] from the 2nd node page", b"]", None),
+    ("] next entry", "]", 0.40),
+    ("[ previous entry", "[", 1.05),
+    ("M more nodes", "M", 0.10),
+    ("L nodes again", "L", 0.10),
+    ("F files", "F", 1.05),
+    ("a key back from files", "x", 1.05),
+    ("R sub requests", "R", 1.05),
+    ("a key back", "x", 1.05),
+    ("] to entry 2", "]", 0.40),
+    ("E errors", "E", 1.05),
+    ("a key back", "x", 1.05),
+    ("T totals", "T", 1.05),
+    ("T back", "T", 1.05),
+    ("? help", "?", 1.05),
+    ("a key back from help", "x", 1.05),
+    ("Q quit (+ rmkx, rmcup)", "Q", 1.05),
 ]
+FIRST_SCREEN_TARGET = 1.05
+BLANK = (" ", (-1, -1, False, False, False, False))
+
+# tmux reports these SGR parameters in a capture.
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
-class PtyProgram:
-    """The program on the slave side of a new pseudo-terminal."""
+class Pane:
+    """The program in a tmux pane, its output recorded in a file."""
 
-    def __init__(self, program, cwd, args=(), quiet=0.3):
-        self.quiet = quiet
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
-        env.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
-        pid_read, pid_write = os.pipe()
-        self.leader = os.fork()
-        if self.leader == 0:
-            self._session_leader(slave, pid_write, program, cwd, list(args), env)
-        os.close(slave)
-        os.close(pid_write)
-        with os.fdopen(pid_read) as f:
-            self.pid = int(f.read())
-        os.set_blocking(self.master, False)
+    def __init__(self, program, host, term, work):
+        self.socket = f"kestravo-bench-{os.getpid()}-{term}"
+        self.record = os.path.join(work, f"output-{term}")
+        open(self.record, "wb").close()
+        command = (f"cd {shlex.quote(host)} && LC_ALL=C.UTF-8 TERM={term} "
+                   f"{shlex.quote(program)}; exec sleep 600")
+        # The recording starts before the program: the command waits for it.
+        self.tmux("-u", "-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y", str(ROWS),
+                  "-s", "s", f"sleep 0.5; {command}")
+        self.tmux("pipe-pane", "-t", "s", "-o", f"cat >> {shlex.quote(self.record)}")
 
-    def _session_leader(self, slave, pid_write, program, cwd, args, env):
-        try:
-            os.close(self.master)
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            child = os.fork()
-            if child == 0:
-                os.setpgid(0, 0)
-                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-                os.tcsetpgrp(slave, os.getpgrp())
-                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                os.close(slave)
-                os.chdir(cwd)
-                os.execve(program, [program] + args, env)
-            os.setpgid(child, child)
-            os.write(pid_write, str(child).encode())
-            os.close(pid_write)
-            _, status = os.waitpid(child, 0)
-            os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
-        except BaseException:
-            os._exit(127)
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=False,
+                              capture_output=True, encoding="utf-8", errors="replace").stdout
 
-    def read_until_quiet(self, timeout=120.0, until=None):
-        """Everything the program writes until it has been silent for the
-        quiet period (it then waits for a key), and, when `until` is given,
-        until those bytes have appeared too. The monotonic time of the last
-        byte is kept in last_output_at."""
-        data = bytearray()
+    def written(self):
+        return os.path.getsize(self.record)
+
+    def until_quiet(self, quiet, since, timeout=60.0):
+        """Bytes written after `since` until the program has been silent for
+        `quiet` seconds (and has written at least one byte)."""
         deadline = time.monotonic() + timeout
-        last = None
-        self.last_output_at = None
+        size, last_change = self.written(), time.monotonic()
         while time.monotonic() < deadline:
-            waiting = last is None or (until is not None and until not in data)
-            wait = deadline - time.monotonic() if waiting else self.quiet
-            ready, _, _ = select.select([self.master], [], [], max(wait, 0))
-            if not ready:
-                if not waiting:
-                    break
-                continue
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:  # the program has gone and the terminal with it
+            time.sleep(0.02)
+            now = self.written()
+            if now != size:
+                size, last_change = now, time.monotonic()
+            elif size > since and time.monotonic() - last_change >= quiet:
                 break
-            if not chunk:
-                break
-            data += chunk
-            last = self.last_output_at = time.monotonic()
-        return bytes(data)
+        return size - since
 
-    def key(self, key):
-        os.write(self.master, key)
-        return self.read_until_quiet()
+    def key(self, key, quiet):
+        before = self.written()
+        self.tmux("send-keys", "-t", "s", "-l", key)
+        return self.until_quiet(quiet, before)
 
-    def full_repaint(self):
-        """Suspends and continues the program; returns the bytes of the
-        repaint that follows the continue."""
-        os.kill(self.pid, signal.SIGTSTP)
-        self.read_until_quiet()  # the program leaving the terminal
-        for _ in range(100):
-            if self._state() == "T":
-                break
-            time.sleep(0.01)
+    def cells(self):
+        """The screen as rows of (glyph, attributes), attributes a tuple
+        (fg, bg, bold, underline, blink, reverse) with -1 for the default."""
+        text = self.tmux("capture-pane", "-p", "-e", "-t", "s")
+        pen = [-1, -1, False, False, False, False]
+        rows = []
+        for line in text.split("\n")[:ROWS]:
+            row = []
+            pos = 0
+            for m in SGR.finditer(line):
+                row += [(ch, tuple(pen)) for ch in line[pos:m.start()]]
+                apply_sgr(pen, m.group(1))
+                pos = m.end()
+            row += [(ch, tuple(pen)) for ch in line[pos:]]
+            # What the capture leaves out of a row is blank.
+            rows.append((row + [BLANK] * COLS)[:COLS])
+        while len(rows) < ROWS:
+            rows.append([BLANK] * COLS)
+        return rows
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+def apply_sgr(pen, params):
+    values = [int(v) if v else 0 for v in params.split(";")] if params else [0]
+    i = 0
+    while i < len(values):
+        v = values[i]
+        if v == 0:
+            pen[:] = [-1, -1, False, False, False, False]
+        elif v in (1, 4, 5, 7):
+            pen[{1: 2, 4: 3, 5: 4, 7: 5}[v]] = True
+        elif v in (22, 24, 25, 27):
+            pen[{22: 2, 24: 3, 25: 4, 27: 5}[v]] = False
+        elif 30 <= v <= 37 or 90 <= v <= 97:
+            pen[0] = v - 30 if v < 90 else v - 90 + 8
+        elif 40 <= v <= 47 or 100 <= v <= 107:
+            pen[1] = v - 40 if v < 100 else v - 100 + 8
+        elif v == 39:
+            pen[0] = -1
+        elif v == 49:
+            pen[1] = -1
+        elif v in (38, 48) and i + 2 < len(values) and values[i + 1] == 5:
+            pen[0 if v == 38 else 1] = values[i + 2]
+            i += 2
+        i += 1
+
+
+class Terminfo:
+    """The strings of one terminal type, as the minimal repaint uses them."""
+
+    def __init__(self, term):
+        with open(os.devnull, "wb") as null:
+            curses.setupterm(term, null.fileno())
+        self.term = term
+
+    def cap(self, name, *params):
+        s = curses.tigetstr(name)
+        if s is None:
+            return b""
+        if params:
+            s = curses.tparm(s, *params)
+        # On these terminals (xon) tputs sends no padding: the marks go.
+        return re.sub(rb"\$<[0-9.*/]+>", b"", s)
+
+    def attributes(self, now, to):
+        """The fewest bytes from attributes `now` (None: unknown) to `to`."""
+        fg, bg, bold, underline, blink, reverse = to
+        modes = (bold, underline, blink, reverse)
+        if now is not None and now == to:
+            return b""
+        out = b""
+        if now is None or any(a and not b for a, b in zip(now[2:], modes)):
+            if any(modes):
+                sgr = curses.tigetstr("sgr")
+                if sgr:
+                    out += self.cap("sgr", 0, int(underline), int(reverse), int(blink), 0,
+                                    int(bold), 0, 0, 0)
+                else:
+                    out += self.cap("sgr0")
+                    for on, name in zip(modes, ("bold", "smul", "blink", "rev")):
+                        out += self.cap(name) if on else b""
+            else:
+                out += self.cap("sgr0")
+            now = (-1, -1, False, False, False, False)
         else:
-            raise RuntimeError("the program did not stop on SIGTSTP")
-        os.kill(self.pid, signal.SIGCONT)
-        return self.read_until_quiet()
+            for had, on, name in zip(now[2:], modes, ("bold", "smul", "blink", "rev")):
+                out += self.cap(name) if on and not had else b""
+        if fg >= 0 and fg != now[0]:
+            out += self.cap("setaf", fg)
+        if bg >= 0 and bg != now[1]:
+            out += self.cap("setab", bg)
+        return out
 
-    def _state(self):
-        with open(f"/proc/{self.pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
 
-    def quit(self):
+def is_blank(cell):
+    glyph, (fg, bg, bold, underline, blink, reverse) = cell
+    return glyph == " " and bg <= 0 and not underline and not reverse
+
+
+def minimal_repaint(info, rows, tight=False):
+    """Attributes off, clear, then the runs of non-blank cells, each
+    cursor-addressed, with the fewest attribute changes. Tight: a gap
+    between runs of a row is crossed by the shortest of the address, a move
+    to the right, or blanks (where the attributes in force leave blanks
+    blank)."""
+    out = info.cap("sgr0") + info.cap("clear")
+    attrs = None
+    for r, row in enumerate(rows):
+        c = 0
+        cursor = None  # the column the cursor is at, in this row
+        while c < COLS:
+            if is_blank(row[c]):
+                c += 1
+                continue
+            moves = [info.cap("cup", r, c)]
+            if tight and cursor is not None:
+                moves.append(info.cap("cuf", c - cursor))
+                if attrs is not None and not attrs[3] and not attrs[5]:
+                    moves.append(b" " * (c - cursor))
+            out += min(moves, key=len)
+            while c < COLS and not is_blank(row[c]):
+                glyph, look = row[c]
+                out += info.attributes(attrs, look)
+                attrs = look
+                out += glyph.encode("utf-8")
+                c += 1
+            cursor = c
+    return len(out)
+
+
+def measure(program, term, quiet):
+    with common.scratch_dir() as work:
+        host = common.copy_demo_host(work)
+        common.prime_settings(program, host)
+        info = Terminfo(term)
+        pane = Pane(program, host, term, work)
         try:
-            os.write(self.master, b"Q")
-            self.read_until_quiet(timeout=10)
+            results = []
+            steps = [("first screen (start-up)", None, FIRST_SCREEN_TARGET)] + STEPS
+            for name, key, target in steps:
+                sent = pane.until_quiet(quiet, 0) if key is None else pane.key(key, quiet)
+                cells = pane.cells()
+                # Leaving must also undo the program's modes, whatever it draws.
+                leaving = len(info.cap("rmkx") + info.cap("rmcup")) if key == "Q" else 0
+                results.append((name, sent, minimal_repaint(info, cells) + leaving,
+                                minimal_repaint(info, cells, tight=True) + leaving, target))
         finally:
-            _, status = os.waitpid(self.leader, 0)
-            os.close(self.master)
-        return os.waitstatus_to_exitcode(status)
-
-
-def ratio(part, whole):
-    return f"{100.0 * part / whole:5.1f} %" if whole else "   - "
+            pane.close()
+    return results
 
 
 def main(argv):
@@ -159,43 +262,40 @@ def main(argv):
     parser.add_argument("--binary")
     parser.add_argument("--quiet-ms", type=int, default=300,
                         help="silence that ends the output of one key (default 300)")
+    parser.add_argument("--term", action="append", help="a terminal type (default: "
+                        + ", ".join(TERMS) + ")")
     args = parser.parse_args(argv)
     program = common.binary(args.binary)
-    quiet = args.quiet_ms / 1000.0
+    if subprocess.run(["tmux", "-V"], capture_output=True).returncode != 0:
+        sys.exit("tmux is needed")
 
-    with common.scratch_dir() as work:
-        host = common.copy_demo_host(work)
-        common.prime_settings(program, host)
-
-        rows = []
-        run = PtyProgram(program, host, quiet=quiet)
-        first = run.read_until_quiet()
-        rows.append(("first screen (start-up)", len(first), len(run.full_repaint()), None))
-        for name, key, target in STEPS:
-            sent = run.key(key)
-            if name:
-                rows.append((name, len(sent), len(run.full_repaint()), target))
-        status = run.quit()
-        if status != 0:
-            sys.exit(f"the program ended with status {status}")
-
-        fresh = PtyProgram(program, host, args=["E=2"], quiet=quiet)
-        fresh_entry2 = len(fresh.read_until_quiet())
-        fresh.quit()
-
-    print(f"Bytes sent to the terminal per key: demo host, {COLS} x {ROWS}, TERM=xterm-256color")
-    print(f"{'step':28} {'bytes':>7} {'full repaint':>13} {'share':>8}  target")
     missed = 0
-    for name, sent, repaint, target in rows:
-        verdict = ""
-        if target is not None:
-            ok = sent <= target * repaint
-            missed += not ok
-            verdict = f"<= {target * 100:.0f} %  {'met' if ok else 'MISSED'}"
-        print(f"{name:28} {sent:7d} {repaint:13d} {ratio(sent, repaint):>8}  {verdict}")
-    next_entry = next(sent for name, sent, _, _ in rows if name == "] next entry")
-    print(f"{'] against a fresh start E=2':28} {next_entry:7d} {fresh_entry2:13d} "
-          f"{ratio(next_entry, fresh_entry2):>8}")
+    for term in args.term or TERMS:
+        # curses reads one terminal type per process: each is measured in a
+        # child of its own.
+        sys.stdout.flush()
+        child = os.fork()
+        if child == 0:
+            os._exit(report(program, term, args.quiet_ms / 1000.0))
+        _, status = os.waitpid(child, 0)
+        missed += os.waitstatus_to_exitcode(status) != 0
+    return 1 if missed else 0
+
+
+def report(program, term, quiet):
+    """Prints the table of one terminal type; 1 when a target is missed."""
+    results = measure(program, term, quiet)
+    print(f"Bytes sent per key: demo host, {COLS} x {ROWS}, TERM={term}")
+    print(f"{'step':26} {'bytes':>6} {'minimal':>8} {'ratio':>7}  {'target':16} "
+          f"{'tight':>6} {'ratio':>6}")
+    missed = 0
+    for name, sent, minimal, tight, target in results:
+        ratio = sent / minimal if minimal else float("inf")
+        ok = ratio <= target
+        missed += not ok
+        print(f"{name:26} {sent:6d} {minimal:8d} {ratio:6.2f}x  <= {target:.2f}x "
+              f"{'met   ' if ok else 'MISSED'}  {tight:6d} {sent / tight:5.2f}x")
+    print(flush=True)
     return 1 if missed else 0
 
 

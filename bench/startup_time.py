@@ -44,7 +44,7 @@ import sys
 import time
 
 import common
-import pty_bytes
+import pty_program
 
 # name: (what it is, generator arguments, target as a multiple of wc -l)
 LOGS = {
@@ -74,7 +74,7 @@ def run_transcript(program, host):
 
 def run_terminal(program, host):
     start = time.monotonic()
-    run = pty_bytes.PtyProgram(program, host, args=["L=1"], quiet=QUIET)
+    run = pty_program.PtyProgram(program, host, args=["L=1"], quiet=QUIET)
     first = run.read_until_quiet(timeout=600, until=PROMPT)
     end = run.last_output_at
     run.quit()
@@ -88,7 +88,7 @@ class LogSwitcher:
     back with S."""
 
     def __init__(self, program, host):
-        self.run = pty_bytes.PtyProgram(program, host, quiet=QUIET)
+        self.run = pty_program.PtyProgram(program, host, quiet=QUIET)
         self.run.read_until_quiet(timeout=600, until=PROMPT)
 
     def select(self, log):

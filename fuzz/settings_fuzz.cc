@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -49,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::remove_file(names[i]);
     if (flags & (2u << i)) fuzz_support::write_file(names[i], parts[i]);
   }
-  fuzz_support::remove_file("KESTRAVO.DAT.new");
   std::string settings_before = read_back("KESTRAVO.DAT");
 
   auto run = std::make_unique<kestravo::RunState>();
@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     broken("logdir unterminated");
   if (std::memchr(run->datadir, '\0', sizeof run->datadir) == nullptr)
     broken("datadir unterminated");
-  if (read_back("KESTRAVO.DAT.new") != "<none>") broken("setup left its file aside");
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("KESTRAVO.DAT.", 0) == 0)
+      broken("setup left its file aside");
   return 0;
 }

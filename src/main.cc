@@ -1,17 +1,22 @@
 // The program's entry: descriptors 0 to 2 made safe, the command line
-// (--help, --version, a wrong option), then the program on the terminal
-// (or, when standard output is no terminal, as a transcript), and what stays
-// visible afterwards: the final screen and a fatal error's line.
+// (--help, --version, a wrong option, the host's directory and its settings
+// file checked before the terminal is taken), then the program on the
+// terminal (or, when standard output is no terminal, as a transcript), and
+// what stays visible afterwards: the final screen, and the lines of settings
+// not saved and of a fatal error.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "driver/command_line.h"
 #include "driver/program.h"
+#include "driver/setup.h"
 #include "platform/cp437.h"
 #include "platform/safe_text.h"
 #include "platform/screen_model.h"
@@ -24,7 +29,7 @@
 namespace {
 
 int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
-                    platform::GlyphSet glyphs, std::string& fatal) {
+                    platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     std::fprintf(stderr, "kestravo: TERM is not set, so the terminal type is unknown\n");
@@ -32,7 +37,7 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   }
   platform::TerminalCaps caps;
   std::string problem;
-  if (!platform::load_terminal_caps(term, caps, problem)) {
+  if (!platform::load_terminal_caps(term, STDOUT_FILENO, caps, problem)) {
     std::fprintf(stderr, "kestravo: TERM=%s: %s\n", platform::printable_line(term).c_str(),
                  problem.c_str());
     return 1;
@@ -42,22 +47,21 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   kestravo::Console console{screen, backend, backend};
   const int status = [&] {
     kestravo::ConsoleBinding bound(console);
-    return kestravo::run_program(argc, argv, fatal);
+    return kestravo::run_program(argc, argv, notes);
   }();
+  // What the program said last stays visible, once.
   backend.finish();
-  // The alternate screen is gone: what the program said last stays visible.
-  platform::write_all(STDOUT_FILENO, platform::screen_text(screen, glyphs));
   return status;
 }
 
 int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
-                      platform::GlyphSet glyphs, std::string& fatal) {
+                      platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   platform::install_signal_handlers(false);
   platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
-  platform::TranscriptDelay delay;
+  platform::TranscriptDelay delay(keys);
   kestravo::Console console{screen, keys, delay};
   kestravo::ConsoleBinding bound(console);
-  const int status = kestravo::run_program(argc, argv, fatal);
+  const int status = kestravo::run_program(argc, argv, notes);
   keys.write_page();
   return status;
 }
@@ -84,6 +88,17 @@ int main(int argc, char** argv) {
   }
   argc = line.host_argc();
   argv = line.host_argv();
+  if (line.has(kestravo::Option::kDir) && ::chdir(line.value(kestravo::Option::kDir).c_str()) != 0) {
+    std::fprintf(stderr, "kestravo: cannot enter the directory %s: %s\n",
+                 platform::printable_line(line.value(kestravo::Option::kDir)).c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  const std::string settings_problem = kestravo::settings_file_problem();
+  if (!settings_problem.empty()) {
+    std::fprintf(stderr, "kestravo: %s\n", platform::printable_line(settings_problem).c_str());
+    return 1;
+  }
 
   std::setlocale(LC_CTYPE, "");
   const platform::GlyphSet glyphs = platform::locale_glyph_set();
@@ -92,9 +107,13 @@ int main(int argc, char** argv) {
   if (!on_terminal && ::isatty(STDIN_FILENO))
     std::fputs("kestravo: standard output is not a terminal: writing screens as text; "
                "keys are read from standard input\n", stderr);
-  std::string fatal;
-  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs, fatal)
-                                 : run_as_transcript(argc, argv, screen, glyphs, fatal);
-  if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
+  kestravo::RunNotes notes;
+  const int status = on_terminal ? run_on_terminal(argc, argv, screen, glyphs, notes)
+                                 : run_as_transcript(argc, argv, screen, glyphs, notes);
+  if (!notes.settings_not_saved.empty())
+    std::fprintf(stderr, "kestravo: the settings were not saved, only used for this run: %s\n",
+                 platform::printable_line(notes.settings_not_saved).c_str());
+  if (!notes.fatal_message.empty())
+    std::fprintf(stderr, "%s\n", platform::printable_line(notes.fatal_message).c_str());
   return platform::finish_standard_output(status);
 }

@@ -12,10 +12,11 @@ namespace {
 constexpr OptionSpec kOptions[] = {
     {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
     {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
+    {"dir", 0, Option::kDir, true},
 };
 
 constexpr const char kUsage[] =
-    "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -27,6 +28,8 @@ constexpr const char kUsage[] =
     "                 and write KESTRAVO.DAT anew\n"
     "  L=n, LOG=n     open log n, 0 to 2 (default 0)\n"
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
+    "  --dir DIR      run on the host in DIR, as if started there (also\n"
+    "                 --dir=DIR; the host's options never see DIR)\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of Kestravo's options: the words after it are all\n"
@@ -56,6 +59,11 @@ constexpr const char kUsage[] =
     "  STATUS.DAT     the host's status, in the data directory (the network\n"
     "                 software version, at least 32)\n"
     "  NETDATn.LOG    the call logs, n = 0 to 2, in the log directory\n"
+    "Each is found in any case (config.dat, logs/netdat0.log) when its exact\n"
+    "name is not there, and must be a regular file (or a link to one). A log\n"
+    "directory without its final '/' is tried with it too. When KESTRAVO.DAT\n"
+    "can't be written (a read-only host), the settings just read are used for\n"
+    "this run only, and a line on standard error says so at the end.\n"
     "\n"
     "Exit status: 0 after Q, 1 after a fatal error or when standard output\n"
     "cannot be written, 2 after a wrong option, 128 + n after signal n.\n"

@@ -7,7 +7,7 @@
 
 namespace kestravo {
 
-int run_program(int argc, char** argv, std::string& fatal_message) {
+int run_program(int argc, char** argv, RunNotes& notes) {
   auto run = std::make_unique<RunState>();
   int status = 0;
   try {
@@ -21,7 +21,8 @@ int run_program(int argc, char** argv, std::string& fatal_message) {
     status = exit.status;
   }
   close_log(run->log);
-  fatal_message = run->fatal_message;
+  notes.settings_not_saved = run->settings_not_saved;
+  notes.fatal_message = run->fatal_message;
   return status;
 }
 

@@ -12,10 +12,17 @@ namespace kestravo {
 // when no scratch block can be had).
 [[noreturn]] void program_main(RunState& run, int argc, char** argv);
 
-// Runs the program on the bound console and returns its exit status; a
-// fatal stop's message is left in `fatal_message` (else it is emptied). The
-// open log is closed on every way out.
-int run_program(int argc, char** argv, std::string& fatal_message);
+// What a run leaves to be said on standard error once the terminal is
+// restored; each is empty when there is nothing to say.
+struct RunNotes {
+  std::string settings_not_saved;  // why setup's settings served this run only
+  std::string fatal_message;       // the line of the fatal stop
+};
+
+// Runs the program on the bound console and returns its exit status; what it
+// leaves to be said is put in `notes`. The open log is closed on every way
+// out.
+int run_program(int argc, char** argv, RunNotes& notes);
 
 // Draws the help screen of the command keys and waits for a key.
 void print_help(bool totals_view);

@@ -26,6 +26,11 @@ struct RunState {
   // The message of the last fatal stop without its colour escapes, for the
   // line on standard error after the terminal is restored; empty when none.
   std::string fatal_message;
+  // Settings setup could not save serve this run only: the text the
+  // settings file would hold, and why it could not be written (empty when
+  // it was, or when setup did not run).
+  std::string unsaved_settings;
+  std::string settings_not_saved;
 
   // What the screens show now.
   ScreenView view() const {

@@ -8,13 +8,13 @@
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/net_struct.h"
+#include "platform/host_file.h"
 #include "platform/text_stream.h"
 
 namespace kestravo {
 
 namespace {
 
-constexpr const char* kSettingsAside = "KESTRAVO.DAT.new";
 constexpr const char* kConfigFile = "CONFIG.DAT";
 
 // Prefixes of the host's records; what the file does not hold reads as zeros.
@@ -38,16 +38,19 @@ void take_dir_field(char* dst, std::size_t capacity, const unsigned char* field)
   copy_text(dst, capacity, text);
 }
 
-bool write_settings_aside(const char* dir, int version) {
-  std::FILE* f = std::fopen(kSettingsAside, "w");
-  if (f == nullptr) return false;
-  bool ok = std::fprintf(f, "\n%s\n%d\n", dir, version) > 0;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+std::string settings_text(const char* dir, int version) {
+  char text[kLogdirCapacity + 16];
+  std::snprintf(text, sizeof text, "\n%s\n%d\n", dir, version);
+  return text;
 }
 
 }  // namespace
+
+std::string settings_file_problem() {
+  std::string found;
+  if (!platform::is_present_but_not_regular(kSettingsFile, &found)) return "";
+  return found + " is not a regular file; it is left as it is";
+}
 
 void run_setup(RunState& run) {
   unsigned char config[kConfigSize] = {};
@@ -61,15 +64,20 @@ void run_setup(RunState& run) {
   if (platform::read_binary_prefix(status_path, status, sizeof status) < 0) throw FatalError{4};
   auto version = static_cast<std::int16_t>(status[kStatusVersion] | (status[kStatusVersion + 1] << 8));
 
-  // Only a complete new file replaces the old one.
-  if (!write_settings_aside(dir, version) || std::rename(kSettingsAside, kSettingsFile) != 0) {
-    std::remove(kSettingsAside);
-    throw FatalError{6};
+  // Only a complete new file replaces the old one, under the name the old
+  // one has. A host that can't be written is still viewed, with these
+  // settings for this run only.
+  const std::string text = settings_text(dir, version);
+  std::string why;
+  if (!platform::replace_file(platform::find_in_any_case(kSettingsFile), text, why)) {
+    run.unsaved_settings = text;
+    run.settings_not_saved = why;
   }
 }
 
 bool read_settings(RunState& run) {
-  auto settings = platform::TextStream::open(kSettingsFile);
+  auto settings = run.unsaved_settings.empty() ? platform::TextStream::open(kSettingsFile)
+                                               : platform::TextStream::from_bytes(run.unsaved_settings);
   if (!settings) return false;
   char line[81];
   settings->read_line(line, 80);

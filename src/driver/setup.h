@@ -2,6 +2,8 @@
 // STATUS.DAT, and reading it back at start-up.
 #pragma once
 
+#include <string>
+
 #include "driver/run_state.h"
 
 namespace kestravo {
@@ -11,12 +13,18 @@ constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
 // Writes KESTRAVO.DAT aside and renames it into place only after both host
 // files were read; throws FatalError 3 or 4 and leaves the old settings
-// file untouched when a host file can't be opened, FatalError 6 when the
-// new file can't be written or put in place. Sets run.datadir.
+// file untouched when a host file can't be opened. When the new file can't
+// be written or renamed, the settings are kept in run.unsaved_settings for
+// this run only and run.settings_not_saved says why. Sets run.datadir.
 void run_setup(RunState& run);
 
-// Reads KESTRAVO.DAT into run.logdir and run.netver. Returns false when it
-// can't be opened.
+// Reads KESTRAVO.DAT, or the settings setup could not save, into run.logdir
+// and run.netver. Returns false when it can't be opened.
 bool read_settings(RunState& run);
+
+// The line that stops the program before it takes the terminal when the
+// settings file is there but no regular file (it is never replaced then);
+// empty when all is well.
+std::string settings_file_problem();
 
 }  // namespace kestravo

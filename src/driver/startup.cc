@@ -13,9 +13,11 @@
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "platform/ascii.h"
+#include "platform/host_file.h"
 #include "platform/program_exit.h"
 #include "platform/progress_tick.h"
 #include "platform/scratch_block.h"
+#include "platform/signals.h"
 #include "platform/text_stream.h"
 #include "totals/do_totals.h"
 
@@ -65,12 +67,19 @@ std::string error_message(const RunState& run, int ernum) {
   char text[256] = "";
   switch (ernum) {
     case 1: std::snprintf(text, sizeof text, "Not enough memory\n"); break;
-    case 2: std::snprintf(text, sizeof text, "Cannot open %sNETDAT%d.LOG", run.logdir,
-                                run.log.lognum); break;
-    case 3: std::snprintf(text, sizeof text, "Cannot open CONFIG.DAT\n"); break;
-    case 4: std::snprintf(text, sizeof text, "Cannot open %sSTATUS.DAT\n", run.datadir); break;
+    case 2:
+      std::snprintf(text, sizeof text, "Cannot open %s",
+                    log_open_failure(run.logdir, run.log.lognum).c_str());
+      break;
+    case 3:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text("CONFIG.DAT").c_str());
+      break;
+    case 4:
+      std::snprintf(text, sizeof text, "Cannot open %s\n",
+                    platform::open_failure_text(std::string(run.datadir) + "STATUS.DAT").c_str());
+      break;
     case 5: std::snprintf(text, sizeof text, "Incorrect NETxx version (Needs 32)\n"); break;
-    case 6: std::snprintf(text, sizeof text, "Cannot write %s\n", kSettingsFile); break;
     default: break;
   }
   return text;
@@ -189,6 +198,8 @@ void show_totals_progress(const RunState& run) {
 }
 
 void halt_error(RunState& run, int ernum) {
+  // A signal that cut short what failed is the real reason to stop.
+  if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   nl();
   prf("\006GCERROR (%d): ", ernum);
   std::string message = error_message(run, ernum);

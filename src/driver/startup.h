@@ -7,7 +7,7 @@
 
 namespace kestravo {
 
-// A fatal condition (2 to 6) met by work that needs no screen; the driver
+// A fatal condition (2 to 5) met by work that needs no screen; the driver
 // reports it with halt_error.
 struct FatalError {
   int ernum;
@@ -16,7 +16,7 @@ struct FatalError {
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
 // reads it once (read_log), calling `found` once per entry and `block` after
-// each block read. Throws FatalError for errors 3 to 6 and
+// each block read. Throws FatalError for errors 3 to 5 and
 // platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
                const BlockRead& block = {});

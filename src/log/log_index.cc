@@ -6,10 +6,35 @@ std::string log_path(const char* logdir, int n) {
   return std::string(logdir) + "NETDAT" + std::to_string(n) + ".LOG";
 }
 
+namespace {
+
+// Opens log n the way open_log does; `failure` tells of the attempt that
+// counts when none succeeds.
+std::unique_ptr<platform::TextStream> open_log_file(const char* logdir, int n,
+                                                    platform::HostFile& failure) {
+  auto log = platform::TextStream::open(log_path(logdir, n), &failure);
+  const std::string dir = logdir;
+  if (log || failure.error != platform::OpenError::kMissing || dir.empty() || dir.back() == '/')
+    return log;
+  platform::HostFile with_slash;
+  log = platform::TextStream::open(log_path((dir + "/").c_str(), n), &with_slash);
+  if (!log && with_slash.error != platform::OpenError::kMissing) failure = with_slash;
+  return log;
+}
+
+}  // namespace
+
 bool open_log(LogState& log, const char* logdir) {
   close_log(log);
-  log.net_log_file = platform::TextStream::open(log_path(logdir, log.lognum));
+  platform::HostFile failure;
+  log.net_log_file = open_log_file(logdir, log.lognum, failure);
   return log.net_log_file != nullptr;
+}
+
+std::string log_open_failure(const char* logdir, int n) {
+  platform::HostFile failure;
+  if (open_log_file(logdir, n, failure)) return log_path(logdir, n);
+  return platform::open_failure_text(failure);
 }
 
 void close_log(LogState& log) {

@@ -30,10 +30,17 @@ struct LogState {
 // The path of log n: the log directory immediately followed by NETDATn.LOG.
 std::string log_path(const char* logdir, int n);
 
-// Closes the open log, if any, and opens log `log.lognum` in `logdir`; the
-// index is emptied. Returns false when it can't be opened (no log is open then).
+// Closes the open log, if any, and opens log `log.lognum` in `logdir`, its
+// name found in any case; the index is emptied. When the directory lacks its
+// final '/' and the plain prefix gives no file, the directory with '/' added
+// is tried. Returns false when it can't be opened (no log is open then).
 bool open_log(LogState& log, const char* logdir);
 void close_log(LogState& log);
+
+// Why log n of `logdir` can't be opened, for the error line: the path
+// tried first, or the file found in its place that is no regular file, with
+// the reason.
+std::string log_open_failure(const char* logdir, int n);
 
 // An entry starts with a read of at most this many characters (a line, or a
 // piece of a longer one) whose first character is '='.

@@ -9,64 +9,128 @@ int terminal_colour(int pc_colour) {
   return kTerminalOfPc[pc_colour & 7];
 }
 
-namespace {
-
-struct TerminalLook {
-  int fg = -1;  // terminal colour number, -1 none
-  int bg = -1;
-  bool bold = false;
-  bool blink = false;
-};
+unsigned mono_modes(int pc_foreground) {
+  switch (foreground_of(static_cast<unsigned char>(pc_foreground))) {
+    case 15:  // white: headings
+      return kBold | kUnderline;
+    case 14:  // yellow: sub-headings, the prompt
+      return kUnderline;
+    case 9:
+    case 10:
+    case 12:  // light red: values, keys
+    case 13:
+      return kBold;
+    default:  // light cyan labels, light grey text, the dark colours
+      return 0;
+  }
+}
 
 TerminalLook look_of(const TerminalCaps& caps, unsigned char attr) {
   const int fg = foreground_of(attr);
+  const int bg = background_of(attr);
   const bool bright = fg >= 8;
   TerminalLook look;
-  look.bold = bright && caps.colours < 16;
-  look.blink = blinks(attr);
-  if (caps.colours >= 16)
+  // Blinking text that can't blink is shown in reverse video.
+  if (blinks(attr)) look.modes |= caps.mode_on[3].empty() ? kReverse : kBlink;
+  if (caps.colours >= 16) {
     look.fg = terminal_colour(fg) + (bright ? 8 : 0);
-  else if (caps.colours > 0)
+  } else if (caps.colours > 0) {
     look.fg = terminal_colour(fg);
-  if (caps.colours > 0) look.bg = terminal_colour(background_of(attr));
+    if (bright) look.modes |= kBold;
+  } else {
+    look.modes |= mono_modes(fg);
+    if (bg != 0) look.modes |= kReverse;
+  }
+  if (caps.colours > 0) look.bg = terminal_colour(bg);
   return look;
 }
 
-}  // namespace
-
 std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr) {
   const TerminalLook look = look_of(caps, attr);
-  std::string out = caps.attributes_off;
-  if (look.bold) out += caps.bold_on;
-  if (look.blink) out += caps.blink_on;
+  std::string out = caps.modes_only[look.modes];
   if (look.fg >= 0) out += caps.foreground[look.fg];
   if (look.bg >= 0) out += caps.background[look.bg];
   return out;
 }
 
+std::string attribute_change(const TerminalCaps& caps, int from, unsigned char to) {
+  if (from < 0) return attribute_sequence(caps, to);
+  const TerminalLook now = look_of(caps, static_cast<unsigned char>(from));
+  const TerminalLook next = look_of(caps, to);
+  if (now.modes & ~next.modes) return attribute_sequence(caps, to);
+  std::string out;
+  for (unsigned bit = 0; bit < 4; ++bit) {
+    if (!(next.modes & ~now.modes & (1u << bit))) continue;
+    if (caps.mode_on[bit].empty()) return attribute_sequence(caps, to);
+    out += caps.mode_on[bit];
+  }
+  if (next.fg != now.fg && next.fg >= 0) out += caps.foreground[next.fg];
+  if (next.bg != now.bg && next.bg >= 0) out += caps.background[next.bg];
+  return out;
+}
+
 namespace {
 
-// A blank shows only its background: its foreground, bold and blink are
-// invisible, so blanks that differ only there look the same.
 bool is_blank(unsigned char ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
 
-bool looks_same(const Cell& a, const Cell& b) {
-  if (is_blank(a.ch) && is_blank(b.ch)) return background_of(a.attr) == background_of(b.attr);
-  return a == b;
+// What the terminal's pen shows on a blank: the background and the video
+// attributes that mark blanks too; foreground, bold and blink are invisible.
+TerminalLook blank_look(const TerminalCaps& caps, unsigned char attr) {
+  TerminalLook look = look_of(caps, attr);
+  look.fg = -1;
+  look.modes &= kUnderline | kReverse;
+  return look;
 }
+
+// A blank is drawn in light grey on its own background, whatever its
+// foreground: so a cleared screen shows no underline on a terminal without
+// colours, and blanks that differ only in the invisible look alike.
+Cell as_drawn(const Cell& cell) {
+  if (!is_blank(cell.ch)) return cell;
+  return Cell{cell.ch, static_cast<unsigned char>((cell.attr & kBackgroundBits) | kDefaultAttribute)};
+}
+
+// Holds no character: the text left behind ends before such cells.
+bool is_empty(unsigned char ch) { return ch == ' ' || ch == 0x00; }
 
 }  // namespace
 
-std::string attribute_change(const TerminalCaps& caps, int from, unsigned char to) {
-  const TerminalLook next = look_of(caps, to);
-  if (from < 0) return attribute_sequence(caps, to);
-  const TerminalLook now = look_of(caps, static_cast<unsigned char>(from));
-  if ((now.bold && !next.bold) || (now.blink && !next.blink)) return attribute_sequence(caps, to);
+std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model, GlyphSet glyphs) {
+  auto last_in_row = [&](int row) {
+    int last = kColumns;
+    while (last > 0 && is_empty(model.at(last, row).ch)) --last;
+    return last;
+  };
+  int rows = kRows;
+  while (rows > 0 && last_in_row(rows) == 0) --rows;
+  // Blanks are written in the attribute in force where they look the same
+  // in it, and leading blanks in that of the row's first character.
+  auto fits = [&](int attr, const Cell& cell) {
+    if (attr < 0) return false;
+    const auto now = static_cast<unsigned char>(attr);
+    if (!is_blank(cell.ch)) return now == cell.attr || look_of(caps, now) == look_of(caps, cell.attr);
+    return blank_look(caps, now) == blank_look(caps, as_drawn(cell).attr);
+  };
   std::string out;
-  if (next.bold && !now.bold) out += caps.bold_on;
-  if (next.blink && !now.blink) out += caps.blink_on;
-  if (next.fg != now.fg && next.fg >= 0) out += caps.foreground[next.fg];
-  if (next.bg != now.bg && next.bg >= 0) out += caps.background[next.bg];
+  for (int row = 1; row <= rows; ++row) {
+    const int end = last_in_row(row);
+    int attr = -1;
+    for (int col = 1; col <= end; ++col) {
+      const Cell& cell = model.at(col, row);
+      if (!fits(attr, cell)) {
+        int next = col;
+        while (next < end && is_blank(model.at(next, row).ch)) ++next;
+        const Cell& first = model.at(next, row);
+        const unsigned char wanted =
+            next > col && fits(first.attr, cell) ? first.attr : as_drawn(cell).attr;
+        out += attribute_change(caps, attr, wanted);
+        attr = wanted;
+      }
+      append_glyph(out, cell.ch, glyphs);
+    }
+    if (attr >= 0) out += caps.attributes_off;
+    out += '\n';
+  }
   return out;
 }
 
@@ -79,7 +143,7 @@ std::string size_notice(int cols, int rows) {
 }
 
 FrameRenderer::FrameRenderer(const TerminalCaps& caps, GlyphSet glyphs)
-    : caps_(caps), glyphs_(glyphs) {}
+    : caps_(&caps), glyphs_(glyphs) {}
 
 void FrameRenderer::set_terminal_size(int cols, int rows) {
   if (cols == cols_ && rows == rows_) return;
@@ -98,17 +162,36 @@ void FrameRenderer::forget() {
   cursor_row_ = 0;
 }
 
-bool FrameRenderer::writable_as_is(const Cell& cell) const {
-  if (attr_ == cell.attr) return true;
-  return attr_ >= 0 && is_blank(cell.ch) &&
-         background_of(static_cast<unsigned char>(attr_)) == background_of(cell.attr);
+bool FrameRenderer::looks_same(const Cell& a, const Cell& b) const {
+  if (is_blank(a.ch) && is_blank(b.ch))
+    return blank_look(*caps_, as_drawn(a).attr) == blank_look(*caps_, as_drawn(b).attr);
+  return a.ch == b.ch && (a.attr == b.attr || look_of(*caps_, a.attr) == look_of(*caps_, b.attr));
+}
+
+bool FrameRenderer::writable_as_is(const Cell& model_cell) const {
+  if (attr_ < 0) return false;
+  const Cell cell = as_drawn(model_cell);
+  const auto now = static_cast<unsigned char>(attr_);
+  if (now == cell.attr || look_of(*caps_, now) == look_of(*caps_, cell.attr)) return true;
+  return is_blank(cell.ch) && blank_look(*caps_, now) == blank_look(*caps_, cell.attr);
+}
+
+bool FrameRenderer::erases_in(unsigned char attr) const {
+  const TerminalLook look = blank_look(*caps_, attr);
+  if (look.modes != 0) return false;
+  return caps_->colours == 0 || caps_->clears_in_background;
+}
+
+void FrameRenderer::set_attribute(std::string& out, unsigned char attr) {
+  out += attribute_change(*caps_, attr_, attr);
+  attr_ = attr;
 }
 
 void FrameRenderer::move_cursor(std::string& out, const ScreenModel& model, int col, int row) {
   if (cursor_col_ == col && cursor_row_ == row) return;
-  std::string best = caps_.move_to(col, row);
+  std::string best = caps_->move_to(col, row);
   if (cursor_row_ == row && cursor_col_ > 0 && cursor_col_ < col) {
-    const std::string& right = caps_.move_right[col - cursor_col_];
+    const std::string& right = caps_->move_right[col - cursor_col_];
     if (!right.empty() && right.size() < best.size()) best = right;
     std::string again;
     bool usable = true;
@@ -127,24 +210,97 @@ void FrameRenderer::move_cursor(std::string& out, const ScreenModel& model, int 
 }
 
 void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row) {
-  const Cell& cell = model.at(col, row);
+  const Cell cell = as_drawn(model.at(col, row));
   move_cursor(out, model, col, row);
-  if (!writable_as_is(cell)) {
-    out += attribute_change(caps_, attr_, cell.attr);
-    attr_ = cell.attr;
-  }
+  if (!writable_as_is(cell)) set_attribute(out, cell.attr);
   append_glyph(out, cell.ch, glyphs_);
   // After the last column the terminal's cursor is in no reliable place.
   cursor_col_ = col < kColumns ? col + 1 : 0;
   cursor_row_ = col < kColumns ? row : 0;
 }
 
-std::string FrameRenderer::update(const ScreenModel& model) {
+int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row) {
+  const Cell first = as_drawn(model.at(col, row));
+  if (!is_blank(first.ch) || !erases_in(first.attr)) return col;
+  const TerminalLook look = blank_look(*caps_, first.attr);
+  int end = col;  // one past the run of blanks that look like the first
+  std::size_t changed = 0;
+  for (; end <= kColumns; ++end) {
+    const Cell& cell = model.at(end, row);
+    if (!is_blank(cell.ch) || !(blank_look(*caps_, as_drawn(cell).attr) == look)) break;
+    const Shown& shown = shown_[row - 1][end - 1];
+    if (!shown.known || !looks_same(shown.cell, cell)) ++changed;
+  }
+  const std::string* erase = nullptr;
+  std::size_t cost = 0;
+  if (end > kColumns && !caps_->clear_to_eol.empty()) {
+    erase = &caps_->clear_to_eol;
+    cost = erase->size();
+  } else if (!caps_->erase_cells[end - col].empty()) {
+    // The cursor stays: the next cell to write needs an address.
+    erase = &caps_->erase_cells[end - col];
+    cost = erase->size() + (end <= kColumns ? caps_->move_to(end, row).size() : 0);
+  }
+  if (erase == nullptr || cost >= changed) return col;
+  move_cursor(out, model, col, row);
+  if (!writable_as_is(first)) set_attribute(out, first.attr);
+  out += *erase;
+  for (int c = col; c < end; ++c) shown_[row - 1][c - 1] = Shown{model.at(c, row), true};
+  return end;
+}
+
+std::string FrameRenderer::draw(const ScreenModel& model) {
   std::string out;
+  if (!cleared_) {
+    // Where clearing fills with the background in force, the screen's own
+    // black is set first, and the cleared cells are known blanks.
+    if (caps_->colours > 0 && caps_->clears_in_background) {
+      out += attribute_sequence(*caps_, kDefaultAttribute);
+      attr_ = kDefaultAttribute;
+    } else {
+      out += caps_->attributes_off;
+      attr_ = -1;
+    }
+    out += caps_->clear_all;
+    cursor_col_ = cursor_row_ = 1;
+    const bool known = !caps_->clear_all.empty() && erases_in(kDefaultAttribute);
+    for (auto& row : shown_)
+      for (Shown& s : row) s = Shown{Cell{' ', kDefaultAttribute}, known};
+    cleared_ = true;
+  }
+  // On a terminal of exactly 80 x 25 that wraps at once, the last cell
+  // can't be written without scrolling the screen: it stays as it is.
+  const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell& cell = model.at(col, row);
+      Shown& shown = shown_[row - 1][col - 1];
+      if (shown.known && looks_same(shown.cell, cell)) continue;
+      const int next = erase_run(out, model, col, row);
+      if (next > col) {
+        col = next - 1;
+        continue;
+      }
+      if (skip_last && row == kRows && col == kColumns) continue;
+      draw_cell(out, model, col, row);
+      shown.cell = cell;
+      shown.known = true;
+    }
+  }
+  if (model.bells() != bells_) {
+    out += caps_->ring;
+    bells_ = model.bells();
+  }
+  move_cursor(out, model, model.col(), model.row());
+  return out;
+}
+
+std::string FrameRenderer::update(const ScreenModel& model) {
   if (too_small()) {
+    std::string out;
     if (!notice_shown_) {
-      out += caps_.attributes_off;
-      out += caps_.clear_all;
+      out += caps_->attributes_off;
+      out += caps_->clear_all;
       out += size_notice(cols_, rows_);
       notice_shown_ = true;
       attr_ = -1;
@@ -153,32 +309,43 @@ std::string FrameRenderer::update(const ScreenModel& model) {
     bells_ = model.bells();
     return out;
   }
-  if (!cleared_) {
-    out += caps_.attributes_off;
-    out += caps_.clear_all;
-    attr_ = -1;
-    cursor_col_ = cursor_row_ = 0;
-    cleared_ = true;
+  if (!cleared_) return draw(model);
+  // The changes alone, or a clear and redraw when that is shorter.
+  FrameRenderer changes = *this;
+  FrameRenderer repaint = *this;
+  repaint.forget();
+  std::string by_changes = changes.draw(model);
+  std::string by_repaint = repaint.draw(model);
+  if (by_repaint.size() < by_changes.size()) {
+    *this = repaint;
+    return by_repaint;
   }
-  // On a terminal of exactly 80 x 25 that wraps at once, the last cell
-  // can't be written without scrolling the screen: it stays as it is.
-  const bool skip_last = caps_.last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = model.at(col, row);
-      Shown& shown = shown_[row - 1][col - 1];
-      if (shown.known && looks_same(shown.cell, cell)) continue;
-      if (skip_last && row == kRows && col == kColumns) continue;
-      draw_cell(out, model, col, row);
-      shown.cell = cell;
-      shown.known = true;
+  *this = changes;
+  return by_changes;
+}
+
+std::string FrameRenderer::leave_below() {
+  std::string out = caps_->attributes_off;
+  attr_ = -1;
+  if (notice_shown_ || !cleared_) {
+    out += "\r\n";
+  } else {
+    const TerminalLook cleared = blank_look(*caps_, kDefaultAttribute);
+    int last = 0;
+    for (int row = 1; row <= kRows; ++row)
+      for (const Shown& s : shown_[row - 1])
+        if (s.known &&
+            (!is_blank(s.cell.ch) || !(blank_look(*caps_, as_drawn(s.cell).attr) == cleared)))
+          last = row;
+    if (last < kRows && cursor_row_ == last + 1 && cursor_col_ == 1) {
+      // The cursor is there already.
+    } else if (last < rows_ && caps_->address) {
+      out += caps_->address(1, last + 1);
+    } else {
+      out += caps_->move_to(1, last > 0 ? last : 1) + "\r\n";
     }
   }
-  if (model.bells() != bells_) {
-    out += caps_.ring;
-    bells_ = model.bells();
-  }
-  move_cursor(out, model, model.col(), model.row());
+  cursor_col_ = cursor_row_ = 0;
   return out;
 }
 

@@ -1,8 +1,10 @@
 // Turns the screen model into the bytes that bring a terminal up to date.
 // It keeps a copy of what the terminal shows, so an update sends only the
-// cells that changed, and after forget() it repaints everything. The 80 x 25
-// screen sits at the top-left in the PC palette, on its own black
-// background whatever the terminal's default colours are.
+// cells that changed, or clears and redraws when that is shorter; after
+// forget() it repaints everything. The 80 x 25 screen sits at the top-left
+// in the PC palette, on its own black background whatever the terminal's
+// default colours are. A terminal without colours shows the PC colours as
+// video attributes (see mono_modes).
 #pragma once
 
 #include <array>
@@ -15,18 +17,40 @@
 
 namespace platform {
 
-// The terminal attributes of a PC attribute byte: attributes off, then bold
-// (bright colours on an 8-colour terminal), blink, foreground, background.
+// The video attributes (VideoMode bits) that stand for a PC foreground
+// colour on a terminal without colours: white headings bold and underlined,
+// yellow sub-headings and prompts underlined, the other bright colours
+// (values, keys) bold, light cyan labels and the dark colours plain.
+unsigned mono_modes(int pc_foreground);
+
+// How a PC attribute byte looks on a terminal: its colours there and the
+// video attributes that stand in for what colours it lacks (and reverse
+// video for blink where the terminal cannot blink).
+struct TerminalLook {
+  int fg = -1;  // terminal colour number, -1 none
+  int bg = -1;
+  unsigned modes = 0;  // VideoMode bits
+  bool operator==(const TerminalLook&) const = default;
+};
+TerminalLook look_of(const TerminalCaps& caps, unsigned char attr);
+
+// The terminal attributes of a PC attribute byte: attributes off with the
+// video attributes of its look, then foreground and background.
 std::string attribute_sequence(const TerminalCaps& caps, unsigned char attr);
 
 // The bytes that change the terminal's attributes from `from` (-1: not
-// known) to `to`: only what differs, or attribute_sequence(to) when bold or
-// blink must be switched off, which only a reset of all attributes can do.
+// known) to `to`: only what differs, or attribute_sequence(to) when a video
+// attribute must be switched off, which only a reset of all attributes can do.
 std::string attribute_change(const TerminalCaps& caps, int from, unsigned char to);
 
 // The terminal colour number of a PC colour 0-7: PC counts blue before red,
 // the terminal red before blue.
 int terminal_colour(int pc_colour);
+
+// The screen written out in its colours for the terminal's normal screen,
+// which scrolls: the rows up to the last that holds a character, each cut
+// after its last character and ended by attributes off and a line end.
+std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model, GlyphSet glyphs);
 
 class FrameRenderer {
  public:
@@ -43,6 +67,11 @@ class FrameRenderer {
   // model's cursor; empty when the terminal is up to date.
   std::string update(const ScreenModel& model);
 
+  // The bytes that leave the cursor at the start of the line below the last
+  // row that shows anything, attributes off, so that what follows the
+  // program starts there; the cursor is then unknown.
+  std::string leave_below();
+
   bool too_small() const { return cols_ < kColumns || rows_ < kRows; }
 
  private:
@@ -50,14 +79,24 @@ class FrameRenderer {
     Cell cell;
     bool known = false;
   };
+  // The update from the terminal as this renderer knows it.
+  std::string draw(const ScreenModel& model);
+  // Two cells look alike on this terminal.
+  bool looks_same(const Cell& a, const Cell& b) const;
   // The cell can be written in the terminal's current attributes.
   bool writable_as_is(const Cell& cell) const;
+  void set_attribute(std::string& out, unsigned char attr);
   void draw_cell(std::string& out, const ScreenModel& model, int col, int row);
+  // Blanks cells col.. of a row with el or ech where that is shorter than
+  // writing them; returns the first column not handled (col when nothing was).
+  int erase_run(std::string& out, const ScreenModel& model, int col, int row);
   // The cursor to a cell by the shortest of: its address, a move to the
   // right, or writing again the unchanged cells in between.
   void move_cursor(std::string& out, const ScreenModel& model, int col, int row);
+  // Blanks keep their look when cleared with el, ech or clear.
+  bool erases_in(unsigned char attr) const;
 
-  const TerminalCaps& caps_;
+  const TerminalCaps* caps_;
   GlyphSet glyphs_;
   std::array<std::array<Shown, kColumns>, kRows> shown_{};
   bool cleared_ = false;    // the terminal was cleared since forget()

@@ -25,6 +25,7 @@ TerminalBackend::TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs,
                                  const ScreenModel& screen, int in_fd, int out_fd)
     : caps_(caps),
       screen_(screen),
+      glyphs_(glyphs),
       renderer_(caps, glyphs),
       decoder_(caps.keys),
       in_fd_(in_fd),
@@ -37,8 +38,8 @@ TerminalBackend::TerminalBackend(const TerminalCaps& caps, GlyphSet glyphs,
   raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
-  restore_bytes_ = caps_.attributes_off + caps_.keypad_off + caps_.cursor_shown +
-                   caps_.alt_screen_off;
+  // The cursor was made visible on entry and stays so.
+  restore_bytes_ = caps_.attributes_off + caps_.keypad_off + caps_.alt_screen_off;
 }
 
 TerminalBackend::~TerminalBackend() { finish(); }
@@ -52,8 +53,18 @@ void TerminalBackend::enter() {
 void TerminalBackend::finish() {
   if (finished_) return;
   finished_ = true;
-  flush();
-  restore();
+  if (!shown_) return;
+  if (caps_.alt_screen_on.empty() && !renderer_.too_small()) {
+    flush();
+    restore();
+  } else {
+    // The alternate screen (or the notice of a terminal too small) is not
+    // brought up to date just before it goes; the text left behind sets
+    // its own attributes and ends them.
+    const std::string left = screen_in_colour(caps_, screen_, glyphs_);
+    restore(left.empty());
+    write_out(left);
+  }
 }
 
 void TerminalBackend::show() {
@@ -66,11 +77,14 @@ void TerminalBackend::show() {
   renderer_.forget();
 }
 
-void TerminalBackend::restore() {
+void TerminalBackend::restore(bool attributes_off) {
   if (!shown_) return;
   shown_ = false;
   disarm_crash_restore();
-  write_out(restore_bytes_);
+  if (caps_.alt_screen_on.empty())
+    write_out(renderer_.leave_below() + caps_.keypad_off);  // attributes off first
+  else
+    write_out(attributes_off ? restore_bytes_ : caps_.keypad_off + caps_.alt_screen_off);
   if (in_is_terminal_) set_terminal_mode(in_fd_, original_);
 }
 
@@ -102,7 +116,14 @@ void TerminalBackend::serve_signals() {
 
 void TerminalBackend::flush() {
   if (!shown_ || dead_) return;
-  write_out(renderer_.update(screen_));
+  const std::string bytes = renderer_.update(screen_);
+  write_out(bytes);
+  if (!bytes.empty() && caps_.alt_screen_on.empty()) {
+    // A crash leaves this screen too, with the cursor on the line below.
+    FrameRenderer leaving = renderer_;
+    arm_crash_restore(out_fd_, leaving.leave_below() + caps_.keypad_off,
+                      in_is_terminal_ ? in_fd_ : -1, original_);
+  }
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
@@ -125,9 +146,11 @@ bool TerminalBackend::wait_for_input(int timeout_ms) {
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      // End of file or an error such as EIO after a hangup: the terminal
-      // is gone for good.
-      dead_ = true;
+      // The keys have ended. When they came from the terminal itself (end
+      // of file or EIO after a hangup), the terminal is gone for good;
+      // keys from a file or a pipe end with the terminal still there.
+      input_ended_ = true;
+      if (in_is_terminal_) dead_ = true;
     }
   }
   return true;
@@ -136,8 +159,16 @@ bool TerminalBackend::wait_for_input(int timeout_ms) {
 int TerminalBackend::read_key() {
   for (;;) {
     serve_signals();
-    if (decoder_.has_code()) return decoder_.take_code();
-    if (dead_) return kEndOfInput;
+    if (decoder_.has_code()) {
+      const int code = decoder_.take_code();
+      if (renderer_.too_small()) continue;  // typed at a screen nobody sees
+      return code;
+    }
+    if (dead_ || input_ended_) {
+      decoder_.expire();  // a lone Esc at the end is still a key
+      if (decoder_.has_code()) continue;
+      return kEndOfInput;
+    }
     flush();
     if (!wait_for_input(decoder_.waiting() ? kEscapeWaitMs : -1)) decoder_.expire();
   }

@@ -1,8 +1,8 @@
 // The program on a real terminal: the screen model drawn over terminfo, keys
 // read in raw mode and decoded, the pause, suspend and resume, resizes and
 // the signals that end the program. The terminal is brought up to date
-// whenever the program waits and at finish(), and is restored exactly once,
-// whichever way the program ends.
+// whenever the program waits, and is restored exactly once, whichever way
+// the program ends, with the last screen left on it once.
 #pragma once
 
 #include <termios.h>
@@ -32,11 +32,16 @@ class TerminalBackend : public KeySource, public Delay {
   // Raw-ish input, the alternate screen, keypad keys; installs the signal
   // handlers. The first update repaints everything.
   void enter();
-  // Brings the terminal up to date and restores it; later calls do nothing.
+  // Restores the terminal and leaves the last screen on it once, then the
+  // cursor on the line below: with an alternate screen, the screen is left
+  // and the model written out in its colours; without one, the terminal
+  // is brought up to date. Later calls do nothing.
   void finish();
 
-  // KeySource: a key code, or kEndOfInput when the terminal is gone. A
-  // signal that ends the program throws ProgramExit{128 + n}.
+  // KeySource: a key code, or kEndOfInput when the key input has ended or
+  // the terminal is gone. Keys typed while the terminal is too small for
+  // the screen are discarded. A signal that ends the program throws
+  // ProgramExit{128 + n}.
   int read_key() override;
   // Delay: the terminal is brought up to date, then the wait; signals are
   // served meanwhile.
@@ -50,13 +55,17 @@ class TerminalBackend : public KeySource, public Delay {
   void serve_signals();
   void take_size();
   void show();     // terminal settings and screen modes for the program
-  void restore();  // back to the settings and screen the program found
+  // Back to the settings and screen the program found, attributes off
+  // unless the caller writes what ends them; on a terminal without an
+  // alternate screen the cursor goes below what is shown.
+  void restore(bool attributes_off = true);
   // Waits for input or a signal, at most timeout_ms (-1: no limit); feeds
   // what came into the decoder. Returns false on the timeout.
   bool wait_for_input(int timeout_ms);
 
   const TerminalCaps& caps_;
   const ScreenModel& screen_;
+  GlyphSet glyphs_;
   FrameRenderer renderer_;
   KeyDecoder decoder_;
   int in_fd_;
@@ -67,7 +76,8 @@ class TerminalBackend : public KeySource, public Delay {
   std::string restore_bytes_;
   bool shown_ = false;     // the program's screen modes are in force
   bool finished_ = false;
-  bool dead_ = false;      // the terminal went away
+  bool dead_ = false;      // the terminal went away: nothing more is written
+  bool input_ended_ = false;  // no more keys, the terminal is still there
 };
 
 }  // namespace platform

@@ -1,6 +1,12 @@
 #include "platform/terminal_caps.h"
 
+#include <curses.h>
 #include <term.h>
+#include <termcap.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "platform/scan_codes.h"
 
@@ -8,19 +14,83 @@ namespace platform {
 
 namespace {
 
-std::string text_cap(const char* cap) {
-  char* s = tigetstr(cap);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+// The bytes tputs produces go here while it runs.
+std::string* tputs_sink = nullptr;
+
+int append_to_sink(SCREEN*, int c) {
+  tputs_sink->push_back(static_cast<char>(c));
+  return c;
 }
 
-std::string with_one_parameter(const std::string& cap, int p) {
-  if (cap.empty()) return {};
-  const char* s = tiparm(cap.c_str(), p);
-  return s ? s : "";
+// tputs decides on padding by the terminal's description (xon, the padding
+// speed) only for a screen that holds the terminal; without one it pads
+// everything. This screen never draws: it only carries the terminal.
+SCREEN* padding_screen() {
+  static SCREEN* screen = new_prescr();
+  return screen;
 }
 
-bool flag_cap(const char* cap) { return tigetflag(cap) > 0; }
+// One terminal's terminfo entry, kept for the capabilities made on demand.
+class TerminfoEntry {
+ public:
+  TerminfoEntry(TERMINAL* entry, int tty_fd) : entry_(entry) {
+    termios settings{};
+    speed_ = tty_fd >= 0 && ::tcgetattr(tty_fd, &settings) == 0
+                 ? static_cast<NCURSES_OSPEED>(cfgetospeed(&settings))
+                 : static_cast<NCURSES_OSPEED>(B38400);
+  }
+  ~TerminfoEntry() {
+    if (padding_screen() != nullptr)
+      del_curterm_sp(padding_screen(), entry_);
+    else
+      del_curterm(entry_);
+  }
+  TerminfoEntry(const TerminfoEntry&) = delete;
+  TerminfoEntry& operator=(const TerminfoEntry&) = delete;
+
+  const char* raw(const char* cap) const {
+    select();
+    const char* s = tigetstr(cap);
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+  }
+  // A capability string as the terminal must receive it: through tputs,
+  // which pads or drops the padding for this terminal at this speed.
+  std::string output(const char* s, int lines_affected = 1) const {
+    if (s == nullptr) return {};
+    select();
+    std::string out;
+    tputs_sink = &out;
+    if (padding_screen() != nullptr)
+      tputs_sp(padding_screen(), s, lines_affected, append_to_sink);
+    else
+      tputs(s, lines_affected, [](int c) { return append_to_sink(nullptr, c); });
+    tputs_sink = nullptr;
+    return out;
+  }
+  std::string text(const char* cap) const { return output(raw(cap)); }
+  std::string with_parameter(const char* cap, int p) const {
+    const char* s = raw(cap);
+    return s ? output(tiparm(s, p)) : std::string();
+  }
+  bool flag(const char* cap) const {
+    select();
+    return tigetflag(cap) > 0;
+  }
+  int number(const char* cap) const {
+    select();
+    return tigetnum(cap);
+  }
+
+ private:
+  void select() const {
+    if (padding_screen() != nullptr) set_curterm_sp(padding_screen(), entry_);
+    if (cur_term != entry_) set_curterm(entry_);
+    ospeed = speed_;
+  }
+
+  TERMINAL* entry_;
+  NCURSES_OSPEED speed_;
+};
 
 struct KeyCap {
   const char* cap;
@@ -36,65 +106,85 @@ constexpr KeyCap kKeyCaps[] = {
     {"kf11", kScanF11},  {"kf12", kScanF12},
 };
 
+// The capability that turns on each video mode alone, by bit number.
+constexpr const char* kModeCaps[] = {"bold", "smul", "rev", "blink"};
+
+std::string modes_only(const TerminfoEntry& entry, unsigned modes) {
+  if (modes == 0) return entry.text("sgr0");
+  if (const char* sgr = entry.raw("sgr")) {
+    // sgr's nine switches: standout, underline, reverse, blink, dim, bold,
+    // invisible, protected, alternate characters.
+    return entry.output(tiparm(sgr, 0, (modes & kUnderline) != 0, (modes & kReverse) != 0,
+                               (modes & kBlink) != 0, 0, (modes & kBold) != 0, 0, 0, 0));
+  }
+  std::string out = entry.text("sgr0");
+  for (unsigned bit = 0; bit < 4; ++bit)
+    if (modes & (1u << bit)) out += entry.text(kModeCaps[bit]);
+  return out;
+}
+
 }  // namespace
 
-bool load_terminal_caps(const std::string& term, TerminalCaps& caps, std::string& problem) {
+bool load_terminal_caps(const std::string& term, int tty_fd, TerminalCaps& caps,
+                        std::string& problem) {
   int status = 0;
-  if (setupterm(term.c_str(), -1, &status) != 0) {  // 0 is OK
+  TERMINAL* previous = cur_term;
+  if (setupterm(term.c_str(), tty_fd, &status) != OK) {
+    set_curterm(previous);
     problem = status == -1 ? "the terminfo database cannot be found"
                            : "no terminfo entry for this terminal type";
     return false;
   }
-  const std::string cup = text_cap("cup");
-  if (cup.empty()) {
-    del_curterm(cur_term);
+  auto entry = std::make_shared<TerminfoEntry>(cur_term, tty_fd);
+  const char* cup = entry->raw("cup");
+  if (cup == nullptr) {
     problem = "this terminal type cannot place the cursor";
     return false;
   }
 
   caps = TerminalCaps{};
   caps.name = term;
-  caps.alt_screen_on = text_cap("smcup");
-  caps.alt_screen_off = text_cap("rmcup");
-  caps.keypad_on = text_cap("smkx");
-  caps.keypad_off = text_cap("rmkx");
-  caps.attributes_off = text_cap("sgr0");
-  caps.bold_on = text_cap("bold");
-  caps.blink_on = text_cap("blink");
-  caps.cursor_shown = text_cap("cnorm");
-  caps.clear_all = text_cap("clear");
-  caps.ring = text_cap("bel");
-  caps.last_cell_scrolls = flag_cap("am") && !flag_cap("xenl");
+  caps.alt_screen_on = entry->text("smcup");
+  caps.alt_screen_off = entry->text("rmcup");
+  caps.keypad_on = entry->text("smkx");
+  caps.keypad_off = entry->text("rmkx");
+  caps.attributes_off = entry->text("sgr0");
+  caps.cursor_shown = entry->text("cnorm");
+  caps.clear_all = entry->output(entry->raw("clear"), kRows);
+  caps.clear_to_eol = entry->text("el");
+  caps.ring = entry->text("bel");
+  caps.last_cell_scrolls = entry->flag("am") && !entry->flag("xenl");
+  caps.clears_in_background = entry->flag("bce");
 
-  std::string setaf = text_cap("setaf");
-  std::string setab = text_cap("setab");
-  int colours = tigetnum("colors");
-  if (setaf.empty() || setab.empty() || colours < 8) colours = 0;
+  for (unsigned modes = 0; modes < kVideoModeSets; ++modes)
+    caps.modes_only[modes] = modes_only(*entry, modes);
+  for (unsigned bit = 0; bit < 4; ++bit) caps.mode_on[bit] = entry->text(kModeCaps[bit]);
+
+  int colours = entry->number("colors");
+  if (entry->raw("setaf") == nullptr || entry->raw("setab") == nullptr || colours < 8) colours = 0;
   caps.colours = colours;
   if (colours > 0) {
-    int count = colours >= 16 ? 16 : 8;
-    for (int i = 0; i < count; ++i) caps.foreground[i] = with_one_parameter(setaf, i);
-    for (int i = 0; i < 8; ++i) caps.background[i] = with_one_parameter(setab, i);
+    const int count = colours >= 16 ? 16 : 8;
+    for (int i = 0; i < count; ++i) caps.foreground[i] = entry->with_parameter("setaf", i);
+    for (int i = 0; i < 8; ++i) caps.background[i] = entry->with_parameter("setab", i);
   }
 
-  for (int row = 1; row <= kRows; ++row)
-    for (int col = 1; col <= kColumns; ++col) {
-      const char* s = tiparm(cup.c_str(), row - 1, col - 1);
-      caps.cursor_at[(row - 1) * kColumns + (col - 1)] = s ? s : "";
-    }
+  for (int n = 1; n < kColumns; ++n) caps.move_right[n] = entry->with_parameter("cuf", n);
+  if (const char* cuf1 = entry->raw("cuf1")) caps.move_right[1] = entry->output(cuf1);
+  if (entry->raw("ech") != nullptr)
+    for (int n = 1; n <= kColumns; ++n) caps.erase_cells[n] = entry->with_parameter("ech", n);
 
-  const std::string cuf = text_cap("cuf");
-  const std::string cuf1 = text_cap("cuf1");
-  for (int n = 1; n < kColumns; ++n) caps.move_right[n] = with_one_parameter(cuf, n);
-  if (!cuf1.empty()) caps.move_right[1] = cuf1;
+  const std::string address = cup;
+  caps.address = [entry, address](int col, int row) {
+    return entry->output(tiparm(address.c_str(), row - 1, col - 1));
+  };
 
   for (const KeyCap& k : kKeyCaps) {
-    std::string bytes = text_cap(k.cap);
+    const char* s = entry->raw(k.cap);
+    std::string bytes = s ? s : "";
     // Only escape sequences: a key that sends a plain byte stays that byte.
     if (bytes.size() >= 2 && bytes[0] == '\033') caps.keys.push_back({bytes, k.scan_code});
   }
-
-  del_curterm(cur_term);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/text_stream.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,10 +203,13 @@ TextStream::~TextStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::unique_ptr<TextStream> TextStream::open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<TextStream>(new TextStream(fd, {}));
+std::unique_ptr<TextStream> TextStream::open(const std::string& path, HostFile* failure) {
+  HostFile file = open_host_file(path);
+  if (file.fd < 0) {
+    if (failure) *failure = std::move(file);
+    return nullptr;
+  }
+  return std::unique_ptr<TextStream>(new TextStream(file.fd, {}));
 }
 
 std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
@@ -474,7 +476,7 @@ bool TextStream::seek(std::int64_t offset) {
 }
 
 long read_binary_prefix(const std::string& path, void* out, std::size_t size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_host_file(path).fd;
   if (fd < 0) return -1;
   std::size_t total = 0;
   auto* dst = static_cast<char*>(out);

@@ -16,14 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_file.h"
 #include "platform/page_buffer.h"
 
 namespace platform {
 
 class TextStream {
  public:
-  // Opens a file for reading; nullptr when it can't be opened.
-  static std::unique_ptr<TextStream> open(const std::string& path);
+  // Opens a regular file for reading, its name found in any case (see
+  // host_file.h); nullptr when it can't be opened, and then `failure`, when
+  // given, says which name failed and why.
+  static std::unique_ptr<TextStream> open(const std::string& path, HostFile* failure = nullptr);
   // A stream over bytes held in memory (tests, fuzzing).
   static std::unique_ptr<TextStream> from_bytes(const std::string& bytes);
 
@@ -147,8 +150,9 @@ class TextStream {
 // to run the plain path on the same machine; returns the earlier setting.
 bool use_vector_search(bool on);
 
-// Reads up to `size` bytes from the start of a binary file into out.
-// Returns the count read, or -1 when the file can't be opened.
+// Reads up to `size` bytes from the start of a regular file, its name found
+// in any case, into out. Returns the count read, or -1 when the file can't be
+// opened.
 long read_binary_prefix(const std::string& path, void* out, std::size_t size);
 
 }  // namespace platform

@@ -33,17 +33,6 @@ std::string transcript_page(const ScreenModel& screen, GlyphSet glyphs) {
   return out;
 }
 
-std::string screen_text(const ScreenModel& screen, GlyphSet glyphs) {
-  int last = kRows;
-  while (last > 0 && row_glyphs(screen, last, glyphs).empty()) --last;
-  std::string out;
-  for (int row = 1; row <= last; ++row) {
-    out += row_glyphs(screen, row, glyphs);
-    out += '\n';
-  }
-  return out;
-}
-
 bool write_all(int fd, const std::string& bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
 bool TranscriptKeys::write_page() {

@@ -18,10 +18,6 @@ namespace platform {
 // removed, each ended by "\n", then a line holding only a form feed.
 std::string transcript_page(const ScreenModel& screen, GlyphSet glyphs);
 
-// The rows up to the last one that isn't blank, glyph-mapped, trailing
-// blanks removed, each ended by "\n" (the screen left behind at exit).
-std::string screen_text(const ScreenModel& screen, GlyphSet glyphs);
-
 // Keys from a file descriptor, byte by byte (0 and a scan code stand for a
 // cursor or function key); the page is written before each wait. A signal
 // that ends the program throws ProgramExit{128 + n}, a page that can't be
@@ -48,10 +44,15 @@ class TranscriptKeys : public KeySource {
   bool ended_ = false;
 };
 
-// Nobody watches a transcript: the pause is skipped.
+// A pause is a wait like that for a key: its page is written, but nobody
+// watches a transcript, so the time itself is skipped.
 class TranscriptDelay : public Delay {
  public:
-  void wait_ms(int) override {}
+  explicit TranscriptDelay(TranscriptKeys& keys) : keys_(keys) {}
+  void wait_ms(int) override { keys_.write_page(); }
+
+ private:
+  TranscriptKeys& keys_;
 };
 
 // Writes all of `bytes` to fd; false when the descriptor fails.

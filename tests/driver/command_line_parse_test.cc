@@ -10,13 +10,6 @@
 namespace kestravo {
 namespace {
 
-// The program's table, and one row more: an option with a value, in the
-// slot of --version, as options such as a directory are added.
-constexpr OptionSpec kWithValue[] = {
-    {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
-    {"dir", 0, Option::kVersion, true},
-};
-
 struct Parsed {
   CommandLine line;
   std::vector<std::string> host;  // the host's words after the program's name
@@ -84,6 +77,8 @@ TEST(CommandLineParse, AnOptionWithAValueTakesItInEitherFormAndLeavesTheHostsWor
   };
   const Case cases[] = {
       {{"--dir", "/bbs/", "C"}, CommandAction::kRun, true, "/bbs/", {"C"}, ""},
+      {{"--dir", "/bbs/logs", "E=2"}, CommandAction::kRun, true, "/bbs/logs", {"E=2"}, ""},
+      {{"--dir=LOG=1/E=3", "L=2"}, CommandAction::kRun, true, "LOG=1/E=3", {"L=2"}, ""},
       {{"L=1", "--dir=/bbs/"}, CommandAction::kRun, true, "/bbs/", {"L=1"}, ""},
       {{"--dir="}, CommandAction::kRun, true, "", {}, ""},
       {{"--dir", "--help"}, CommandAction::kRun, true, "--help", {}, ""},
@@ -95,13 +90,13 @@ TEST(CommandLineParse, AnOptionWithAValueTakesItInEitherFormAndLeavesTheHostsWor
     std::string line;
     for (const std::string& a : c.args) line += " " + a;
     SCOPED_TRACE("kestravo" + line);
-    const Parsed p = parse(c.args, kWithValue);
+    const Parsed p = parse(c.args);
     EXPECT_EQ(p.line.action, c.action);
     EXPECT_EQ(p.host, c.host);
     EXPECT_EQ(p.line.problem, c.problem);
-    EXPECT_EQ(p.line.has(Option::kVersion), c.given);
+    EXPECT_EQ(p.line.has(Option::kDir), c.given);
     if (c.given) {
-      EXPECT_EQ(p.line.value(Option::kVersion), c.value);
+      EXPECT_EQ(p.line.value(Option::kDir), c.value);
     }
   }
 }
@@ -111,7 +106,7 @@ TEST(CommandLineParse, TheSynopsisIsTheUsagesFirstLines) {
   const std::string synopsis = usage_synopsis();
   EXPECT_EQ(usage.rfind(synopsis, 0), 0u);
   EXPECT_EQ(synopsis,
-            "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+            "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
             "       kestravo -h | --help | -V | --version\n");
 }
 

@@ -18,15 +18,11 @@
 
 namespace {
 
+using testing_support::numbered_log;
 using testing_support::row_text;
 using testing_support::ScratchDir;
 using testing_support::TestConsole;
 
-std::string log_of(int entries) {
-  std::string log;
-  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
-  return log;
-}
 
 // The run of the last start: a fresh one each time.
 std::unique_ptr<kestravo::RunState> last_run;
@@ -54,7 +50,7 @@ constexpr int kStoppedWithStatus1 = -2;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, log_of(6), log_of(2), log_of(3)); }
+  void SetUp() override { testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(2), numbered_log(3)); }
   void TearDown() override {
     platform::limit_block_takes(-1);
     if (last_run) kestravo::close_log(state().log);
@@ -117,7 +113,7 @@ TEST_F(StartupTest, ShowsInitializingWithOneDotPerEntry) {
 }
 
 TEST_F(StartupTest, IndexesEveryEntryOfALongLogWithOneDotEach) {
-  dir.write("logs/NETDAT1.LOG", log_of(60));
+  dir.write("logs/NETDAT1.LOG", numbered_log(60));
   ASSERT_EQ(start({"L=1", "E=60"}), 0);
   EXPECT_EQ(row_text(console.screen, 1), "Initializing..." + std::string(60, '.'));
   EXPECT_EQ(state().log.num_recs, 59);
@@ -148,23 +144,25 @@ TEST_P(TotalsProgress, WritesOneDotPerEntryAndEndsTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Logs, TotalsProgress,
     ::testing::Values(ProgressCase{"no_entry", "", "Calculating Totals..."},
-                      ProgressCase{"one_entry", log_of(1), "Calculating Totals...."},
-                      ProgressCase{"fifty_five_entries", log_of(55),
+                      ProgressCase{"one_entry", numbered_log(1), "Calculating Totals...."},
+                      ProgressCase{"fifty_five_entries", numbered_log(55),
                                    "Calculating Totals..." + std::string(55, '.')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, FirstStartRunsSetupAndWritesThreeLines) {
   ASSERT_FALSE(dir.exists("KESTRAVO.DAT"));
+  auto before = dir.snapshot();
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n32\n");
   EXPECT_STREQ(state().logdir, "logs/");
   EXPECT_EQ(state().netver, 32);
-  EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
+  before["KESTRAVO.DAT"] = "\nlogs/\n32\n";
+  EXPECT_EQ(dir.snapshot(), before);  // no file aside left
 }
 
 TEST_F(StartupTest, ExistingSettingsAreUsedWithoutSetup) {
   dir.write("KESTRAVO.DAT", "\nother/\n40\n");
-  dir.write("other/NETDAT0.LOG", log_of(3));
+  dir.write("other/NETDAT0.LOG", numbered_log(3));
   ASSERT_EQ(start({}), 0);
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nother/\n40\n");
   EXPECT_EQ(state().log.num_recs, 2);
@@ -235,7 +233,7 @@ class SettingsTest : public StartupTest, public ::testing::WithParamInterface<Se
 TEST_P(SettingsTest, ReadsDirectoryAndVersion) {
   const SettingsCase& c = GetParam();
   dir.write("KESTRAVO.DAT", c.settings);
-  dir.write(c.logdir + "NETDAT0.LOG", log_of(1));
+  dir.write(c.logdir + "NETDAT0.LOG", numbered_log(1));
   start({});
   EXPECT_EQ(std::string(state().logdir), c.logdir);
   EXPECT_EQ(state().netver, c.netver);
@@ -330,19 +328,16 @@ TEST_F(FatalTest, Error5ForAVersionAbove32767) {
   EXPECT_EQ(dir.read("KESTRAVO.DAT"), "\nlogs/\n-25536\n");
 }
 
-TEST_F(FatalTest, Error6WhenTheSettingsFileCannotBeWritten) {
-  dir.write("KESTRAVO.DAT.new/blocker", "");  // a directory in the way of the new file
-  expect_fatal({}, "ERROR (6): Cannot write KESTRAVO.DAT");
-}
-
 // The new file is written aside; when it cannot take the settings file's
-// place (a non-empty directory holds the name), it does not stay behind.
+// place (a non-empty directory holds the name), it does not stay behind,
+// and the settings serve this run.
 TEST_F(StartupTest, SetupWhoseRenameFailsLeavesNoFileAside) {
   std::remove("KESTRAVO.DAT");
   dir.write("KESTRAVO.DAT/keep", "kept");
-  start({"C"});
-  EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
-  EXPECT_EQ(dir.read("KESTRAVO.DAT/keep"), "kept");
+  const auto before = dir.snapshot();
+  EXPECT_EQ(start({"C"}), 0);
+  EXPECT_STREQ(state().logdir, "logs/");
+  EXPECT_EQ(dir.snapshot(), before);
 }
 
 TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
@@ -356,7 +351,7 @@ TEST_F(StartupTest, ErrorLineIsBlinkingLightRed) {
 TEST_F(StartupTest, ShortHostFilesReadAsZeros) {
   dir.write("CONFIG.DAT", testing_support::config_dat("logs/", "data/").substr(0, 130));
   dir.write("STATUS.DAT", testing_support::status_dat(32));
-  dir.write("logs/NETDAT0.LOG", log_of(1));
+  dir.write("logs/NETDAT0.LOG", numbered_log(1));
   ASSERT_EQ(start({}), 0);
   EXPECT_STREQ(state().logdir, "logs/");
   EXPECT_STREQ(state().datadir, "");
@@ -381,7 +376,7 @@ namespace {
 class StartWithoutAConsole : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::write_host(dir, "logs/", "data/", 32, log_of(6), log_of(55), log_of(3));
+    testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(55), numbered_log(3));
   }
   bool start_run(std::vector<std::string> args) {
     std::vector<std::string> all{"kestravo"};

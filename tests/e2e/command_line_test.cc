@@ -177,9 +177,10 @@ TEST(CommandLine, VersionPrintsTheVersionOnly) {
 
 TEST(CommandLine, HelpPrintsTheUsageAndTouchesNothing) {
   const std::string out = run_untouched({"--help"}, session_environment(), 0);
-  EXPECT_EQ(out.rfind("Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\r\n", 0), 0u);
+  EXPECT_EQ(out.rfind("Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\r\n", 0), 0u);
   for (const char* part : {"--version", "KESTRAVO.DAT", "CONFIG.DAT", "STATUS.DAT",
-                           "NETDATn.LOG", "PgDn (81) acts as Q", "Exit status"})
+                           "NETDATn.LOG", "PgDn (81) acts as Q", "Exit status", "--dir DIR",
+                           "in any case", "regular file", "this run only"})
     EXPECT_NE(out.find(part), std::string::npos) << part;
   EXPECT_EQ(out.find('\033'), std::string::npos);
 }
@@ -214,7 +215,7 @@ TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
 
 constexpr const char* kBanner = "     Thank you for using Kestravo 1.001.";
 constexpr const char* kSynopsis =
-    "Usage: kestravo [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
     "       kestravo -h | --help | -V | --version\n";
 constexpr const char* kStale = "ERROR (2): Cannot open NOWHERE/NETDAT0.LOG\n";
 constexpr const char* kFullDisk =
@@ -233,7 +234,7 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
     std::string out_text;
     std::string err;
   };
-  const std::string usage = "Usage: kestravo [--] [CONFIG | C]";
+  const std::string usage = "Usage: kestravo [--dir DIR] [--] [CONFIG | C]";
   const std::string version = "Kestravo 1.001\n";
   const Case cases[] = {
       {{"-h"}, Stream::kPipe, 0, Match::kStart, usage, ""},

@@ -24,10 +24,17 @@ std::vector<std::string> session_environment(const std::vector<std::string>& ext
 // builds; a test that passes never waits for it in full.
 constexpr int kPatienceMs = 15000;
 
+// Where the program's standard input comes from: the terminal, a file (by
+// its path), or a pipe that holds these bytes and then ends.
+struct KeyInput {
+  enum Kind { kTerminal, kFile, kPipe } kind = kTerminal;
+  std::string path_or_bytes;
+};
+
 class PtySession {
  public:
   PtySession(const std::vector<std::string>& args, const std::vector<std::string>& env,
-             int cols = 80, int rows = 25);
+             int cols = 80, int rows = 25, const KeyInput& keys = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -79,9 +86,10 @@ struct PipedRun {
   std::string err;
 };
 
-// Runs the program with pipes for standard input, output and error.
+// Runs the program with pipes for standard input, output and error;
+// `in_child`, when given, runs in the child just before the program.
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& input);
+                   const std::string& input, const std::function<void()>& in_child = nullptr);
 
 // The termios fields that matter, compared.
 bool same_settings(const termios& a, const termios& b);

@@ -76,7 +76,7 @@ bool same_settings(const termios& a, const termios& b) {
 }
 
 PtySession::PtySession(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       int cols, int rows)
+                       int cols, int rows, const KeyInput& keys)
     : screen_(cols, rows) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
@@ -87,6 +87,19 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::vector<s
   int events[2];
   int errors[2];
   if (::pipe(events) != 0 || ::pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  int key_input = -1;
+  if (keys.kind == KeyInput::kFile) {
+    key_input = ::open(keys.path_or_bytes.c_str(), O_RDONLY | O_CLOEXEC);
+  } else if (keys.kind == KeyInput::kPipe) {
+    // The bytes wait in the pipe, whose writing end is closed at once.
+    int p[2];
+    if (::pipe(p) != 0) throw std::runtime_error("pipe failed");
+    [[maybe_unused]] ssize_t n = ::write(p[1], keys.path_or_bytes.data(), keys.path_or_bytes.size());
+    ::close(p[1]);
+    key_input = p[0];
+  }
+  if (keys.kind != KeyInput::kTerminal && key_input < 0)
+    throw std::runtime_error("no key input");
 
   helper_ = ::fork();
   if (helper_ == 0) {
@@ -109,7 +122,7 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::vector<s
       char c;
       [[maybe_unused]] ssize_t n = ::read(go[0], &c, 1);
       ::close(go[0]);
-      ::dup2(slave_, 0);
+      ::dup2(key_input >= 0 ? key_input : slave_, 0);
       ::dup2(slave_, 1);
       ::dup2(errors[1], 2);
       ::close(slave_);
@@ -137,6 +150,7 @@ PtySession::PtySession(const std::vector<std::string>& args, const std::vector<s
       }
     }
   }
+  if (key_input >= 0) ::close(key_input);
   ::close(events[1]);
   ::close(errors[1]);
   events_ = events[0];
@@ -250,7 +264,7 @@ const std::string& PtySession::error_output() {
 }
 
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const std::string& input) {
+                   const std::string& input, const std::function<void()>& in_child) {
   int in[2];
   int out[2];
   int err[2];
@@ -262,6 +276,7 @@ PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (in_child) in_child();
     exec_program(args, env);
   }
   ::close(in[0]);

@@ -14,6 +14,8 @@ struct EmulatedCell {
   int bg = -1;
   bool bold = false;
   bool blink = false;
+  bool underline = false;
+  bool reverse = false;
 };
 
 class ScreenEmulator {
@@ -32,6 +34,11 @@ class ScreenEmulator {
   int find_row(const std::string& text) const;
   const EmulatedCell& cell(int col, int row) const;  // 1-based
   int bells() const { return bells_; }
+  // Where the cursor is, 1-based.
+  int cursor_col() const { return col_ + 1; }
+  int cursor_row() const { return row_ + 1; }
+  // How many rows of the screen in use contain text.
+  int count_rows(const std::string& text) const;
 
  private:
   using Grid = std::vector<std::vector<EmulatedCell>>;
@@ -43,6 +50,11 @@ class ScreenEmulator {
   void csi(const std::string& params, char final_byte);
   void sgr(const std::vector<int>& values);
   void clear(Grid& g);
+  EmulatedCell erased() const {
+    EmulatedCell c;
+    c.bg = pen_.bg;
+    return c;
+  }
 
   int cols_;
   int rows_;

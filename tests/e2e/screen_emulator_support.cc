@@ -36,6 +36,12 @@ std::string ScreenEmulator::row_of(const Grid& g, int r) const {
 std::string ScreenEmulator::row(int r) const { return row_of(grid(), r); }
 std::string ScreenEmulator::normal_row(int r) const { return row_of(main_, r); }
 
+int ScreenEmulator::count_rows(const std::string& text) const {
+  int count = 0;
+  for (int r = 1; r <= rows_; ++r) count += row(r).find(text) != std::string::npos;
+  return count;
+}
+
 int ScreenEmulator::find_row(const std::string& text) const {
   for (int r = 1; r <= rows_; ++r)
     if (row(r).find(text) != std::string::npos) return r;
@@ -76,18 +82,27 @@ void ScreenEmulator::sgr(const std::vector<int>& values) {
     pen_ = EmulatedCell{};
     return;
   }
-  for (int v : values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
     if (v == 0) pen_ = EmulatedCell{};
     else if (v == 1) pen_.bold = true;
     else if (v == 22) pen_.bold = false;
+    else if (v == 4) pen_.underline = true;
+    else if (v == 24) pen_.underline = false;
     else if (v == 5) pen_.blink = true;
     else if (v == 25) pen_.blink = false;
+    else if (v == 7) pen_.reverse = true;
+    else if (v == 27) pen_.reverse = false;
     else if (v >= 30 && v <= 37) pen_.fg = v - 30;
     else if (v == 39) pen_.fg = -1;
     else if (v >= 40 && v <= 47) pen_.bg = v - 40;
     else if (v == 49) pen_.bg = -1;
     else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
     else if (v >= 100 && v <= 107) pen_.bg = v - 100 + 8;
+    else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? pen_.fg : pen_.bg) = values[i + 2];  // a palette colour
+      i += 2;
+    }
   }
 }
 
@@ -131,17 +146,26 @@ void ScreenEmulator::csi(const std::string& params, char final_byte) {
       col_ = std::min(arg(1, 1), cols_) - 1;
       wrap_pending_ = false;
       break;
+    // Erased cells take the background in force, as on xterm.
     case 'J':
       if (values.empty() || values[0] == 0) {
-        for (int c = col_; c < cols_; ++c) grid()[row_][c] = EmulatedCell{};
+        for (int c = col_; c < cols_; ++c) grid()[row_][c] = erased();
         for (int r = row_ + 1; r < rows_; ++r)
-          for (EmulatedCell& c : grid()[r]) c = EmulatedCell{};
+          for (EmulatedCell& c : grid()[r]) c = erased();
       } else {
-        clear(grid());
+        for (auto& r : grid())
+          for (EmulatedCell& c : r) c = erased();
       }
       break;
     case 'K':
-      for (int c = col_; c < cols_; ++c) grid()[row_][c] = EmulatedCell{};
+      for (int c = col_; c < cols_; ++c) grid()[row_][c] = erased();
+      break;
+    case 'C':
+      col_ = std::min(col_ + arg(0, 1), cols_ - 1);
+      wrap_pending_ = false;
+      break;
+    case 'X':
+      for (int c = col_; c < std::min(cols_, col_ + arg(0, 1)); ++c) grid()[row_][c] = erased();
       break;
     case 'm':
       sgr(values);

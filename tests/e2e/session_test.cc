@@ -2,77 +2,43 @@
 // pane), on a scratch copy of the demo host.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
+
+#include "e2e/tmux_pane.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
-}
-
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/kestravo-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::copy(fs::path(KESTRAVO_SOURCE_DIR) / "demo", dir_, fs::copy_options::recursive);
-    socket_ = "kestravo-e2e-" + std::to_string(::getpid());
     // A plain shell records the exit status in a file: tmux may mark the pane
     // dead before it knows the status.
-    const std::string program = "cd " + shell_quoted(dir_) + " && " + shell_quoted(KESTRAVO_BINARY) +
-                                "; echo $? > exit-status";
-    tmux("-f /dev/null new-session -d -x 80 -y 25 -s s " + shell_quoted(program) +
-         " \\; set-option -t s remain-on-exit on");
-  }
-  void TearDown() override {
-    if (socket_.empty()) return;
-    tmux("kill-server");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    e2e::copy_demo_host(host_.path());
+    pane_ = std::make_unique<e2e::TmuxPane>(
+        host_.path(), e2e::shell_quoted(KESTRAVO_BINARY) + "; echo $? > exit-status");
   }
 
-  std::string tmux(const std::string& args) { return run_command("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
-  void type(const std::string& keys) { tmux("send-keys -t s -l " + shell_quoted(keys)); }
-  void enter() { tmux("send-keys -t s Enter"); }
-  std::string screen() { return tmux("capture-pane -p -t s"); }
-
-  // How long a screen or the end may take on a busy machine (a fatal stop
-  // alone pauses for 2 seconds).
-  static std::chrono::steady_clock::time_point later() {
-    return std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  void type(const std::string& keys) { pane_->type(keys); }
+  void enter() { pane_->press("Enter"); }
+  std::string screen() {
+    std::string text;
+    for (const std::string& row : pane_->rows()) text += row + "\n";
+    return text;
   }
 
   // Waits until the screen shows `text`; returns the screen.
   std::string wait_for(const std::string& text) {
     std::string shown;
-    for (const auto deadline = later(); std::chrono::steady_clock::now() < deadline;) {
-      shown = screen();
-      if (shown.find(text) != std::string::npos) return shown;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    if (e2e::wait_until([&] { return (shown = screen()).find(text) != std::string::npos; }))
+      return shown;
     ADD_FAILURE() << "never shown: " << text << "\n" << shown;
     return shown;
   }
@@ -80,7 +46,7 @@ class Session : public ::testing::Test {
   // The program's open descriptors of call logs.
   int open_logs() {
     // The pane runs a shell, whose one child is the program.
-    const std::string shell = std::to_string(std::stoi(tmux("display -p -t s '#{pane_pid}'")));
+    const std::string shell = std::to_string(pane_->shell_pid());
     std::string pid;
     if (FILE* f = std::fopen(("/proc/" + shell + "/task/" + shell + "/children").c_str(), "r")) {
       char buf[64] = "";
@@ -101,22 +67,16 @@ class Session : public ::testing::Test {
 
   // The program's exit status once it has ended, else "".
   std::string exit_status() {
-    const fs::path file = fs::path(dir_) / "exit-status";
-    for (const auto deadline = later(); std::chrono::steady_clock::now() < deadline;) {
-      std::string status;
-      if (FILE* f = std::fopen(file.c_str(), "r")) {
-        char buf[16] = "";
-        if (std::fgets(buf, sizeof buf, f)) status = buf;
-        std::fclose(f);
-      }
-      if (!status.empty() && status.back() == '\n') return status.substr(0, status.size() - 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return "";
+    std::string status;
+    e2e::wait_until([&] {
+      status = host_.read("exit-status");
+      return !status.empty() && status.back() == '\n';
+    });
+    return status.empty() ? status : status.substr(0, status.size() - 1);
   }
 
-  std::string dir_;
-  std::string socket_;
+  testing_support::ScratchDir host_;
+  std::unique_ptr<e2e::TmuxPane> pane_;
 };
 
 TEST_F(Session, EveryCommandOnTheDemoHost) {
@@ -180,7 +140,7 @@ TEST_F(Session, EveryCommandOnTheDemoHost) {
 
 TEST_F(Session, AMissingLogStopsWithStatus1) {
   wait_for("Analysis of NETDAT0.LOG entry number 1:");
-  fs::remove(fs::path(dir_) / "logs" / "NETDAT1.LOG");
+  fs::remove(fs::path(host_.path()) / "logs" / "NETDAT1.LOG");
   type("S1");
   enter();
   EXPECT_EQ(exit_status(), "1");

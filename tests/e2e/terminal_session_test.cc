@@ -37,6 +37,10 @@ class OnTheTerminal : public ::testing::Test {
     ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
     ASSERT_TRUE(s.screen().alternate());
   }
+  static void reach_prompt_without_alternate(PtySession& s) {
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    ASSERT_FALSE(s.screen().alternate());
+  }
   // The program ended with this exit status, and the terminal is as it was.
   static void expect_clean_exit(PtySession& s, int code) {
     const std::optional<int> status = s.wait_exit();
@@ -66,6 +70,117 @@ TEST_F(OnTheTerminal, QuitLeavesTheBannerAndTheSettingsAsTheyWere) {
   expect_clean_exit(s, 0);
   EXPECT_EQ(s.screen().normal_row(1), kBanner);
   EXPECT_EQ(s.error_output(), "");
+}
+
+// How often a byte sequence occurs in the program's output.
+int times(const std::string& output, const std::string& bytes) {
+  int n = 0;
+  for (std::size_t at = output.find(bytes); at != std::string::npos; at = output.find(bytes, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(OnTheTerminal, TheBannerKeepsItsColours) {
+  // The words keep the colour the prompt left in force, white; the name is
+  // light cyan, the '.' light grey.
+  struct Case {
+    const char* term;
+    int words_fg, name_fg;
+    bool bright_by_bold;
+  };
+  const Case cases[] = {
+      {"xterm-256color", 15, 14, false},
+      {"xterm", 7, 6, true},
+      {"linux", 7, 6, true},  // the same, without an alternate screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtySession s({}, session_environment({std::string("TERM=") + c.term}));
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    s.type("q");
+    expect_clean_exit(s, 0);
+    ASSERT_EQ(s.screen().normal_row(1), kBanner);
+    const int name = column_of(s, 1, "Kestravo");
+    const e2e::EmulatedCell& words = s.screen().cell(column_of(s, 1, "Thank"), 1);
+    const e2e::EmulatedCell& kestravo = s.screen().cell(name, 1);
+    const e2e::EmulatedCell& dot = s.screen().cell(name + 14, 1);
+    EXPECT_EQ(dot.glyph, ".");
+    EXPECT_EQ(words.fg, c.words_fg);
+    EXPECT_EQ(words.bold, c.bright_by_bold);
+    EXPECT_EQ(kestravo.fg, c.name_fg);
+    EXPECT_EQ(kestravo.bold, c.bright_by_bold);
+    EXPECT_EQ(dot.fg, 7);
+    EXPECT_FALSE(dot.bold);
+    EXPECT_EQ(kestravo.bg, 0);
+    // Nothing of the banner's colours is left in force for the shell.
+    const std::string after = s.output().substr(s.output().rfind('.'));
+    EXPECT_NE(after.find("\033[m"), std::string::npos) << "after the banner: " << after;
+  }
+}
+
+// The keys end before Q, with the screen on the terminal: the program
+// ends as after Q, and leaves the terminal as Q does.
+TEST_F(OnTheTerminal, KeyInputThatEndsLeavesTheTerminalAsQuitDoes) {
+  dir.write("keys.txt", "]M");
+  const std::string keys_file = dir.path() + "/keys.txt";
+  struct Case {
+    const char* name;
+    e2e::KeyInput keys;
+  };
+  const Case cases[] = {
+      {"/dev/null", {e2e::KeyInput::kFile, "/dev/null"}},
+      {"a pipe", {e2e::KeyInput::kPipe, "]"}},
+      {"a file of keys", {e2e::KeyInput::kFile, keys_file}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession s({}, session_environment(), 80, 25, c.keys);
+    expect_clean_exit(s, 0);
+    EXPECT_EQ(times(s.output(), "\033[?1049h"), 1) << "the alternate screen entered once";
+    EXPECT_EQ(times(s.output(), "\033[?1049l"), 1) << "and left once";
+    EXPECT_EQ(times(s.output(), "\033[?1h\033="), 1) << "keypad mode on";
+    EXPECT_EQ(times(s.output(), "\033[?1l\033>"), 1) << "and off";
+    EXPECT_LT(s.output().rfind("\033[?1h"), s.output().rfind("\033[?1049l"));
+    EXPECT_EQ(s.screen().normal_row(1), kBanner);
+    EXPECT_EQ(s.error_output(), "");
+  }
+}
+
+// Without an alternate screen, the program's screen is the terminal's own:
+// every way out leaves it there once, with the cursor on the line below.
+TEST_F(OnTheTerminal, WithoutAnAlternateScreenTheLastScreenStaysOnce) {
+  struct Case {
+    const char* term;
+    const char* way_out;
+    std::function<void(PtySession&)> act;
+    int status;
+    const char* last_row_text;  // the text of the last row that shows anything
+  };
+  const Case cases[] = {
+      {"linux", "Q", [](PtySession& s) { s.type("q"); }, 0, kBanner},
+      {"ansi", "Q", [](PtySession& s) { s.type("q"); }, 0, kBanner},
+      {"vt100", "Q", [](PtySession& s) { s.type("q"); }, 0, kBanner},
+      {"linux", "SIGINT", [](PtySession& s) { s.signal(SIGINT); }, 128 + SIGINT, kPrompt},
+      {"vt100", "Ctrl-C", [](PtySession& s) { s.type("\003"); }, 128 + SIGINT, kPrompt},
+      {"ansi", "SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }, 128 + SIGTERM, kPrompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + ", " + c.way_out);
+    PtySession s({}, session_environment({std::string("TERM=") + c.term}));
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    const std::string shown = s.screen().row(1);
+    c.act(s);
+    expect_clean_exit(s, c.status);
+    const int row = s.screen().find_row(c.last_row_text);
+    ASSERT_NE(row, 0) << s.screen().row(1) << "\n" << s.screen().row(2);
+    EXPECT_EQ(s.screen().count_rows(c.last_row_text), 1);
+    if (c.status != 0) {
+      EXPECT_EQ(s.screen().count_rows(shown), 1) << shown;
+    }
+    for (int r = row + 1; r <= 25; ++r) EXPECT_EQ(s.screen().row(r), "") << "row " << r;
+    EXPECT_EQ(s.screen().cursor_row(), row + 1);
+    EXPECT_EQ(s.screen().cursor_col(), 1);
+  }
 }
 
 TEST_F(OnTheTerminal, ThePromptInThePcPalette) {
@@ -155,6 +270,18 @@ TEST_F(OnTheTerminal, ACrashRestoresTheTerminalAndStillCrashes) {
   }
 }
 
+TEST_F(OnTheTerminal, ACrashWithoutAnAlternateScreenLeavesTheCursorBelowTheScreen) {
+  PtySession s({}, session_environment({"TERM=linux"}));
+  reach_prompt_without_alternate(s);
+  const int prompt_row = s.screen().find_row(kPrompt);
+  s.signal(SIGSEGV);
+  ASSERT_TRUE(s.wait_exit().has_value());
+  EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
+  EXPECT_EQ(s.screen().count_rows(kPrompt), 1);
+  EXPECT_EQ(s.screen().cursor_row(), prompt_row + 1);
+  EXPECT_EQ(s.screen().cursor_col(), 1);
+}
+
 TEST_F(OnTheTerminal, CtrlZSuspendsWithTheTerminalRestoredAndResumeRepaints) {
   PtySession s({}, session_environment());
   reach_prompt(s);
@@ -180,10 +307,31 @@ TEST_F(OnTheTerminal, ATooSmallTerminalShowsANoticeUntilThereIsRoom) {
   s.resize(70, 20);
   ASSERT_TRUE(s.wait_for_text("needs a terminal of 80 x 25 characters; this one is 70 x 20"));
   EXPECT_EQ(s.screen().find_row(kPrompt), 0);
+  // Keys typed at the notice are dropped: ] would move on to entry 2.
+  s.type("]");
+  EXPECT_TRUE(s.still_running_after(300));
   s.resize(100, 30);
   ASSERT_TRUE(s.wait_for_text(kPrompt));
+  EXPECT_NE(s.screen().find_row("entry number 1:"), 0);
   s.type("q");
   expect_clean_exit(s, 0);
+}
+
+TEST_F(OnTheTerminal, ASignalAtATooSmallTerminalStillLeavesTheLastScreen) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    PtySession s({}, session_environment({std::string("TERM=") + term}));
+    ASSERT_TRUE(s.wait_for_text(kPrompt)) << s.output();
+    s.resize(70, 20);
+    ASSERT_TRUE(s.wait_for_text("this one is 70 x 20"));
+    s.signal(SIGTERM);
+    expect_clean_exit(s, 128 + SIGTERM);
+    // Its 20 rows and the line below fill the 20 rows of the terminal: the
+    // top row has scrolled away.
+    EXPECT_EQ(s.screen().count_rows(kPrompt), 1);
+    EXPECT_EQ(s.screen().cursor_row(), 20);
+    EXPECT_EQ(s.screen().row(20), "");
+  }
 }
 
 TEST_F(OnTheTerminal, AVanishedTerminalEndsTheProgramAtOnce) {
@@ -211,6 +359,20 @@ TEST(OnTheTerminalWithoutAHost, AFatalErrorStaysVisibleAndEndsWithStatusOne) {
   EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
   EXPECT_EQ(s.screen().normal_row(1), kBanner);
   EXPECT_EQ(s.error_output(), "ERROR (3): Cannot open CONFIG.DAT\n");
+}
+
+TEST(OnTheTerminalWithoutAHost, AFatalErrorWithoutAnAlternateScreenLeavesTheBannerOnce) {
+  testing_support::ScratchDir empty;
+  PtySession s({}, session_environment({"TERM=linux"}));
+  ASSERT_TRUE(s.wait_for_text("ERROR (3): Cannot open CONFIG.DAT")) << s.output();
+  const std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(s.screen().row(1), kBanner);
+  EXPECT_EQ(s.screen().count_rows("Thank you"), 1);
+  EXPECT_EQ(s.screen().count_rows("ERROR"), 0);  // the banner's screen replaced it
+  EXPECT_EQ(s.screen().cursor_row(), 2);
+  EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
 }
 
 TEST(OnTheTerminalWithoutAHost, BytesFromTheSettingsNeverActOnTheTerminal) {

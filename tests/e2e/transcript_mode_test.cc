@@ -83,8 +83,13 @@ TEST(TranscriptWithoutAHost, AFatalErrorIsItsLineOnStandardErrorAndStatusOne) {
   const e2e::PipedRun run = e2e::run_piped({}, e2e::session_environment(), "");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
   EXPECT_EQ(run.err, "ERROR (3): Cannot open CONFIG.DAT\n");
+  // The pause is a wait: the error's screen is a page, before the banner's.
   const auto pages = pages_of(run.out);
-  ASSERT_FALSE(pages.empty());
+  ASSERT_EQ(pages.size(), 2u) << run.out;
+  bool error_shown = false;
+  for (const std::string& row : pages.front())
+    error_shown = error_shown || row.find("ERROR (3): Cannot open CONFIG.DAT") != std::string::npos;
+  EXPECT_TRUE(error_shown) << run.out;
   EXPECT_EQ(pages.back().front(), kBanner);
 }
 

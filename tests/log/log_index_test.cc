@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ using EntryIndexFile = log_fixture::LogTest;
 // the end of the file would.
 TEST_F(EntryIndexFile, ReadErrorEndsTheIndexing) {
   testing_support::ScratchDir dir;
-  dir.write("logs/NETDAT0.LOG/placeholder", "");
+  // A regular file whose every read fails: this process's memory at offset 0.
+  std::filesystem::create_directory("logs");
+  std::filesystem::create_symlink("/proc/self/mem", "logs/NETDAT0.LOG");
   log.lognum = 0;
   ASSERT_TRUE(kestravo::open_log(log, "logs/"));
   kestravo::get_file_positions(log, [this] { ++found; });

@@ -26,7 +26,11 @@ void write_text(ScreenModel& screen, int col, int row, const std::string& text) 
 TEST(AttributeSequence, PcColoursOnSixteenAndEightColourTerminals) {
   const platform::TerminalCaps xterm256 = testing_support::terminfo_caps("xterm-256color");
   const platform::TerminalCaps xterm = testing_support::terminfo_caps("xterm");
+  // Attributes off alone, or composed with bold and blink by the sgr.
   const std::string off = "\033(B\033[m";
+  const std::string bold = "\033(B\033[0;1m";
+  const std::string blink = "\033(B\033[0;5m";
+  const std::string bold_blink = "\033(B\033[0;1;5m";
   struct Case {
     unsigned char attr;
     std::string on_256;
@@ -38,14 +42,14 @@ TEST(AttributeSequence, PcColoursOnSixteenAndEightColourTerminals) {
       {0x01, off + "\033[34m\033[40m", off + "\033[34m\033[40m"},
       {0x04, off + "\033[31m\033[40m", off + "\033[31m\033[40m"},
       {0x06, off + "\033[33m\033[40m", off + "\033[33m\033[40m"},
-      {0x08, off + "\033[90m\033[40m", off + "\033[1m\033[30m\033[40m"},
-      {0x0E, off + "\033[93m\033[40m", off + "\033[1m\033[33m\033[40m"},
-      {0x0B, off + "\033[96m\033[40m", off + "\033[1m\033[36m\033[40m"},
-      {0x0F, off + "\033[97m\033[40m", off + "\033[1m\033[37m\033[40m"},
-      {0x1F, off + "\033[97m\033[44m", off + "\033[1m\033[37m\033[44m"},
+      {0x08, off + "\033[90m\033[40m", bold + "\033[30m\033[40m"},
+      {0x0E, off + "\033[93m\033[40m", bold + "\033[33m\033[40m"},
+      {0x0B, off + "\033[96m\033[40m", bold + "\033[36m\033[40m"},
+      {0x0F, off + "\033[97m\033[40m", bold + "\033[37m\033[40m"},
+      {0x1F, off + "\033[97m\033[44m", bold + "\033[37m\033[44m"},
       {0x63, off + "\033[36m\033[43m", off + "\033[36m\033[43m"},
-      {0x8C, off + "\033[5m\033[91m\033[40m", off + "\033[1m\033[5m\033[31m\033[40m"},
-      {0xF2, off + "\033[5m\033[32m\033[47m", off + "\033[5m\033[32m\033[47m"},
+      {0x8C, blink + "\033[91m\033[40m", bold_blink + "\033[31m\033[40m"},
+      {0xF2, blink + "\033[32m\033[47m", blink + "\033[32m\033[47m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.attr));
@@ -64,12 +68,59 @@ TEST(AttributeSequence, EveryAttributeLooksDifferentOnBothTerminals) {
   }
 }
 
+// Without colours the PC colours become video attributes, composed by the
+// terminal's own sgr: headings, labels, values and the prompt stay apart.
+TEST(AttributeSequence, TerminalsWithoutColoursShowVideoAttributes) {
+  const platform::TerminalCaps vt100 = testing_support::terminfo_caps("vt100");
+  const platform::TerminalCaps mono = testing_support::terminfo_caps("xterm-mono");
+  struct Case {
+    unsigned char attr;
+    std::string on_vt100;
+    std::string on_mono;  // no sgr and no blink there
+  };
+  const Case cases[] = {
+      {0x0F, "\033[0;1;4m\017", "\033[m\033[1m\033[4m"},  // white headings
+      {0x0E, "\033[0;4m\017", "\033[m\033[4m"},            // yellow sub-headings, prompt
+      {0x0C, "\033[0;1m\017", "\033[m\033[1m"},            // light red values
+      {0x0B, "\033[m\017", "\033[m"},                       // light cyan labels
+      {0x07, "\033[m\017", "\033[m"},
+      {0x17, "\033[0;7m\017", "\033[m\033[7m"},            // a background shows reversed
+      {0x8C, "\033[0;1;5m\017", "\033[m\033[1m\033[7m"},  // blinking, or reversed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    EXPECT_EQ(platform::attribute_sequence(vt100, c.attr), c.on_vt100);
+    EXPECT_EQ(platform::attribute_sequence(mono, c.attr), c.on_mono);
+  }
+  std::set<std::string> kinds;
+  for (unsigned char attr : {0x0F, 0x0E, 0x0C, 0x0B}) kinds.insert(platform::attribute_sequence(vt100, attr));
+  EXPECT_EQ(kinds.size(), 4u);
+}
+
+TEST(ScreenInColour, RowsUpToTheLastThatHoldsACharacterInTheirColours) {
+  const platform::TerminalCaps caps = testing_support::marker_caps();
+  ScreenModel screen;
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kUtf8), "");
+  screen.set_attr(0x0F);
+  write_text(screen, 1, 1, "     Thank you for using ");
+  screen.set_attr(0x0B);
+  write_text(screen, 26, 1, "Kestravo 1.001");
+  screen.set_attr(0x07);
+  write_text(screen, 40, 1, ".");
+  // The leading blanks take the colours of the first word.
+  const std::string banner = "{0}{f15}{g0}     Thank you for using {f14}Kestravo 1.001{f7}.{0}\n";
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kUtf8), banner);
+  write_text(screen, 2, 4, "\xB3");
+  EXPECT_EQ(platform::screen_in_colour(caps, screen, GlyphSet::kAscii),
+            banner + "\n\n{0}{f7}{g0} |{0}\n");
+}
+
 // The bytes of a full repaint of a blank screen on the marker terminal.
 std::string blank_repaint() {
-  std::string out = "{0}{C}";
+  // The clear leaves the cursor at 1,1.
+  std::string out = "{0}{C}{0}{f7}{g0}";
   for (int row = 1; row <= platform::kRows; ++row) {
-    out += "<1," + std::to_string(row) + ">";
-    if (row == 1) out += "{0}{f7}{g0}";
+    if (row > 1) out += "<1," + std::to_string(row) + ">";
     out += std::string(platform::kColumns, ' ');
   }
   return out + "<1,1>";
@@ -273,8 +324,8 @@ class MarkerTerminal {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const char c = bytes[i];
-      if (c == '<' || c == '(' || c == '{') {
-        const char close = c == '<' ? '>' : c == '(' ? ')' : '}';
+      if (c == '<' || c == '(' || c == '{' || c == '[') {
+        const char close = c == '<' ? '>' : c == '(' ? ')' : c == '[' ? ']' : '}';
         const std::size_t end = bytes.find(close, i);
         ASSERT_NE(end, std::string::npos);
         control(c, bytes.substr(i + 1, end - i - 1));
@@ -298,12 +349,19 @@ class MarkerTerminal {
       std::sscanf(body.c_str(), "%d,%d", &col_, &row_);
     } else if (kind == '(') {
       col_ += std::atoi(body.c_str() + 1);
+    } else if (kind == '[') {
+      erase(std::atoi(body.c_str()));
+    } else if (body == "E") {
+      erase(platform::kColumns + 1 - col_);
     } else if (body == "0") {
       pen_ = Look{};
     } else if (body == "k") {
       pen_.blink = true;
     } else if (body == "C") {
-      for (auto& r : cells_) r.fill(Look{});
+      // Clearing fills with the background in force where the terminal
+      // does so, and homes the cursor.
+      for (auto& r : cells_) r.fill(blank());
+      col_ = row_ = 1;
     } else if (body[0] == 'f') {
       pen_.fg = std::atoi(body.c_str() + 1);
     } else if (body[0] == 'g') {
@@ -311,6 +369,16 @@ class MarkerTerminal {
     }
   }
 
+  Look blank() const { return Look{' ', -1, fills_ ? pen_.bg : -1, false}; }
+  void erase(int n) {
+    ASSERT_GE(col_, 1) << "an erase where the cursor is unknown";
+    for (int c = col_; c < col_ + n && c <= platform::kColumns; ++c) cells_[row_ - 1][c - 1] = blank();
+  }
+
+ public:
+  bool fills_ = false;
+
+ private:
   std::array<std::array<Look, platform::kColumns>, platform::kRows> cells_{};
   int col_ = 0;
   int row_ = 0;
@@ -329,11 +397,16 @@ bool looks_alike(const MarkerTerminal::Look& shown, const MarkerTerminal::Look& 
   return shown == wanted;
 }
 
-TEST(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
-  const platform::TerminalCaps caps = testing_support::marker_caps();
+class RendererAgainstATerminal : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
+  const bool erasing = GetParam();
+  const platform::TerminalCaps caps =
+      erasing ? testing_support::erasing_marker_caps() : testing_support::marker_caps();
   FrameRenderer renderer(caps, GlyphSet::kAscii);
   ScreenModel screen;
   MarkerTerminal terminal;
+  terminal.fills_ = erasing;
   std::mt19937 random(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int frame = 0; frame < 300; ++frame) {
@@ -355,7 +428,7 @@ TEST(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
             // those that look like the markers.
             int b = pick(0, 3) == 0 ? pick(0, 255) : pick('a', 'z');
             if (b == 0x07 || b == 0x08 || b == 0x0A || b == 0x0D ||
-                std::strchr("<({", platform::cp437_ascii(static_cast<unsigned char>(b))))
+                std::strchr("<({[", platform::cp437_ascii(static_cast<unsigned char>(b))))
               b = '#';
             screen.put_char(static_cast<unsigned char>(b));
           }
@@ -370,6 +443,87 @@ TEST(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
     ASSERT_EQ(terminal.col(), screen.col()) << "frame " << frame;
     ASSERT_EQ(terminal.row(), screen.row()) << "frame " << frame;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClearingAndErasing, RendererAgainstATerminal, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FillsWithTheBackground" : "WritesEveryBlank";
+                         });
+
+}  // namespace
+
+namespace {
+
+// Where clearing fills with the background in force and the terminal can
+// blank the rest of a row and n cells.
+class ErasingRenderer : public ::testing::Test {
+ protected:
+  platform::TerminalCaps caps = testing_support::erasing_marker_caps();
+  FrameRenderer renderer{caps, GlyphSet::kAscii};
+  ScreenModel screen;
+};
+
+TEST_F(ErasingRenderer, AClearedScreenNeedsNoBlanksWritten) {
+  // The screen's black first, then the clear, which homes the cursor.
+  EXPECT_EQ(renderer.update(screen), "{0}{f7}{g0}{C}");
+  write_text(screen, 5, 2, "Hi");
+  EXPECT_EQ(renderer.update(screen), "<5,2>Hi");
+}
+
+TEST_F(ErasingRenderer, BlanksGoByEraseWhereThatIsShorter) {
+  write_text(screen, 1, 3, std::string(40, 'a') + std::string(19, ' ') + "bb");
+  write_text(screen, 1, 5, "HelloXworld");
+  renderer.update(screen);
+  screen.move_to(6, 5);
+  screen.clear_to_eol();
+  EXPECT_EQ(renderer.update(screen), "<6,5>{E}");
+  // The blanks that follow are erased with them, in one control.
+  write_text(screen, 1, 3, std::string(40, ' '));
+  screen.move_to(6, 5);
+  EXPECT_EQ(renderer.update(screen), "<1,3>[59]<6,5>");
+  // A single blank is written, not erased.
+  write_text(screen, 60, 3, " ");
+  screen.move_to(6, 5);
+  EXPECT_EQ(renderer.update(screen), "<60,3> <6,5>");
+}
+
+TEST_F(ErasingRenderer, AChangeDearerThanAClearAndRedrawIsAClearAndRedraw) {
+  for (int row = 1; row <= platform::kRows; ++row) write_text(screen, 1, row, std::string(60, 'x'));
+  renderer.update(screen);
+  screen.clear();
+  write_text(screen, 6, 1, "Thank you");
+  screen.move_to(1, 2);
+  EXPECT_EQ(renderer.update(screen), "{0}{f7}{g0}{C}(+5)Thank you<1,2>");
+}
+
+TEST(RendererLeavingBelow, TheCursorGoesToTheLineBelowWhatIsShown) {
+  const platform::TerminalCaps caps = testing_support::erasing_marker_caps();
+  struct Case {
+    const char* name;
+    int last_row;        // the last row that shows anything
+    int cursor_row;      // where the model's cursor is, column 1
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the cursor is there already", 1, 2, "{0}"},
+      {"below the last row", 3, 20, "{0}<1,4>"},
+      {"the screen is full: a new line", 25, 10, "{0}<1,25>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameRenderer renderer(caps, GlyphSet::kAscii);
+    ScreenModel screen;
+    write_text(screen, 6, 1, "Thank you");
+    write_text(screen, 1, c.last_row, "last");
+    screen.move_to(1, c.cursor_row);
+    renderer.update(screen);
+    EXPECT_EQ(renderer.leave_below(), c.bytes);
+  }
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  ScreenModel screen;
+  renderer.set_terminal_size(70, 20);
+  renderer.update(screen);
+  EXPECT_EQ(renderer.leave_below(), "{0}\r\n");  // after the notice's line
 }
 
 }  // namespace

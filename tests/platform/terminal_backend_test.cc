@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/terminal_fixtures.h"
 
@@ -110,6 +113,51 @@ TEST_F(Backend, ThePauseBringsTheTerminalUpToDate) {
   backend.wait_ms(20);
   const std::string drawn = output();
   EXPECT_NE(drawn.find("Z"), std::string::npos);
+}
+
+// Keys from a pipe end while the terminal is still there: the terminal is
+// restored and the screen left on it, as after Q.
+TEST_F(Backend, KeysThatEndLeaveTheTerminalAlive) {
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::write(keys[1], "]", 1), 1);
+  ::close(keys[1]);
+  TerminalBackend backend(caps, GlyphSet::kUtf8, screen, keys[0], slave);
+  backend.enter();
+  EXPECT_EQ(backend.read_key(), ']');
+  EXPECT_EQ(backend.read_key(), platform::kEndOfInput);
+  screen.move_to(1, 1);
+  for (char c : std::string("Bye")) screen.put_char(static_cast<unsigned char>(c));
+  output();
+  backend.finish();
+  const std::string left = output();
+  EXPECT_NE(left.find(caps.keypad_off + caps.alt_screen_off), std::string::npos) << left;
+  EXPECT_NE(left.find("Bye"), std::string::npos) << left;
+  ::close(keys[0]);
+}
+
+TEST_F(Backend, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+  TerminalBackend backend(caps, GlyphSet::kUtf8, screen, slave, slave);
+  winsize small{};
+  small.ws_col = 60;
+  small.ws_row = 20;
+  ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &small), 0);
+  backend.enter();  // takes the size
+  type("]]");
+  // While the backend waits, the terminal grows and then a key comes. The
+  // test process leads no session, so it signals the resize itself.
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    winsize room{};
+    room.ws_col = 80;
+    room.ws_row = 25;
+    ::ioctl(master, TIOCSWINSZ, &room);
+    ::kill(::getpid(), SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    type("q");
+  });
+  EXPECT_EQ(backend.read_key(), 'q');
+  user.join();
 }
 
 TEST_F(Backend, AVanishedTerminalEndsTheInput) {

@@ -125,9 +125,9 @@ TEST(TextStream, MissingFileDoesNotOpen) {
 }
 
 TEST(TextStream, AFailedReadActsAsTheEnd) {
-  testing_support::ScratchDir dir;
-  dir.write("sub/x", "");
-  auto s = TextStream::open("sub");  // a directory opens, but cannot be read
+  // A regular file whose every read fails: the memory of this process, read
+  // at offset 0, which is never mapped.
+  auto s = TextStream::open("/proc/self/mem");
   ASSERT_TRUE(s);
   char buf[81];
   EXPECT_EQ(s->read_line(buf, 80), 0u);
@@ -148,9 +148,8 @@ TEST(TextStream, CountsTheBlocksItReads) {
 }
 
 TEST(TextStream, AFailedReadEndsALineStartSearch) {
-  testing_support::ScratchDir dir;
-  dir.write("sub/x", "");
-  auto s = TextStream::open("sub");
+  // A regular file whose every read fails: this process's memory at offset 0.
+  auto s = TextStream::open("/proc/self/mem");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->skip_to_line_starting('=', 81), -1);
   EXPECT_TRUE(s->failed());
@@ -159,9 +158,11 @@ TEST(TextStream, AFailedReadEndsALineStartSearch) {
 
 // A termination signal that arrives while an endless file is read ends the
 // read at its next block the way the program ends on a signal, by throwing
-// ProgramExit{128 + n}. Each case runs in a child process (the flag, once
-// noted, stays for the process); an alarm kills a child whose read never
-// looks at the flag.
+// ProgramExit{128 + n}. The file is a sparse terabyte of zeros, endless for
+// the time a test runs (a device such as /dev/zero is no regular file, and
+// does not open). Each case runs in a child process (the flag, once noted,
+// stays for the process); an alarm kills a child whose read never looks at
+// the flag.
 struct EndlessRead {
   const char* name;
   std::function<void(TextStream&)> read;
@@ -182,7 +183,7 @@ void read_until_signalled(const EndlessRead& c, int sig) {
   itimerspec when{};
   when.it_value.tv_nsec = 50 * 1000 * 1000;
   if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(2);
-  auto s = TextStream::open("/dev/zero");
+  auto s = TextStream::open("endless.log");
   if (!s) ::_exit(3);
   try {
     ::timer_settime(timer, 0, &when, nullptr);
@@ -193,6 +194,9 @@ void read_until_signalled(const EndlessRead& c, int sig) {
 }
 
 TEST_P(SignalDuringARead, EndsTheProgramAtTheNextBlock) {
+  testing_support::ScratchDir dir;
+  dir.write("endless.log", "");
+  ASSERT_EQ(::truncate("endless.log", std::int64_t{1} << 40), 0);
   EXPECT_EXIT(read_until_signalled(GetParam(), SIGINT), ::testing::ExitedWithCode(130), "");
   EXPECT_EXIT(read_until_signalled(GetParam(), SIGTERM), ::testing::ExitedWithCode(143), "");
 }

@@ -47,15 +47,6 @@ TEST(TranscriptPage, GlyphsFollowTheLocale) {
   EXPECT_EQ(platform::transcript_page(screen, GlyphSet::kAscii), page_of("+=+ o\n"));
 }
 
-TEST(ScreenText, RowsUpToTheLastNonBlankOne) {
-  ScreenModel screen;
-  EXPECT_EQ(platform::screen_text(screen, GlyphSet::kUtf8), "");
-  write_text(screen, 1, 1, "     Thank you");
-  EXPECT_EQ(platform::screen_text(screen, GlyphSet::kUtf8), "     Thank you\n");
-  write_text(screen, 2, 4, "\xB3");
-  EXPECT_EQ(platform::screen_text(screen, GlyphSet::kAscii), "     Thank you\n\n\n |\n");
-}
-
 class Pipe {
  public:
   Pipe() { EXPECT_EQ(::pipe(fds_), 0); }

@@ -42,6 +42,19 @@ std::string ScratchDir::read(const std::string& name) const {
 
 bool ScratchDir::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
 
+std::map<std::string, std::string> ScratchDir::snapshot() const {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(path_)) {
+    const std::string name = e.path().lexically_relative(path_).string();
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_symlink(st)) entries[name] = "-> " + fs::read_symlink(e.path()).string();
+    else if (fs::is_directory(st)) entries[name] = "/";
+    else if (fs::is_regular_file(st)) entries[name] = read(name);
+    else entries[name] = "?";
+  }
+  return entries;
+}
+
 std::string config_dat(const std::string& logdir, const std::string& datadir) {
   std::string bytes(285, '\0');
   bytes.replace(123, std::min<std::size_t>(logdir.size(), 81), logdir.substr(0, 81));
@@ -54,6 +67,12 @@ std::string status_dat(std::uint16_t version) {
   bytes[102] = static_cast<char>(version & 0xFF);
   bytes[103] = static_cast<char>(version >> 8);
   return bytes;
+}
+
+std::string numbered_log(int entries) {
+  std::string log;
+  for (int i = 1; i <= entries; ++i) log += "=entry " + std::to_string(i) + "\r\n";
+  return log;
 }
 
 void write_host(const ScratchDir& dir, const std::string& logdir, const std::string& datadir,

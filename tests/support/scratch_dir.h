@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -19,6 +20,10 @@ class ScratchDir {
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // Every entry below the directory, by its relative path: a file's bytes,
+  // a symbolic link as "-> target", a directory as "/", anything else as
+  // "?". Two snapshots are equal when nothing was written, added or left.
+  std::map<std::string, std::string> snapshot() const;
 
  private:
   std::string path_;
@@ -29,6 +34,9 @@ class ScratchDir {
 std::string config_dat(const std::string& logdir, const std::string& datadir);
 // The bytes of a STATUS.DAT prefix holding this network software version.
 std::string status_dat(std::uint16_t version);
+
+// A log of this many entries, each a line "=entry k" ending in CR LF.
+std::string numbered_log(int entries);
 
 // Lays out a host: CONFIG.DAT naming logdir and datadir, STATUS.DAT with the
 // version in datadir, and the log texts as NETDAT0.LOG ... in logdir.

@@ -57,7 +57,11 @@ int run_with_keys(TestConsole& console, std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return kestravo::run_program(static_cast<int>(all.size()), argv.data(), console.fatal_message);
+  kestravo::RunNotes notes;
+  const int status = kestravo::run_program(static_cast<int>(all.size()), argv.data(), notes);
+  console.fatal_message = notes.fatal_message;
+  console.settings_not_saved = notes.settings_not_saved;
+  return status;
 }
 
 }  // namespace testing_support

@@ -62,6 +62,8 @@ class TestConsole {
   RecordingDelay delay;
   // The message of the last run's fatal stop; empty when none.
   std::string fatal_message;
+  // Why the last run's settings were not saved; empty when they were.
+  std::string settings_not_saved;
 
  private:
   kestravo::Console console_;
