@@ -333,7 +333,7 @@ int TextStream::read_char_searching() {
   return skip_line(1);
 }
 
-std::size_t TextStream::read_line(char* buf, std::size_t max_chars) {
+std::size_t TextStream::read_line_searching(char* buf, std::size_t max_chars) {
   int first;
   return read(buf, max_chars, first);
 }

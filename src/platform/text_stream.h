@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +39,16 @@ class TextStream {
   // bytes, stopping after a newline, and terminates the text. Returns the
   // count read. A read that finds no character at all leaves buf unchanged
   // and returns 0; meeting the end of the file sets eof().
-  std::size_t read_line(char* buf, std::size_t max_chars);
+  std::size_t read_line(char* buf, std::size_t max_chars) {
+    // Most reads are plain characters of the block: copied at once.
+    if (next_control_ >= pos_ && next_control_ - pos_ >= max_chars && max_chars > 0) {
+      std::memcpy(buf, buf_.data() + pos_, max_chars);
+      buf[max_chars] = '\0';
+      pos_ += max_chars;
+      return max_chars;
+    }
+    return read_line_searching(buf, max_chars);
+  }
 
   // The same read as read_line(buf, max_chars) without keeping the text:
   // returns its first character (0 to 255), or -1 when it found none.
@@ -113,6 +123,7 @@ class TextStream {
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();
+  std::size_t read_line_searching(char* buf, std::size_t max_chars);
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
   // Searches the watched bytes of this block from where the watch stands,
