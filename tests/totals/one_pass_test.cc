@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // What a parse kept, field by field: the counts and what they cover.
 std::string describe(const kestravo::net_struct& r) {
   std::ostringstream o;
@@ -139,8 +141,8 @@ std::vector<PassCase> cases() {
   while (many.size() < 300000) many += demo;
   all.push_back({"demo_log_repeated_across_blocks", many});
   all.push_back({"drawn_kinds_and_controls",
-                 drawn(300000, std::string("=-!+123456789SMR \n\n\r\0x", 24), 7)});
-  all.push_back({"drawn_entry_lines", drawn(200000, std::string("=\n\n\n-!M+9S1a\r", 13), 11)});
+                 drawn(300000, "=-!+123456789SMR \n\n\r\0x"s, 7)});
+  all.push_back({"drawn_entry_lines", drawn(200000, "=\n\n\n-!M+9S1a\r"s, 11)});
   all.push_back({"a_parse_past_many_starts_and_its_block", line_read_across_starts(150000)});
   // The carriage returns in front of an entry's '=' end one block, its '='
   // begins the next.
