@@ -11,7 +11,7 @@ namespace {
 // The stream's watch and block hook last as long as the pass, however it ends.
 class PassScope {
  public:
-  PassScope(platform::TextStream& stream, std::vector<std::int64_t>& starts, const BlockRead& block)
+  PassScope(platform::TextStream& stream, platform::OffsetList& starts, const BlockRead& block)
       : stream_(stream) {
     stream_.watch_line_starts('=', kEntryPieceChars, starts);
     stream_.on_each_block(block);

@@ -374,8 +374,7 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
   }
 }
 
-void TextStream::watch_line_starts(char first, std::size_t piece_chars,
-                                   std::vector<std::int64_t>& starts) {
+void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts) {
   watch_ = std::make_unique<Watch>(
       Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell()});
 }

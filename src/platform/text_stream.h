@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/offset_list.h"
 #include "platform/page_buffer.h"
 
 namespace platform {
@@ -72,7 +73,7 @@ class TextStream {
   // meanwhile: each block is searched from where the watch stands before it
   // is left. While it watches, a seek goes only to offsets the watch has
   // passed. A Ctrl-Z or the end of the file ends the watch.
-  void watch_line_starts(char first, std::size_t piece_chars, std::vector<std::int64_t>& starts);
+  void watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts);
   // Searches on from where the watch stands until it notes one more start
   // (true), or the file ends (false; the watch is over). When the watch
   // stands past the block, the stream moves on to it.
@@ -134,7 +135,7 @@ class TextStream {
   struct Watch {
     unsigned char wanted;
     std::size_t piece;
-    std::vector<std::int64_t>* starts;
+    OffsetList* starts;
     std::int64_t at;  // the next byte to search
     std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
     std::int64_t returns_before = 0;  // carriage returns right before it

@@ -280,7 +280,7 @@ TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
     std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(bytes()),
                                                         platform::TextStream::open("t.txt")};
     for (auto& s : streams) {
-      std::vector<std::int64_t> starts;
+      platform::OffsetList starts;
       s->watch_line_starts('=', 81, starts);
       std::size_t visited = 0;
       for (;;) {
@@ -295,7 +295,7 @@ TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
       EXPECT_FALSE(s->watching());
       std::vector<std::int64_t> want_starts;
       for (auto [at, after] : want.found) want_starts.push_back(at);
-      EXPECT_EQ(starts, want_starts);
+      EXPECT_EQ(starts.values(), want_starts);
     }
   }
 }

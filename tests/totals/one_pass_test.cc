@@ -73,7 +73,7 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
       ++out.found;
     }
   } while (!log.net_log_file->eof() && !log.net_log_file->failed());
-  out.starts = log.file_pos;
+  out.starts = log.file_pos.values();
   kestravo::net_struct entry{};
   for (int k = 0; k <= log.num_recs; ++k) {
     kestravo::read_log_entry(log, k, entry);
@@ -93,7 +93,7 @@ Outcome one_pass(std::unique_ptr<platform::TextStream> stream) {
     kestravo::net_struct entry{};
     kestravo::index_and_parse(log, entry, [&out] { ++out.found; },
                               [&out](const kestravo::net_struct& e) { out.entries.push_back(describe(e)); });
-    out.starts = log.file_pos;
+    out.starts = log.file_pos.values();
     EXPECT_EQ(log.num_recs + 1, static_cast<int>(log.file_pos.size()));
   }
   return out;
