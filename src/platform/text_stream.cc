@@ -379,29 +379,80 @@ void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetLi
       Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell()});
 }
 
+std::size_t TextStream::count_controls(std::size_t from, std::size_t to) const {
+  std::size_t count = 0;
+  for (std::size_t w = from / 64; w * 64 < to; ++w)
+    count += count_bits(controls_[w] & bits_from(w == from / 64 ? from % 64 : 0) &
+                        bits_below(to - w * 64));
+  return count;
+}
+
+void TextStream::step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                                 std::size_t& line_chars, std::int64_t& returns_before) const {
+  if (to == from) return;
+  const char* p = buf_.data();
+  std::size_t line_from = from;
+  if (const void* newline = ::memrchr(p + from, '\n', to - from)) {
+    line_from = static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1;
+    line_chars = 0;
+  }
+  // No newline from line_from on, and no Ctrl-Z before ctrl_z_: the only
+  // control bytes there are the carriage returns, which count no character.
+  line_chars = (line_chars + (to - line_from) - count_controls(line_from, to)) % piece;
+  std::size_t run = to;
+  while (run > from && p[run - 1] == '\r') --run;
+  returns_before = run == from ? returns_before + static_cast<std::int64_t>(to - from)
+                               : static_cast<std::int64_t>(to - run);
+}
+
 bool TextStream::scan_watch(bool stop_at_first) {
   Watch& w = *watch_;
   const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
   if (w.at < buf_offset_ || w.at >= block_end) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   auto from = static_cast<std::size_t>(w.at - buf_offset_);
+  const std::size_t end = ctrl_z_;
   bool noted = false;
-  LineScan at{w.line_chars, w.returns_before};
-  while (from < ctrl_z_) {
+  // Where the character is rare, each one is looked up directly and the line
+  // state carried to it; where it is common (more than a few that start no
+  // read), the words are stepped through instead.
+  constexpr int kDirectMisses = 16;
+  int misses = 0;
+  while (from < end && !(noted && stop_at_first)) {
+    std::size_t found;
     std::int64_t hit_returns = 0;
-    const std::size_t found = scan_block(p, from, ctrl_z_, w.wanted, w.piece, at, hit_returns);
+    if (misses < kDirectMisses) {
+      const void* hit = std::memchr(p + from, w.wanted, end - from);
+      found = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) : end;
+      step_line_state(from, found, w.piece, w.line_chars, w.returns_before);
+      if (found < end && w.line_chars != 0) {
+        // Inside a read: a character like any other.
+        w.line_chars = (w.line_chars + 1) % w.piece;
+        w.returns_before = 0;
+        from = found + 1;
+        ++misses;
+        continue;
+      }
+      hit_returns = w.returns_before;
+      if (found < end) {
+        w.line_chars = 1 % w.piece;
+        w.returns_before = 0;
+      }
+    } else {
+      LineScan at{w.line_chars, w.returns_before};
+      found = scan_block(p, from, end, w.wanted, w.piece, at, hit_returns);
+      w.line_chars = at.line_chars;
+      w.returns_before = at.returns_before;
+    }
     from = found;
-    if (found == ctrl_z_) break;
+    if (found == end) break;
     w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - hit_returns);
     noted = true;
     ++from;
-    if (stop_at_first) break;
   }
   w.at = buf_offset_ + static_cast<std::int64_t>(from);
-  w.line_chars = at.line_chars;
-  w.returns_before = at.returns_before;
   // Nothing after a Ctrl-Z is ever read.
-  if (from == ctrl_z_ && ctrl_z_ < len_) watch_.reset();
+  if (from == end && end < len_) watch_.reset();
   return noted;
 }
 
@@ -424,15 +475,26 @@ int TextStream::skip_lines_of_classes(const unsigned char* class_of, std::uint32
     // Plain characters up to the next control byte: a kind and its text
     // are stepped over together while the text ends before the control.
     const char* block = buf_.data();
-    const std::size_t control = next_control();
+    std::size_t control = next_control();
     while (pos_ < control) {
       const auto c = static_cast<unsigned char>(block[pos_++]);
       if (((pass >> class_of[c]) & 1u) == 0) return c;
-      if (control - pos_ < text_chars) {
+      if (control - pos_ >= text_chars) {
+        pos_ += text_chars;
+        continue;
+      }
+      // The text ends at the control byte: a newline, or a carriage return
+      // and a newline, end the read with it (it is shorter than its count).
+      if (control < len_ && block[control] == '\n') {
+        pos_ = control + 1;
+      } else if (control + 1 < len_ && block[control] == '\r' && block[control + 1] == '\n') {
+        pos_ = control + 2;
+      } else {
         skip_line(text_chars);
         break;
       }
-      pos_ += text_chars;
+      next_control_ = search_control();
+      control = next_control_;
     }
     if (pos_ < next_control()) continue;
     const int c = read_char();

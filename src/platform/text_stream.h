@@ -131,6 +131,13 @@ class TextStream {
   // noting the starts; stops after the first when asked. True when it noted
   // one.
   bool scan_watch(bool stop_at_first);
+  // The newlines, carriage returns and Ctrl-Z bytes of the block in [from, to).
+  std::size_t count_controls(std::size_t from, std::size_t to) const;
+  // Carries a line state (characters on the line modulo the piece, carriage
+  // returns right before) from block byte `from` to byte `to` (at most the
+  // first Ctrl-Z).
+  void step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                       std::size_t& line_chars, std::int64_t& returns_before) const;
 
   struct Watch {
     unsigned char wanted;
