@@ -189,6 +189,14 @@ std::size_t scan_block(const unsigned char* p, std::size_t from, std::size_t end
 
 }  // namespace
 
+// Inlined where lines are stepped: once a line.
+inline __attribute__((always_inline)) std::size_t TextStream::search_control() const {
+  std::size_t w = pos_ / 64;
+  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
+  while (bits == 0) bits = controls_[++w];
+  return w * 64 + lowest_bit(bits);
+}
+
 TextStream::TextStream(int fd, const std::string& bytes)
     : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
   if (fd_ < 0) {
@@ -272,12 +280,6 @@ void TextStream::map_controls() {
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
-std::size_t TextStream::search_control() const {
-  std::size_t w = pos_ / 64;
-  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
-  while (bits == 0) bits = controls_[++w];
-  return w * 64 + lowest_bit(bits);
-}
 
 std::size_t TextStream::next_control() {
   if (next_control_ < pos_) next_control_ = search_control();
