@@ -12,10 +12,10 @@ build=build-fuzz
 root="$PWD"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKESTRAVO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j4 --target fuzz_log_entries fuzz_settings fuzz_arguments
+cmake --build "$build" -j4 --target fuzz_log_entries fuzz_log_document fuzz_settings fuzz_arguments
 
 status=0
-for target in log_entries settings arguments; do
+for target in log_entries log_document settings arguments; do
   # Absolute paths: the targets change their current directory.
   work="$root/$build/corpus/$target"
   artifacts="$root/$build/artifacts/$target/"

@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESTRAVO_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-4}" --target kestravo >/dev/null
 
 check_root() {

@@ -7,7 +7,7 @@
 # reported as skipped without it.
 find_package(Python3 COMPONENTS Interpreter QUIET)
 set(KESTRAVO_PYTHON_TESTS demo_host_up_to_date demo_generator demo_host_shows_every_screen
-    manual_agrees_with_help manual_check_rules)
+    manual_agrees_with_help manual_check_rules json_and_report)
 if(Python3_Interpreter_FOUND)
   add_test(NAME demo_host_up_to_date
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_demo.py
@@ -26,6 +26,11 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(manual_agrees_with_help PROPERTIES SKIP_RETURN_CODE 77)
   add_test(NAME manual_check_rules
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test_check_manual.py)
+  # --json and --report on the demo host and on hosts the test makes,
+  # against the schema, the screens and the checked-in report.
+  add_test(NAME json_and_report
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test_export.py
+            $<TARGET_FILE:kestravo>)
 else()
   foreach(test_name IN LISTS KESTRAVO_PYTHON_TESTS)
     add_test(NAME ${test_name} COMMAND ${CMAKE_COMMAND} -E echo "python3 not found")

@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "driver/command_line.h"
+#include "driver/export_run.h"
 #include "driver/program.h"
 #include "driver/setup.h"
 #include "platform/cp437.h"
@@ -66,6 +67,22 @@ int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
   return status;
 }
 
+// --json and --report: the log on standard output, the terminal untouched.
+int write_log_for_scripts(const kestravo::CommandLine& line, int argc, char** argv,
+                          platform::GlyphSet glyphs) {
+  if (line.has(kestravo::Option::kJson) && line.has(kestravo::Option::kReport)) {
+    std::fprintf(stderr, "kestravo: --json and --report exclude each other\n%s",
+                 kestravo::usage_synopsis().c_str());
+    return 2;
+  }
+  const auto format = line.has(kestravo::Option::kJson) ? kestravo::ExportFormat::json
+                                                        : kestravo::ExportFormat::report;
+  std::string fatal;
+  const int status = kestravo::run_export(format, argc, argv, stdout, glyphs, fatal);
+  if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
+  return platform::finish_standard_output(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +119,8 @@ int main(int argc, char** argv) {
 
   std::setlocale(LC_CTYPE, "");
   const platform::GlyphSet glyphs = platform::locale_glyph_set();
+  if (line.has(kestravo::Option::kJson) || line.has(kestravo::Option::kReport))
+    return write_log_for_scripts(line, argc, argv, glyphs);
   platform::ScreenModel screen;
   const bool on_terminal = ::isatty(STDOUT_FILENO);
   if (!on_terminal && ::isatty(STDIN_FILENO))

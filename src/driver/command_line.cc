@@ -13,10 +13,13 @@ constexpr OptionSpec kOptions[] = {
     {"help", 'h', Option::kHelp, false, CommandAction::kHelp},
     {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
     {"dir", 0, Option::kDir, true},
+    {"json", 0, Option::kJson, false},
+    {"report", 0, Option::kReport, false},
 };
 
 constexpr const char kUsage[] =
     "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -30,6 +33,9 @@ constexpr const char kUsage[] =
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
     "  --dir DIR      run on the host in DIR, as if started there (also\n"
     "                 --dir=DIR; the host's options never see DIR)\n"
+    "  --json         write the log, its entries (E=n: entry n only) and its\n"
+    "                 totals as one JSON document on standard output, and exit\n"
+    "  --report       write the log and its totals as plain text, and exit\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of Kestravo's options: the words after it are all\n"

@@ -14,7 +14,7 @@
 namespace kestravo {
 
 // Kestravo's own options; each has one row in the table of command_line.cc.
-enum class Option { kHelp, kVersion, kDir, kCount };
+enum class Option { kHelp, kVersion, kDir, kJson, kReport, kCount };
 
 // What the program does after reading its command line.
 enum class CommandAction { kRun, kHelp, kVersion, kUsageError };

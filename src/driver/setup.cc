@@ -52,7 +52,7 @@ std::string settings_file_problem() {
   return found + " is not a regular file; it is left as it is";
 }
 
-void run_setup(RunState& run) {
+void run_setup(RunState& run, SettingsUse use) {
   unsigned char config[kConfigSize] = {};
   if (platform::read_binary_prefix(kConfigFile, config, sizeof config) < 0) throw FatalError{3};
   char dir[kLogdirCapacity];
@@ -68,6 +68,10 @@ void run_setup(RunState& run) {
   // one has. A host that can't be written is still viewed, with these
   // settings for this run only.
   const std::string text = settings_text(dir, version);
+  if (use == SettingsUse::kThisRunOnly) {
+    run.unsaved_settings = text;
+    return;
+  }
   std::string why;
   if (!platform::replace_file(platform::find_in_any_case(kSettingsFile), text, why)) {
     run.unsaved_settings = text;

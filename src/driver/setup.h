@@ -11,12 +11,18 @@ namespace kestravo {
 // The settings file, beside the host's CONFIG.DAT.
 constexpr const char* kSettingsFile = "KESTRAVO.DAT";
 
+// What setup does with the settings it reads from the host's files: save
+// them in the settings file, or keep them for this run only and write
+// nothing (the runs that write the log for scripts and mail).
+enum class SettingsUse { kSave, kThisRunOnly };
+
 // Writes KESTRAVO.DAT aside and renames it into place only after both host
 // files were read; throws FatalError 3 or 4 and leaves the old settings
 // file untouched when a host file can't be opened. When the new file can't
 // be written or renamed, the settings are kept in run.unsaved_settings for
-// this run only and run.settings_not_saved says why. Sets run.datadir.
-void run_setup(RunState& run);
+// this run only and run.settings_not_saved says why. With kThisRunOnly the
+// settings go to run.unsaved_settings alone. Sets run.datadir.
+void run_setup(RunState& run, SettingsUse use = SettingsUse::kSave);
 
 // Reads KESTRAVO.DAT, or the settings setup could not save, into run.logdir
 // and run.netver. Returns false when it can't be opened.

@@ -124,7 +124,8 @@ int initialize(RunState& run, int nargs, char** args) {
   clear_screen();
   prf("\006fInitializing...");
   ProgressDots dots;
-  return start_run(run, nargs, args, [&dots] { dots.add(); }, [&dots] { dots.present_when_due(); })
+  return start_run(run, nargs, args, [&dots] { dots.add(); }, SettingsUse::kSave,
+                   [&dots] { dots.present_when_due(); })
              ? 0
              : 1;
 }
@@ -133,31 +134,37 @@ void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
   run.pass = index_and_total(run.log, run.net_log, run.totals, found, block);
 }
 
+HostOptions read_host_options(int nargs, char** args) {
+  std::vector<std::string> normal;
+  for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
+
+  HostOptions options;
+  for (const std::string& a : normal)
+    if (a == "CONFIG" || a == "C") options.setup_requested = true;
+  if (const std::string* log_option = find_option(normal, "LOG", "L="))
+    options.lognum = bounded_log_number(option_value(*log_option));
+  if (const std::string* entry_option = find_option(normal, "ENTRY", "E=")) {
+    options.entry_given = true;
+    options.entrynum = option_value(*entry_option) - 1;
+  }
+  return options;
+}
+
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               const BlockRead& block) {
+               SettingsUse settings, const BlockRead& block) {
   run.fatal_message.clear();
   run.logdir[0] = '\0';
 
   platform::ScratchBlock scratch;
 
-  std::vector<std::string> normal;
-  for (int i = 1; i < nargs; ++i) normal.push_back(normalise_argument(args[i]));
-
-  bool setup_requested = false;
-  for (const std::string& a : normal)
-    if (a == "CONFIG" || a == "C") setup_requested = true;
-
-  if (setup_requested || !settings_file_exists()) run_setup(run);
+  const HostOptions options = read_host_options(nargs, args);
+  if (options.setup_requested || !settings_file_exists()) run_setup(run, settings);
   read_settings(run);
   if (run.netver < kMinimumVersion) throw FatalError{5};
 
   LogState& log = run.log;
-  log.entrynum = 0;
-  log.lognum = 0;
-  if (const std::string* log_option = find_option(normal, "LOG", "L="))
-    log.lognum = bounded_log_number(option_value(*log_option));
-  if (const std::string* entry_option = find_option(normal, "ENTRY", "E="))
-    log.entrynum = option_value(*entry_option) - 1;
+  log.lognum = options.lognum;
+  log.entrynum = options.entrynum;
 
   scratch.give_back();
 
@@ -167,6 +174,12 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   if (log.entrynum < 0) log.entrynum = 0;
   if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
   return true;
+}
+
+std::string fatal_text(const RunState& run, int ernum) {
+  std::string message = error_message(run, ernum);
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  return "ERROR (" + std::to_string(ernum) + "): " + message;
 }
 
 void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) {
@@ -202,10 +215,8 @@ void halt_error(RunState& run, int ernum) {
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   nl();
   prf("\006GCERROR (%d): ", ernum);
-  std::string message = error_message(run, ernum);
-  prf("%s", message.c_str());
-  if (!message.empty() && message.back() == '\n') message.pop_back();
-  run.fatal_message = "ERROR (" + std::to_string(ernum) + "): " + message;
+  prf("%s", error_message(run, ernum).c_str());
+  run.fatal_message = fatal_text(run, ernum);
   delay_ms(2000);
   run.error = 1;
   halt_ok(run);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "driver/run_state.h"
+#include "driver/setup.h"
 
 namespace kestravo {
 
@@ -13,18 +15,32 @@ struct FatalError {
   int ernum;
 };
 
+// The host's option words of the command line: setup asked for (C, CONFIG),
+// the log (L=n, LOG=n; bounded to 0 .. kLastLog) and the entry (E=n,
+// ENTRY=n; 0-based, not yet bounded to the entries of the log).
+struct HostOptions {
+  bool setup_requested = false;
+  int lognum = 0;
+  bool entry_given = false;
+  int entrynum = 0;
+};
+HostOptions read_host_options(int nargs, char** args);
+
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
 // reads it once (read_log), calling `found` once per entry and `block` after
 // each block read. Throws FatalError for errors 3 to 5 and
 // platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               const BlockRead& block = {});
+               SettingsUse settings = SettingsUse::kSave, const BlockRead& block = {});
 
 // The one read of the freshly opened log: indexes it and sums it into
 // run.totals (run.pass says how far the summing got; run.net_log ends with
 // the last entry).
 void read_log(RunState& run, const EntryFound& found, const BlockRead& block = {});
+
+// "ERROR (n): " and the message of fatal condition ernum, on one line.
+std::string fatal_text(const RunState& run, int ernum);
 
 // Clears the screen, writes "Initializing..." and starts the run with one
 // dot per entry found. Returns 0 when the log is open, 1 when it can't be

@@ -107,6 +107,7 @@ TEST(CommandLineParse, TheSynopsisIsTheUsagesFirstLines) {
   EXPECT_EQ(usage.rfind(synopsis, 0), 0u);
   EXPECT_EQ(synopsis,
             "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+            "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
             "       kestravo -h | --help | -V | --version\n");
 }
 

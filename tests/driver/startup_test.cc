@@ -378,12 +378,14 @@ class StartWithoutAConsole : public ::testing::Test {
   void SetUp() override {
     testing_support::write_host(dir, "logs/", "data/", 32, numbered_log(6), numbered_log(55), numbered_log(3));
   }
-  bool start_run(std::vector<std::string> args) {
+  bool start_run(std::vector<std::string> args,
+                 kestravo::SettingsUse settings = kestravo::SettingsUse::kSave) {
     std::vector<std::string> all{"kestravo"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
-    return kestravo::start_run(run, static_cast<int>(argv.size()), argv.data(), [this] { ++found; });
+    return kestravo::start_run(run, static_cast<int>(argv.size()), argv.data(), [this] { ++found; },
+                               settings);
   }
   ScratchDir dir;
   kestravo::RunState run;
@@ -416,6 +418,41 @@ TEST_F(StartWithoutAConsole, AMissingLogIsFalse) {
   std::remove("logs/NETDAT2.LOG");
   EXPECT_FALSE(start_run({"L=2"}));
   EXPECT_EQ(run.log.net_log_file, nullptr);
+}
+
+// Settings for this run only: the host's files are read as setup reads
+// them whenever setup would run, and no file is written; a settings file
+// that is there and not asked to be replaced is read as always.
+TEST_F(StartWithoutAConsole, SettingsForThisRunOnlyWriteNothing) {
+  struct Case {
+    const char* settings_file;  // nullptr: none
+    std::vector<std::string> args;
+    const char* logdir;
+    int netver;
+  };
+  const Case cases[] = {
+      {nullptr, {}, "logs/", 32},
+      {nullptr, {"C"}, "logs/", 32},
+      {"\nother/\n40\n", {"C"}, "logs/", 32},
+      {"\nother/\n40\n", {}, "other/", 40},
+  };
+  dir.write("other/NETDAT0.LOG", numbered_log(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings_file ? c.settings_file : "no settings file");
+    std::remove("KESTRAVO.DAT");
+    if (c.settings_file) dir.write("KESTRAVO.DAT", c.settings_file);
+    run = kestravo::RunState{};
+    ASSERT_TRUE(start_run(c.args, kestravo::SettingsUse::kThisRunOnly));
+    EXPECT_STREQ(run.logdir, c.logdir);
+    EXPECT_EQ(run.netver, c.netver);
+    EXPECT_STREQ(run.datadir, c.logdir == std::string("logs/") ? "data/" : "");
+    if (c.settings_file)
+      EXPECT_EQ(dir.read("KESTRAVO.DAT"), c.settings_file);
+    else
+      EXPECT_FALSE(dir.exists("KESTRAVO.DAT"));
+    EXPECT_FALSE(dir.exists("KESTRAVO.DAT.new"));
+    kestravo::close_log(run.log);
+  }
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
 constexpr const char* kBanner = "     Thank you for using Kestravo 1.001.";
 constexpr const char* kSynopsis =
     "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
     "       kestravo -h | --help | -V | --version\n";
 constexpr const char* kStale = "ERROR (2): Cannot open NOWHERE/NETDAT0.LOG\n";
 constexpr const char* kFullDisk =
@@ -262,7 +263,19 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
       {{"--", "/c"}, Stream::kPipe, 0, Match::kContains, kBanner, ""},
       {{"--", "-h"}, Stream::kPipe, 1, Match::kContains, kBanner, kStale},
       {{"--", "--x"}, Stream::kPipe, 1, Match::kContains, kBanner, kStale},
+      // The log for scripts and mail: the settings as they are, or the host's
+      // own files for this run (/c); never both outputs at once.
+      {{"--json"}, Stream::kPipe, 1, Match::kExact, "", kStale},
+      {{"--report", "L=0"}, Stream::kPipe, 1, Match::kExact, "", kStale},
+      {{"--json", "/c"}, Stream::kPipe, 0, Match::kStart, "{\"format\":\"kestravo-log\"", ""},
+      {{"C", "--report"}, Stream::kPipe, 0, Match::kStart,
+       "Call log NETDAT0.LOG (LOGS/NETDAT0.LOG): 1 call\n", ""},
+      {{"--json", "--report"}, Stream::kPipe, 2, Match::kExact, "",
+       std::string("kestravo: --json and --report exclude each other\n") + kSynopsis},
+      {{"--json=1"}, Stream::kPipe, 2, Match::kExact, "",
+       std::string("kestravo: option --json takes no value\n") + kSynopsis},
       // Standard output that takes nothing.
+      {{"--json", "/c"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
       {{"--help"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
       {{"--version"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
       {{"/c"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"directory_without_its_value", {"E=2", "--dir"}, [] {}, 2,
                     "kestravo: option --dir needs a value\n"
                     "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
+                    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
                     "       kestravo -h | --help | -V | --version\n"},
         RefusedCase{"settings_file_a_fifo", {}, [] { ::mkfifo("KESTRAVO.DAT", 0600); }, 1,
                     "kestravo: KESTRAVO.DAT is not a regular file; it is left as it is\n"},

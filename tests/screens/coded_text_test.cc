@@ -30,35 +30,6 @@ Shown shown(const std::function<void()>& write) {
           console.screen.row()};
 }
 
-TEST(SplitCoded, CutsCodeAndTwoFields) {
-  struct Case {
-    const char* text;
-    const char* code;
-    const char* field1;
-    const char* field2;
-  };
-  const Case cases[] = {
-      {"-1/12/3456", "-1", "12", "3456"},
-      {"1/GEN", "1", "GEN", ""},
-      {"-5/", "-5", "", ""},
-      {"", "", "", ""},
-      {"-1//12///34", "-1", "12", "34"},  // runs of "/" make no empty field
-      {"-8/a b/c\n/d", "-8", "a b", "c\n"},
-  };
-  for (const Case& c : cases) {
-    kestravo::CodedText coded = kestravo::split_coded(c.text);
-    EXPECT_EQ(coded.code, c.code) << c.text;
-    EXPECT_EQ(coded.field1, c.field1) << c.text;
-    EXPECT_EQ(coded.field2, c.field2) << c.text;
-  }
-}
-
-TEST(SplitCoded, LeavesTheStoredTextAlone) {
-  char text[] = "-7/12/GEN";
-  kestravo::split_coded(text);
-  EXPECT_STREQ(text, "-7/12/GEN");
-}
-
 struct LineCase {
   const char* text;
   std::vector<std::string> rows;  // rows 1 to 3

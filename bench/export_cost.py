@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""What `kestravo --json` and `kestravo --report` cost against the viewer's
+start-up, on the demo host and on the worst-case log, in the same run.
+
+The viewer's run starts with no input and its output to /dev/null: it reads
+its settings, indexes the log, sums it into totals, draws the first entry and
+stops at its first key wait. The export runs do the same start-up and then
+write every entry (one parse each, the totals summed on the way) to
+/dev/null. The viewer and the export run in turn, one warm-up pair first;
+the figures are the medians of the runs and of the pairs' ratios. Peak
+memory is GNU time's maximum resident set of one whole run. The targets: an export
+takes at most 1.5 x the viewer's start-up, and its peak is within 2 MiB of
+the viewer's (it streams; nothing of the log is held).
+
+    python3 bench/export_cost.py [--binary build/kestravo] [--runs 10]
+                                 [--worst-case FILE]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import common
+import startup_time
+
+TIME_TARGET = 1.5
+MEMORY_TARGET_KIB = 2 * 1024
+
+
+def peak_kib(command, cwd):
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def timed(command, cwd):
+    def once():
+        start = time.monotonic()
+        subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        return time.monotonic() - start
+    return once
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="--json and --report against start-up")
+    parser.add_argument("--binary")
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--worst-case", help="the worst-case log (default: generated)")
+    args = parser.parse_args(argv)
+    program = common.binary(args.binary)
+    if not os.access("/usr/bin/time", os.X_OK):
+        sys.exit("GNU time (/usr/bin/time) is needed for the peak memory")
+
+    rows = []
+    with common.scratch_dir() as work:
+        for name, host, log in common.hosts(work, args.worst_case):
+            common.prime_settings(program, host)
+            base_peak = peak_kib([program], host)
+            for option in ("--json", "--report"):
+                command = [program, option]
+                ours, base_time, ratio = startup_time.paired(
+                    args.runs, timed(command, host), timed([program], host))
+                rows.append((name, option, os.path.getsize(log), base_time, ours, ratio,
+                             base_peak, peak_kib(command, host)))
+
+    print(f"--json and --report against the viewer's start-up (medians of {args.runs} paired "
+          "runs; GNU time's peak resident set)")
+    print(f"{'log':16} {'option':9} {'size':>10} {'start-up':>10} {'export':>10} {'ratio':>6} "
+          f"{'peak':>9} {'export':>9} {'more':>8}  targets")
+    missed = 0
+    for name, option, size, base_time, ours, ratio, base_peak, our_peak in rows:
+        more = our_peak - base_peak
+        ok = ratio <= TIME_TARGET and more <= MEMORY_TARGET_KIB
+        missed += not ok
+        print(f"{name:16} {option:9} {size:>10} {base_time * 1000:>7.1f} ms {ours * 1000:>7.1f} ms "
+              f"{ratio:>5.2f}x {common.mib(base_peak):>9} {common.mib(our_peak):>9} "
+              f"{more:>5} KiB  <= {TIME_TARGET} x, <= 2 MiB more  {'met' if ok else 'MISSED'}")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,186 @@
+#include "export/json_writer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/export_fixture.h"
+#include "export/log_export.h"
+#include "platform/cp437.h"
+
+namespace {
+
+using nlohmann::json;
+using testing_support::sample_entry;
+using testing_support::written;
+
+const kestravo::LogInfo kLog{0, "NETDAT0.LOG", "logs/NETDAT0.LOG", 0};
+
+// The document of a log of these entries, all of them or only entry `only`.
+std::string document(const std::vector<kestravo::net_struct>& entries, int only = 0) {
+  kestravo::LogInfo log = kLog;
+  log.entries = static_cast<int>(entries.size());
+  auto totals = std::make_unique<kestravo::total_struct>();
+  return written([&](std::FILE* out) {
+    kestravo::JsonWriter writer(out);
+    kestravo::export_log(
+        log, [&](int index) -> const kestravo::net_struct& { return entries[index]; }, only,
+        *totals, writer);
+  });
+}
+
+// The glyphs of the screen for each byte.
+std::string glyphs_of(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) text += platform::cp437_utf8(static_cast<unsigned char>(c));
+  return text;
+}
+
+TEST(JsonDocument, EnvelopeNamesTheLayoutAndTheLog) {
+  const json doc = json::parse(document({sample_entry()}));
+  EXPECT_EQ(doc["format"], "kestravo-log");
+  EXPECT_EQ(doc["version"], kestravo::kJsonVersion);
+  EXPECT_EQ(doc["log"], json::parse(R"({"number":0,"file":"NETDAT0.LOG",
+                                        "path":"logs/NETDAT0.LOG","entries":1})"));
+  ASSERT_EQ(doc["entries"].size(), 1u);
+  EXPECT_TRUE(doc["totals"].is_object());
+}
+
+TEST(JsonDocument, AnEntryHoldsEveryFieldOfItsRecord) {
+  const json e = json::parse(document({sample_entry()}))["entries"][0];
+  const json expected = json::parse(R"({
+    "number": 1, "direction": "to", "node": 1, "network": "HarborNet",
+    "date": "11/05/96", "time": "02:10:05", "connection": "CONNECT 14400/ARQ/V32",
+    "protocol": "Zmodem", "sent_k": 45, "received_k": 212, "not_tallied": [],
+    "compression_percent": 38, "total_messages": 96, "total_size_k": 170,
+    "local_messages": 12, "local_size_k": 14,
+    "nodes": [{"node": 40000, "dead_net": false, "messages": 22, "size_k": 41},
+              {"node": 0, "dead_net": true, "messages": 2, "size_k": 4}],
+    "files": [{"kind": "received", "text": "Got NEWS1105.ZIP", "raw": "Got NEWS1105.ZIP",
+               "fields": {"name": "Got", "extension": "NEWS1105", "rest": "ZIP"}}],
+    "errors": [{"kind": "unknown_subtype", "text": "Unknown Subtype 77 from @1034",
+                "raw": "-1/77/1034", "fields": {"subtype": "77", "node": "1034"}},
+               {"kind": "plain", "text": "Connection Failure", "raw": "Connection Failure",
+                "fields": {}}],
+    "duplicate_subtypes": [2100],
+    "sub_requests": [
+      {"kind": "not_hosted",
+       "text": "Sub Type 3000 - @220tried to add/drop, but you don't host this sub!",
+       "raw": "4/3000/220", "fields": {"subtype": "3000", "node": "220"}, "response": false},
+      {"kind": "subscribed", "text": "Sub Type 4800 - Successfully subscribed to sub.",
+       "raw": "-0/4800", "fields": {"subtype": "4800"}, "response": true}]
+  })");
+  EXPECT_EQ(e, expected) << e.dump(2);
+}
+
+TEST(JsonDocument, AnAmountNotTalliedIsNullAndListed) {
+  struct Case {
+    int sent, rcvd;
+    json sent_k, received_k, not_tallied;
+  };
+  const Case cases[] = {
+      {-1, 5, nullptr, 5, {"sent_k"}},
+      {3, -1, 3, nullptr, {"received_k"}},
+      {-1, -1, nullptr, nullptr, {"sent_k", "received_k"}},
+      {0, 0, 0, 0, json::array()},
+  };
+  for (const Case& c : cases) {
+    kestravo::net_struct e = sample_entry();
+    e.sent = static_cast<std::int16_t>(c.sent);
+    e.rcvd = static_cast<std::int16_t>(c.rcvd);
+    const json got = json::parse(document({e}))["entries"][0];
+    EXPECT_EQ(got["sent_k"], c.sent_k) << c.sent << " " << c.rcvd;
+    EXPECT_EQ(got["received_k"], c.received_k) << c.sent << " " << c.rcvd;
+    EXPECT_EQ(got["not_tallied"], c.not_tallied) << c.sent << " " << c.rcvd;
+  }
+}
+
+TEST(JsonDocument, DirectionByTheHeadersCharacter) {
+  const std::pair<unsigned char, json> cases[] = {
+      {'T', "to"}, {'t', "to"}, {'F', "from"}, {'f', "from"}, {0, nullptr}, {'X', nullptr}};
+  for (const auto& [tofrom, direction] : cases) {
+    kestravo::net_struct e = sample_entry();
+    e.tofrom = tofrom;
+    EXPECT_EQ(json::parse(document({e}))["entries"][0]["direction"], direction) << int(tofrom);
+  }
+}
+
+TEST(JsonDocument, TotalsSumAllEntriesAndSayWhatDidNotFit) {
+  std::vector<kestravo::net_struct> entries(4, sample_entry());
+  entries[1].sent = -1;  // lowers the sum by one, as on the totals screen
+  for (auto& e : entries) e.filesgot = kestravo::kMaxFiles;
+  const json t = json::parse(document(entries))["totals"];
+  EXPECT_EQ(t["sent_k"], 3 * 45 - 1);
+  EXPECT_EQ(t["received_k"], 4 * 212);
+  EXPECT_EQ(t["nodes"], json::parse(R"([{"node":40000,"dead_net":false,"messages":88,"size_k":164},
+                                        {"node":0,"dead_net":true,"messages":8,"size_k":16}])"));
+  EXPECT_EQ(t["files"].size(), static_cast<std::size_t>(kestravo::kMaxTotalFiles));
+  EXPECT_EQ(t["errors"].size(), 8u);
+  EXPECT_EQ(t["duplicate_subtypes"], json::array({2100}));
+  EXPECT_EQ(t["not_shown"], json::parse(R"({"nodes":0,"files":25,"errors":0,
+                                            "duplicate_subtypes":0,"sub_requests":0})"));
+  // The totals' list reads as the totals screen does: a blank before "tried".
+  EXPECT_EQ(t["sub_requests"][0]["text"],
+            "Sub Type 3000 - @220 tried to add/drop, but you don't host this sub!");
+}
+
+TEST(JsonDocument, OneEntryOnlyStillSumsTheWholeLog) {
+  std::vector<kestravo::net_struct> entries(3, sample_entry());
+  entries[1].node = 220;
+  const json doc = json::parse(document(entries, 2));
+  ASSERT_EQ(doc["entries"].size(), 1u);
+  EXPECT_EQ(doc["entries"][0]["number"], 2);
+  EXPECT_EQ(doc["entries"][0]["node"], 220);
+  EXPECT_EQ(doc["totals"]["sent_k"], 3 * 45);
+}
+
+TEST(JsonDocument, ALogWithoutEntries) {
+  const json doc = json::parse(document({}));
+  EXPECT_EQ(doc["log"]["entries"], 0);
+  EXPECT_EQ(doc["entries"], json::array());
+  EXPECT_EQ(doc["totals"]["sent_k"], 0);
+  EXPECT_EQ(doc["totals"]["nodes"], json::array());
+}
+
+// Every byte a log can bring into a text, in every text of the record.
+TEST(JsonDocument, HostileBytesGiveAValidDocumentOfGlyphs) {
+  std::string hostile = "\x1b[2J\x9b" "1m\x07\x08\t\r\x01\x06G\x7f\x1a" "%n%s\"\\\"";
+  for (int b = 0x80; b <= 0xFF; b += 7) hostile += static_cast<char>(b);
+  kestravo::net_struct e = sample_entry();
+  kestravo::copy_text(e.network, hostile.c_str());
+  kestravo::copy_text(e.connstr, hostile.c_str());
+  kestravo::copy_text(e.used, hostile.c_str());
+  kestravo::copy_text(e.date, hostile.c_str());
+  kestravo::copy_text(e.gotfile[0], hostile.c_str());
+  kestravo::copy_text(e.errormsg[0], ("-4/" + hostile).c_str());
+  kestravo::copy_text(e.errormsg[1], hostile.c_str());
+  kestravo::copy_text(e.subreqs[0], ("1/" + hostile + "/" + hostile).c_str());
+  const std::string text = document({e});
+
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    ASSERT_GE(static_cast<unsigned char>(text[i]), 0x20) << "at " << i;
+  const json doc = json::parse(text);  // throws on invalid UTF-8 or a broken document
+  const json& got = doc["entries"][0];
+  EXPECT_EQ(got["network"], glyphs_of(hostile.substr(0, 20)));
+  EXPECT_EQ(got["connection"], glyphs_of(hostile.substr(0, 50)));
+  EXPECT_EQ(got["date"], glyphs_of(hostile.substr(0, 8)));
+  EXPECT_EQ(got["errors"][0]["fields"]["type"], glyphs_of(hostile.substr(0, 77)));
+  EXPECT_EQ(got["errors"][1]["raw"], glyphs_of(hostile.substr(0, 80)));
+  EXPECT_EQ(got["errors"][1]["kind"], "plain");
+}
+
+TEST(JsonDocument, ALineEndIsNoCharacterOfAText) {
+  kestravo::net_struct e = sample_entry();
+  kestravo::copy_text(e.errormsg[0], "-2/X\n");
+  const json error = json::parse(document({e}))["entries"][0]["errors"][0];
+  EXPECT_EQ(error["raw"], "-2/X");
+  EXPECT_EQ(error["text"], "Couldn't run DEX.EXE");
+  EXPECT_EQ(error["fields"]["program"], "DEX.EXE");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "export/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export_fixture.h"
+#include "export/log_export.h"
+
+namespace {
+
+using testing_support::sample_entry;
+using testing_support::written;
+
+std::string report(const std::vector<kestravo::net_struct>& entries,
+                   platform::GlyphSet glyphs = platform::GlyphSet::kUtf8, int only = 0) {
+  const kestravo::LogInfo log{2, "NETDAT2.LOG", "logs/NETDAT2.LOG",
+                              static_cast<int>(entries.size())};
+  auto totals = std::make_unique<kestravo::total_struct>();
+  return written([&](std::FILE* out) {
+    kestravo::ReportWriter writer(out, glyphs);
+    kestravo::export_log(
+        log, [&](int index) -> const kestravo::net_struct& { return entries[index]; }, only,
+        *totals, writer);
+  });
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Columns a line of UTF-8 takes: one for each character.
+std::size_t columns(const std::string& line) {
+  std::size_t n = 0;
+  for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(Report, SectionsOneAfterAnother) {
+  kestravo::net_struct second = sample_entry();
+  second.tofrom = 'f';
+  second.node = 6502;
+  second.rcvd = -1;
+  second.errorsgot = 0;
+  second.subsgot = 0;
+  const std::string expected =
+      "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 2 calls\n"
+      "\n"
+      "  # Date     Time     Call        Network   Connection       Sent  Rcvd Msgs Err\n"
+      "  1 11/05/96 02:10:05 To   @1     HarborNet CONNECT 14400/A   45k  212k   96   2\n"
+      "  2 11/05/96 02:10:05 From @6502  HarborNet CONNECT 14400/A   45k   n/t   96   0\n"
+      "(n/t: an amount the host did not tally)\n"
+      "\n"
+      "Totals of NETDAT2.LOG\n"
+      "  Sent      : 90k         Local messages: 24\n"
+      "  Received  : 211k        Local size    : 28k\n"
+      "  Messages  : 192\n"
+      "  Size      : 340k\n"
+      "\n"
+      "Nodes (2)\n"
+      "  Node      Messages      Size\n"
+      "  @40000          44       82k\n"
+      "  DEAD.NET         4        8k\n"
+      "\n"
+      "Files received (2)\n"
+      "  Got NEWS1105.ZIP\n"
+      "  Got NEWS1105.ZIP\n"
+      "\n"
+      "Errors (3)\n"
+      "  Unknown Subtype 77 from @1034\n"
+      "  Connection Failure\n"
+      "  Duplicate Post(s) on subtype 2100\n"
+      "\n"
+      "Sub requests (2)\n"
+      "  Requests for your sub(s):\n"
+      "    Sub Type 3000 - @220 tried to add/drop, but you don't host this sub!\n"
+      "  Responses to your request(s):\n"
+      "    Sub Type 4800 - Successfully subscribed to sub.\n";
+  EXPECT_EQ(report({sample_entry(), second}), expected);
+}
+
+TEST(Report, ALogWithoutCallsStillHasEverySection) {
+  const std::vector<std::string> lines = lines_of(report({}));
+  EXPECT_EQ(lines[0], "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 0 calls");
+  for (const char* heading : {"Totals of NETDAT2.LOG", "Nodes (0)", "Files received (0)",
+                              "Errors (0)", "Sub requests (0)"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end()) << heading;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  Sent      : 0k          Local messages: 0"),
+            lines.end());
+}
+
+TEST(Report, LongTextsWrapWithinEightyColumnsAndHostileBytesShowAsGlyphs) {
+  kestravo::net_struct e = sample_entry();
+  std::string hostile(80, 'x');
+  hostile.replace(10, 6, "\x1b[2J\x9b\x01");
+  kestravo::copy_text(e.errormsg[1], hostile.c_str());
+  kestravo::copy_text(e.network, "\x1b]0;\x07\xe9\xb0");
+  for (platform::GlyphSet glyphs : {platform::GlyphSet::kUtf8, platform::GlyphSet::kAscii}) {
+    const std::string text = report({e}, glyphs);
+    for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 || c == '\n') << int(c);
+    const std::vector<std::string> lines = lines_of(text);
+    for (const std::string& line : lines) EXPECT_LE(columns(line), 80u) << line;
+    const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind("  xxxxxxxxxx", 0) == 0;
+    });
+    ASSERT_NE(error, lines.end());
+    ASSERT_NE(error + 1, lines.end());
+    // 78 glyphs after the indent, the other 2 on a line further in.
+    EXPECT_EQ(columns(*error), 80u);
+    EXPECT_EQ(*(error + 1), "      xx");
+    if (glyphs == platform::GlyphSet::kUtf8) {
+      EXPECT_NE(error->find("\u2190[2J\u00a2\u263a"), std::string::npos) << *error;
+      EXPECT_NE(text.find(" \u2190]0;\u2022\u0398\u2591 "), std::string::npos);
+    } else {
+      for (unsigned char c : text) ASSERT_LT(c, 0x80);
+    }
+  }
+}
+
+// Amounts of six and seven characters and four-digit entry numbers take
+// the room they need from the connection; the columns after it stay
+// aligned at the end of the line.
+TEST(Report, WideValuesKeepTheTableWithinEightyColumns) {
+  std::vector<kestravo::net_struct> entries(1000, sample_entry());
+  entries[999].sent = -32768;
+  entries[999].rcvd = 32767;
+  entries[999].totalmsg = -32768;
+  entries[999].node = 65535;
+  const std::vector<std::string> lines = lines_of(report(entries));
+  const std::string& heading = lines[2];
+  const std::string& first = lines[3];
+  const std::string& last = lines[1002];
+  EXPECT_EQ(heading.substr(0, 6), "   # D");
+  EXPECT_EQ(first.substr(0, 5), "   1 ");
+  EXPECT_EQ(last.substr(0, 5), "1000 ");
+  for (const std::string* line : {&heading, &first, &last}) EXPECT_EQ(line->size(), 80u) << *line;
+  const auto ends_with = [](const std::string& line, const std::string& end) {
+    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ends_with(last, " CONNECT 1 -32768k 32767k -32768   2")) << last;
+  EXPECT_TRUE(ends_with(first, " CONNECT 14400/   45k  212k   96   2")) << first;
+  EXPECT_NE(last.find(" @65535 "), std::string::npos);
+}
+
+TEST(Report, OneEntryOnlyInTheTable) {
+  const std::vector<std::string> lines = lines_of(report({sample_entry(), sample_entry()},
+                                                         platform::GlyphSet::kUtf8, 2));
+  EXPECT_EQ(lines[3].substr(0, 3), "  2");
+  EXPECT_EQ(lines[4], "(n/t: an amount the host did not tally)");
+}
+
+}  // namespace
