@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What `kestravo --json` and `kestravo --report` cost against the viewer's
-start-up, on the demo host and on the worst-case log, in the same run.
+start-up, on the demo host, the worst-case log (50 entries of 2 MB) and the
+log of a busy host (1,000,000 short entries), in the same run.
 
 The viewer's run starts with no input and its output to /dev/null: it reads
 its settings, indexes the log, sums it into totals, draws the first entry and
@@ -13,7 +14,10 @@ takes at most 1.5 x the viewer's start-up, and its peak is within 2 MiB of
 the viewer's (it streams; nothing of the log is held).
 
     python3 bench/export_cost.py [--binary build/kestravo] [--runs 10]
-                                 [--worst-case FILE]
+                                 [--worst-case FILE] [--busy FILE] [--logs demo,worst,busy]
+
+Both big logs are made by tools/make_worst_case_log.py once and kept under
+build/bench/ (worst_case.log, and short.log, made with --short).
 """
 
 import argparse
@@ -45,19 +49,44 @@ def timed(command, cwd):
     return once
 
 
+def measured_hosts(work, wanted, args):
+    """(name, host directory, log file) of each host asked for; a big log is
+    the given file or the one the generator makes (cached under build/bench/)."""
+    found = []
+    if "demo" in wanted:
+        demo = common.copy_demo_host(work)
+        found.append(("demo host", demo, os.path.join(demo, "logs", "NETDAT0.LOG")))
+    if "worst" in wanted:
+        log = common.worst_case_log(args.worst_case)
+        if log:
+            found.append(("worst-case log", common.worst_case_host(work, log), log))
+    if "busy" in wanted:
+        log = (os.path.abspath(args.busy) if args.busy
+               else common.generated_log("short", ["--short"]))
+        found.append(("busy host's log", common.host_with_logs(work, "busy-host", {0: log}), log))
+    return found
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="--json and --report against start-up")
     parser.add_argument("--binary")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--worst-case", help="the worst-case log (default: generated)")
+    parser.add_argument("--busy", help="the log of a busy host (default: generated)")
+    parser.add_argument("--logs", default="demo,worst,busy",
+                        help="which hosts to measure (default: all three)")
     args = parser.parse_args(argv)
+    wanted = args.logs.split(",")
+    unknown = set(wanted) - {"demo", "worst", "busy"}
+    if unknown:
+        sys.exit(f"unknown --logs {', '.join(sorted(unknown))}: demo, worst or busy")
     program = common.binary(args.binary)
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("GNU time (/usr/bin/time) is needed for the peak memory")
 
     rows = []
     with common.scratch_dir() as work:
-        for name, host, log in common.hosts(work, args.worst_case):
+        for name, host, log in measured_hosts(work, wanted, args):
             common.prime_settings(program, host)
             base_peak = peak_kib([program], host)
             for option in ("--json", "--report"):

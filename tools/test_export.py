@@ -9,7 +9,8 @@ here.
   and says, value by value, what the screens show for entries with every kind
   of line (the screens are read in transcript mode);
 - a log full of hostile bytes gives a valid document without a byte below 0x20;
-- the report of the demo host is the checked-in tests/data/demo_report.txt;
+- the documents and the reports of the demo host and of the hostile log are
+  byte for byte the checked-in ones under tests/data/;
 - a log without entries, a missing log, a host without settings (nothing is
   written), and no terminal at all.
 """
@@ -25,7 +26,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCHEMA = os.path.join(ROOT, "docs", "kestravo-log.schema.json")
-EXPECTED_REPORT = os.path.join(ROOT, "tests", "data", "demo_report.txt")
+DATA = os.path.join(ROOT, "tests", "data")
+EXPECTED_REPORT = os.path.join(DATA, "demo_report.txt")
 BINARY = None
 
 # No terminal: no TERM, standard input from /dev/null, a UTF-8 locale.
@@ -106,6 +108,11 @@ def validate(value, schema, root, path="$"):
                 validate(item, schema["items"], root, f"{path}[{i}]")
 
 
+def checked_in(name):
+    with open(os.path.join(DATA, name), "rb") as f:
+        return f.read()
+
+
 def pages_of(output):
     return [page.split("\n") for page in output.decode("utf-8").split("\f\n") if page.strip()]
 
@@ -148,6 +155,11 @@ class DemoHost(unittest.TestCase):
                 self.assertEqual(doc["log"]["file"], f"NETDAT{log}.LOG")
                 self.assertEqual(doc["log"]["path"], f"logs/NETDAT{log}.LOG")
                 self.assertEqual(doc["log"]["entries"], len(doc["entries"]))
+
+    def test_each_document_is_the_checked_in_one(self):
+        for log in range(3):
+            with self.subTest(log=log):
+                self.assertEqual(self.documents[log], checked_in(f"demo_NETDAT{log}.json"))
 
     def test_one_entry_with_E(self):
         status, out, _ = run(self.host, "--json", "E=4")
@@ -363,6 +375,7 @@ class MadeHosts(unittest.TestCase):
         self.write_log(hostile_log())
         status, out, err = run(self.host, "--json")
         self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, checked_in("hostile_log.json"))
         self.assertTrue(out.endswith(b"\n"))
         self.assertEqual([b for b in out[:-1] if b < 0x20], [])
         doc = json.loads(out.decode("utf-8", "strict"))
@@ -391,6 +404,7 @@ class MadeHosts(unittest.TestCase):
         self.write_log(hostile_log())
         status, out, err = run(self.host, "--report")
         self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, checked_in("hostile_log_report.txt"))
         self.assertEqual([b for b in out if b < 0x20 and b != 0x0A], [])
         for line in out.decode("utf-8", "strict").splitlines():
             self.assertLessEqual(len(line), 80, line)

@@ -23,6 +23,8 @@ std::string_view field_text(const char (&field)[N]) {
 
 // The bytes as glyphs (UTF-8 or ASCII stand-ins), line ends left out.
 std::string glyph_text(std::string_view bytes, platform::GlyphSet glyphs);
+// The same glyphs appended to `out`.
+void append_glyph_text(std::string& out, std::string_view bytes, platform::GlyphSet glyphs);
 inline std::string utf8_text(std::string_view bytes) {
   return glyph_text(bytes, platform::GlyphSet::kUtf8);
 }

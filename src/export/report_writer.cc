@@ -16,18 +16,36 @@ constexpr int kContinuationIndent = 6;
 
 int bounded(int count, int capacity) { return std::clamp(count, 0, capacity); }
 
-// The bytes of a text without its line ends, cut or padded with blanks to
-// `width` glyphs.
+// Appends the bytes of a text without its line ends, cut or padded with
+// blanks to `width` glyphs.
+void append_cell(std::string& line, std::string_view bytes, std::size_t width) {
+  std::size_t room = width;
+  while (room > 0 && !bytes.empty()) {
+    // The bytes up to the next line end go in at once.
+    const std::size_t run = std::min(bytes.find('\n'), bytes.size());
+    const std::size_t taken = std::min(run, room);
+    line.append(bytes.data(), taken);
+    room -= taken;
+    bytes.remove_prefix(std::min(run + 1, bytes.size()));
+  }
+  line.append(room, ' ');
+}
+
+void append_right_aligned(std::string& line, std::string_view text, std::size_t width) {
+  if (text.size() < width) line.append(width - text.size(), ' ');
+  line.append(text);
+}
+
 std::string cell_bytes(std::string_view bytes, std::size_t width) {
   std::string cell;
-  for (char c : bytes)
-    if (c != '\n' && cell.size() < width) cell.push_back(c);
-  cell.resize(width, ' ');
+  append_cell(cell, bytes, width);
   return cell;
 }
 
 std::string right_aligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+  std::string cell;
+  append_right_aligned(cell, text, width);
+  return cell;
 }
 
 std::string amount_k(long amount) { return std::to_string(amount) + "k"; }
@@ -35,16 +53,18 @@ std::string amount_k(long amount) { return std::to_string(amount) + "k"; }
 // An amount of an entry; -1 is the host's mark for one it did not tally.
 std::string entry_amount(std::int16_t amount) { return amount == -1 ? "n/t" : amount_k(amount); }
 
-std::string direction_word(unsigned char tofrom) {
+std::string_view direction_word(unsigned char tofrom) {
   if (tofrom == 'T' || tofrom == 't') return "To";
   if (tofrom == 'F' || tofrom == 'f') return "From";
   return "";
 }
 
-// "@" and the node number.
+// "@" and the node number (appended, not added up with "+", which GCC 12
+// takes for an overlapping copy at -O3).
 std::string at_node(std::uint16_t node) {
-  std::string name = "@";
-  return name.append(std::to_string(node));
+  std::string text = "@";
+  text += std::to_string(node);
+  return text;
 }
 
 std::string node_name(std::uint16_t node) { return node == 0 ? "DEAD.NET" : at_node(node); }
@@ -65,27 +85,38 @@ constexpr std::size_t kErrorsWidth = 3;
 // One line of the table: the cells up to the network, the connection (the
 // log's bytes), and the cells after it.
 struct TableRow {
-  std::string number, date, time, direction, node, network;
+  std::string_view number, date, time, direction, node, network;
   std::string_view connection;
-  std::string sent, received, messages, errors;
+  std::string_view sent, received, messages, errors;
 };
 
-// The line as bytes of the log, 80 glyphs wide at most; `number_width` is
-// the width of the log's largest entry number.
-std::string table_line(const TableRow& r, std::size_t number_width) {
-  const std::string left = right_aligned(r.number, number_width) + " " +
-                           cell_bytes(r.date, kDateWidth) + " " + cell_bytes(r.time, kDateWidth) +
-                           " " + cell_bytes(r.direction, kDirectionWidth) + " " +
-                           cell_bytes(r.node, kNodeWidth) + " " +
-                           cell_bytes(r.network, kNetworkWidth) + " ";
-  std::string right = " ";
-  right += right_aligned(r.sent, kAmountWidth) + " " +
-                            right_aligned(r.received, kAmountWidth) + " " +
-                            right_aligned(r.messages, kMessagesWidth) + " " +
-                            right_aligned(r.errors, kErrorsWidth);
-  const std::size_t used = left.size() + right.size();
-  const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
-  return left + cell_bytes(r.connection, room) + right;
+// The line as bytes of the log, 80 glyphs wide at most, into `line`;
+// `number_width` is the width of the log's largest entry number. Written
+// into a line kept from call to call, as it is for every call of a log.
+void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
+  line.clear();
+  append_right_aligned(line, r.number, number_width);
+  const std::pair<std::string_view, std::size_t> left[] = {{r.date, kDateWidth},
+                                                           {r.time, kDateWidth},
+                                                           {r.direction, kDirectionWidth},
+                                                           {r.node, kNodeWidth},
+                                                           {r.network, kNetworkWidth}};
+  for (const auto& [bytes, width] : left) {
+    line.push_back(' ');
+    append_cell(line, bytes, width);
+  }
+  line.push_back(' ');
+  const std::pair<std::string_view, std::size_t> right[] = {{r.sent, kAmountWidth},
+                                                            {r.received, kAmountWidth},
+                                                            {r.messages, kMessagesWidth},
+                                                            {r.errors, kErrorsWidth}};
+  std::size_t used = line.size();
+  for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
+  append_cell(line, r.connection, used < kReportColumns ? kReportColumns - used : 0);
+  for (const auto& [text, width] : right) {
+    line.push_back(' ');
+    append_right_aligned(line, text, width);
+  }
 }
 
 std::string count_heading(const char* title, int count) {
@@ -94,10 +125,10 @@ std::string count_heading(const char* title, int count) {
 
 }  // namespace
 
-void ReportWriter::write_line(const std::string& text) {
+void ReportWriter::write_line(std::string_view text) {
   // Blanks at the end of a line are no part of a mail.
   const std::size_t end = text.find_last_not_of(' ');
-  std::fputs(text.substr(0, end == std::string::npos ? 0 : end + 1).c_str(), out_);
+  std::fwrite(text.data(), 1, end == std::string_view::npos ? 0 : end + 1, out_);
   std::fputc('\n', out_);
 }
 
@@ -121,24 +152,25 @@ void ReportWriter::begin(const LogInfo& log) {
   write_wrapped(0, "Call log " + log.file + " (" + log.path + "): " + std::to_string(log.entries) +
                       (log.entries == 1 ? " call" : " calls"));
   write_line("");
-  write_line(table_line({"#", "Date", "Time", "Call", "", "Network", "Connection", "Sent", "Rcvd",
-                         "Msgs", "Err"},
-                        number_width_));
+  table_line({"#", "Date", "Time", "Call", "", "Network", "Connection", "Sent", "Rcvd", "Msgs",
+              "Err"},
+             number_width_, row_);
+  write_line(row_);
 }
 
 void ReportWriter::entry(int number, const net_struct& e) {
-  const TableRow row{std::to_string(number),
-                     std::string(field_text(e.date)),
-                     std::string(field_text(e.time)),
-                     direction_word(e.tofrom),
-                     at_node(e.node),
-                     std::string(field_text(e.network)),
-                     field_text(e.connstr),
-                     entry_amount(e.sent),
-                     entry_amount(e.rcvd),
-                     std::to_string(e.totalmsg),
-                     std::to_string(e.errorsgot)};
-  write_line(glyph_text(table_line(row, number_width_), glyphs_));
+  const std::string number_text = std::to_string(number);
+  const std::string node = at_node(e.node);
+  const std::string sent = entry_amount(e.sent);
+  const std::string received = entry_amount(e.rcvd);
+  const std::string messages = std::to_string(e.totalmsg);
+  const std::string errors = std::to_string(e.errorsgot);
+  table_line({number_text, field_text(e.date), field_text(e.time), direction_word(e.tofrom), node,
+              field_text(e.network), field_text(e.connstr), sent, received, messages, errors},
+             number_width_, row_);
+  line_.clear();
+  append_glyph_text(line_, row_, glyphs_);
+  write_line(line_);
 }
 
 void ReportWriter::end(const total_struct& t) {

@@ -27,12 +27,13 @@ class ReportWriter : public LogWriter {
   // A text of the log (or of the decoding), cut into lines of the report's
   // width after `indent` blanks; the lines after the first go further in.
   void write_wrapped(int indent, std::string_view bytes);
-  void write_line(const std::string& text);
+  void write_line(std::string_view text);
 
   std::FILE* out_;
   platform::GlyphSet glyphs_;
   std::string file_;
   std::size_t number_width_ = 0;  // of the entry numbers in the table
+  std::string row_, line_;        // a line of the table, as bytes and as glyphs
 };
 
 }  // namespace kestravo

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
@@ -58,31 +59,33 @@ constexpr char kAsciiHigh[] =
     "aBGpSsutFTOd8fen"
     "=+><||/~o..Vn2# ";
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+// A glyph's UTF-8 bytes, worked out when the program is built.
+struct Utf8Glyph {
+  char bytes[3];
+  unsigned char size;
+};
+
+constexpr Utf8Glyph utf8_glyph(char32_t cp) {
+  if (cp < 0x80) return {{static_cast<char>(cp), 0, 0}, 1};
+  if (cp < 0x800)
+    return {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (cp & 0x3F))},
+          3};
 }
 
-const std::array<std::string, 256>& utf8_table() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) append_utf8(t[b], kCodePoints[b]);
-    return t;
-  }();
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (std::size_t b = 0; b < table.size(); ++b) table[b] = utf8_glyph(kCodePoints[b]);
   return table;
-}
+}();
 
 }  // namespace
 
-std::string_view cp437_utf8(unsigned char byte) { return utf8_table()[byte]; }
+std::string_view cp437_utf8(unsigned char byte) {
+  const Utf8Glyph& glyph = kUtf8Glyphs[byte];
+  return {glyph.bytes, glyph.size};
+}
 
 char cp437_ascii(unsigned char byte) {
   if (byte < 0x20) return kAsciiLow[byte];

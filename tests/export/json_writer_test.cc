@@ -9,6 +9,7 @@
 
 #include "export/export_fixture.h"
 #include "export/log_export.h"
+#include "log/coded_text_decoding.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -172,6 +173,37 @@ TEST(JsonDocument, HostileBytesGiveAValidDocumentOfGlyphs) {
   EXPECT_EQ(got["errors"][0]["fields"]["type"], glyphs_of(hostile.substr(0, 77)));
   EXPECT_EQ(got["errors"][1]["raw"], glyphs_of(hostile.substr(0, 80)));
   EXPECT_EQ(got["errors"][1]["kind"], "plain");
+}
+
+// A document of many chunks: every entry whole and in its place.
+TEST(JsonDocument, ALongLogIsOneWholeDocument) {
+  std::vector<kestravo::net_struct> entries(3000, sample_entry());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    entries[i].node = static_cast<std::uint16_t>(i * 7);
+  const std::string text = document(entries);
+  ASSERT_GT(text.size(), 40u * 64 * 1024);
+  const json doc = json::parse(text);
+  ASSERT_EQ(doc["entries"].size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(doc["entries"][i]["number"], i + 1);
+    ASSERT_EQ(doc["entries"][i]["node"], i * 7);
+  }
+}
+
+// The kinds are written as they are, as the member names are: each must be
+// a name JSON takes without escaping.
+TEST(JsonDocument, KindsNeedNoEscaping) {
+  std::vector<std::string> names;
+  for (int k = 0; k <= static_cast<int>(kestravo::ErrorKind::unknown_code); ++k)
+    names.push_back(kestravo::kind_name(static_cast<kestravo::ErrorKind>(k)));
+  for (int k = 0; k <= static_cast<int>(kestravo::SubrequestKind::unknown_response); ++k)
+    names.push_back(kestravo::kind_name(static_cast<kestravo::SubrequestKind>(k)));
+  for (int k = 0; k <= static_cast<int>(kestravo::FileKind::received); ++k)
+    names.push_back(kestravo::kind_name(static_cast<kestravo::FileKind>(k)));
+  for (const std::string& name : names) {
+    EXPECT_FALSE(name.empty());
+    for (char c : name) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << name;
+  }
 }
 
 TEST(JsonDocument, ALineEndIsNoCharacterOfAText) {
