@@ -1,4 +1,4 @@
-// Indexing and parsing every entry of the worst-case log, against one bare
+// Indexing and parsing every entry of the worst-case log in one read, against one bare
 // sequential read() of the same file in 64 KiB blocks into a page-aligned
 // buffer, which looks at no byte. The target is at most 2.5 x that read.
 // The stream's own line stepping is measured the same way: every line
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "log/log_index.h"
+#include "log/log_pass.h"
 #include "log/parser.h"
 #include "platform/page_buffer.h"
 #include "platform/text_stream.h"
@@ -78,13 +79,13 @@ long line_starts_read(const std::string& path) {
   return found;
 }
 
-// What opening a log and summing it costs: the index, then every entry.
+// What opening a log and summing it costs: start-up's one read, which
+// indexes the log and parses every entry.
 bool index_and_parse(const std::string& path) {
   kestravo::LogState log;
   log.net_log_file = platform::TextStream::open(path);
   if (!log.net_log_file) return false;
-  kestravo::get_file_positions(log, {});
-  for (int i = 0; i <= log.num_recs; ++i) kestravo::read_log_entry(log, i, record);
+  kestravo::index_and_parse(log, record, {}, {});
   return true;
 }
 

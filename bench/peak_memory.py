@@ -25,7 +25,7 @@ import subprocess
 import sys
 
 import common
-import pty_bytes
+import pty_program
 
 TARGET_KIB = 4 * 1024
 # The tour: in the entry view and then in the totals view, each detail
@@ -100,7 +100,7 @@ def transcript_peak(program, host):
 
 
 def terminal_peak(program, host, keys):
-    run = pty_bytes.PtyProgram(program, host)
+    run = pty_program.PtyProgram(program, host)
     run.read_until_quiet()
     peak = vm_hwm_kib(run.pid)
     for key in keys:

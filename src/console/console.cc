@@ -30,6 +30,7 @@ void move_cursor(int col, int row) { console_screen().move_to(col, row); }
 void clear_to_eol() { console_screen().clear_to_eol(); }
 void nl() { console_screen().new_line(); }
 void delay_ms(int ms) { bound_console().delay.wait_ms(ms); }
+void present_screen() { bound_console().delay.present(); }
 
 int read_key_code() {
   int code = bound_console().keys.read_key();

@@ -74,5 +74,8 @@ void read_reply(char* buf, std::size_t capacity);
 int read_key_code();
 
 void delay_ms(int ms);
+// Brings the terminal up to date with the screen now (long work's progress);
+// a transcript writes nothing extra.
+void present_screen();
 
 }  // namespace kestravo

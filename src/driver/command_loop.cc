@@ -140,8 +140,8 @@ void select_log(RunState& run) {
   if (!open_log(run.log, run.logdir)) halt_error(run, 2);
   nl();
   prf("\006fReading...");
-  index_log(run);
-  sum_totals(run);
+  read_log_with_progress(run);
+  show_totals_progress(run);
   run.total = 0;
 }
 
@@ -235,7 +235,7 @@ void carry_out(RunState& run, LoopState& loop, unsigned char cmd) {
 void program_main(RunState& run, int argc, char** argv) {
   if (initialize(run, argc, argv) != 0) halt_error(run, 2);
   nl();
-  sum_totals(run);
+  show_totals_progress(run);
   // A log without entries keeps the selection at 0, which nothing reads.
   if (!run.log.has_entries()) run.log.entrynum = 0;
 

@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/ascii.h"
 #include "platform/host_file.h"
 #include "platform/program_exit.h"
+#include "platform/progress_tick.h"
 #include "platform/scratch_block.h"
 #include "platform/signals.h"
 #include "platform/text_stream.h"
@@ -83,12 +85,53 @@ std::string error_message(const RunState& run, int ernum) {
   return text;
 }
 
+// The dots of long work: counted as they come and drawn in runs whenever the
+// screen is brought up to date, and at the end (also when a signal ends the
+// work), as one "." each would have been.
+class ProgressDots {
+ public:
+  ProgressDots() = default;
+  ~ProgressDots() { draw(); }
+  ProgressDots(const ProgressDots&) = delete;
+  ProgressDots& operator=(const ProgressDots&) = delete;
+
+  void add(long n = 1) { pending_ += n; }
+  void draw() {
+    char run[65];
+    while (pending_ > 0) {
+      const auto n = static_cast<std::size_t>(std::min<long>(pending_, 64));
+      std::memset(run, '.', n);
+      run[n] = '\0';
+      pr(run);
+      pending_ -= static_cast<long>(n);
+    }
+  }
+  // The screen with its dots brought to the terminal once a period has passed.
+  void present_when_due() {
+    if (!tick_.due()) return;
+    draw();
+    present_screen();
+  }
+
+ private:
+  long pending_ = 0;
+  platform::ProgressTick tick_;
+};
+
 }  // namespace
 
 int initialize(RunState& run, int nargs, char** args) {
   clear_screen();
   prf("\006fInitializing...");
-  return start_run(run, nargs, args, [] { prf("."); }) ? 0 : 1;
+  ProgressDots dots;
+  return start_run(run, nargs, args, [&dots] { dots.add(); }, SettingsUse::kSave,
+                   [&dots] { dots.present_when_due(); })
+             ? 0
+             : 1;
+}
+
+void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
+  run.pass = index_and_total(run.log, run.net_log, run.totals, found, block);
 }
 
 HostOptions read_host_options(int nargs, char** args) {
@@ -108,7 +151,7 @@ HostOptions read_host_options(int nargs, char** args) {
 }
 
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               SettingsUse settings) {
+               SettingsUse settings, const BlockRead& block) {
   run.fatal_message.clear();
   run.logdir[0] = '\0';
 
@@ -126,7 +169,7 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   scratch.give_back();
 
   if (!open_log(log, run.logdir)) return false;
-  get_file_positions(log, found);
+  read_log(run, found, block);
 
   if (log.entrynum < 0) log.entrynum = 0;
   if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
@@ -151,13 +194,19 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) 
 
 int bounded_log_number(int n) { return n < 0 ? 0 : (n > kLastLog ? kLastLog : n); }
 
-void index_log(RunState& run) {
-  get_file_positions(run.log, [] { prf("."); });
+void read_log_with_progress(RunState& run) {
+  ProgressDots dots;
+  read_log(run, [&dots] { dots.add(); }, [&dots] { dots.present_when_due(); });
 }
 
-void sum_totals(RunState& run) {
+void show_totals_progress(const RunState& run) {
   prf("Calculating Totals...");
-  do_totals(run.log, run.net_log, run.totals, [] { prf("."); });
+  {
+    // A dot was written before each parse, the one that stopped included.
+    ProgressDots dots;
+    dots.add(run.pass.parsed + (run.pass.out_of_memory ? 1 : 0));
+  }
+  if (run.pass.out_of_memory) throw platform::OutOfMemory{};
   nl();
 }
 

@@ -28,10 +28,16 @@ HostOptions read_host_options(int nargs, char** args);
 
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
-// indexes it, calling `found` once per entry. Throws FatalError for errors 3
-// to 5 and platform::OutOfMemory; returns false when the log can't be opened.
+// reads it once (read_log), calling `found` once per entry and `block` after
+// each block read. Throws FatalError for errors 3 to 5 and
+// platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               SettingsUse settings = SettingsUse::kSave);
+               SettingsUse settings = SettingsUse::kSave, const BlockRead& block = {});
+
+// The one read of the freshly opened log: indexes it and sums it into
+// run.totals (run.pass says how far the summing got; run.net_log ends with
+// the last entry).
+void read_log(RunState& run, const EntryFound& found, const BlockRead& block = {});
 
 // "ERROR (n): " and the message of fatal condition ernum, on one line.
 std::string fatal_text(const RunState& run, int ernum);
@@ -48,12 +54,15 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 // A log number as the options and S give it, bounded to 0 .. kLastLog.
 int bounded_log_number(int n);
 
-// Indexes the freshly opened log, writing one "." per entry found.
-void index_log(RunState& run);
+// Reads the freshly opened log (read_log), writing one "." per entry found
+// and bringing the screen to the terminal every 200 ms while it lasts.
+void read_log_with_progress(RunState& run);
 
-// Sums the open log into run.totals, writing "Calculating Totals..." with
-// one dot per entry and a line end.
-void sum_totals(RunState& run);
+// The totals' progress line of the read just made: "Calculating Totals..."
+// with one dot per entry summed, and a line end. When a parse found no
+// scratch block, the dots reach the entry it stopped at and
+// platform::OutOfMemory is thrown.
+void show_totals_progress(const RunState& run);
 
 // Reports fatal condition ernum (1 to 5), waits 2000 ms and stops with
 // exit status 1.

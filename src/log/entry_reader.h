@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/text_stream.h"
 
@@ -29,8 +30,13 @@ class EntryReader {
     if (log_.read_line(line, kLineTextMax) == 0) line[0] = '\0';
   }
 
-  // Reads the line text after a kind character without keeping it.
-  void skip_text() { log_.skip_line(kLineTextMax); }
+  // Reads the line text after a kind character without keeping it, then
+  // passes over every following line whose kind's class (class_of) is in
+  // `pass` likewise; returns the first kind not passed over (-1 at the end).
+  int skip_texts(const unsigned char* class_of, std::uint32_t pass) {
+    log_.skip_line(kLineTextMax);
+    return log_.skip_lines_of_classes(class_of, pass, kLineTextMax);
+  }
 
   // One read of at most `width` characters into buf (width + 1 bytes);
   // returns the count read, 0 at the end of the file (buf unchanged then).

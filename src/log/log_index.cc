@@ -47,15 +47,14 @@ void get_file_positions(LogState& log, const EntryFound& found) {
   platform::TextStream& stream = *log.net_log_file;
   // Lines are read as into an 82-byte buffer (at most 81 characters); only
   // their first character matters.
-  constexpr std::size_t kLineChars = 81;
-  do {
-    std::int64_t start = stream.tell();
-    if (stream.skip_line(kLineChars) == '=') {
-      log.file_pos.push_back(start);
-      ++log.num_recs;
-      if (found) found();
-    }
-  } while (!stream.eof() && !stream.failed());
+  for (;;) {
+    const std::int64_t start = stream.skip_to_line_starting('=', kEntryPieceChars);
+    if (start < 0) break;
+    log.file_pos.push_back(start);
+    ++log.num_recs;
+    if (found) found();
+    if (stream.eof()) break;
+  }
 }
 
 }  // namespace kestravo

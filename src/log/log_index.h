@@ -19,7 +19,7 @@ constexpr int kLastLog = kLogCount - 1;
 // The log of one run: which log is open, its index and the selected entry.
 struct LogState {
   std::unique_ptr<platform::TextStream> net_log_file;  // the open log, or none
-  std::vector<std::int64_t> file_pos;  // start of entry k: the offset of its '='
+  platform::OffsetList file_pos;  // start of entry k: the offset of its '='
   int num_recs = -1;  // number of the last indexed entry; -1 when none
   int lognum = 0;     // the open log, 0 to kLastLog
   int entrynum = 0;   // selected entry, 0-based; within 0 .. num_recs when there are entries
@@ -41,6 +41,10 @@ void close_log(LogState& log);
 // tried first, or the file found in its place that is no regular file, with
 // the reason.
 std::string log_open_failure(const char* logdir, int n);
+
+// An entry starts with a read of at most this many characters (a line, or a
+// piece of a longer one) whose first character is '='.
+constexpr std::size_t kEntryPieceChars = 81;
 
 // Called once for each entry the indexing finds, as it finds it.
 using EntryFound = std::function<void()>;

@@ -2,6 +2,7 @@
 // may store. Looked up once a line, so kept branch-free and inline.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "log/net_struct.h"
@@ -40,17 +41,29 @@ inline MessageStore message_store(int kind) {
 // and the zero byte.
 inline bool is_message_kind(int kind) { return message_store(kind) != MessageStore::kNotAMessage; }
 
-// True when a line of `kind` may store something: not for 'M', 'R' and the
-// zero byte, nor when the array it would add to is full. A line for which it
-// is false is read and passed over: its text, split or not, changes nothing.
+// The message stores whose lines store nothing in r now, one bit each (bit
+// k for MessageStore k): 'M', 'R' and the zero byte, and the kinds whose
+// array is full. Their lines are read and passed over: their text, split or
+// not, changes nothing.
+inline std::uint32_t stores_passed_over(const net_struct& r) {
+  auto bit = [](MessageStore store) { return std::uint32_t{1} << static_cast<int>(store); };
+  return bit(MessageStore::kIgnored) | (r.errorsgot < kMaxErrors ? 0 : bit(MessageStore::kErrorText)) |
+         (r.dupesgot < kMaxDupes ? 0 : bit(MessageStore::kDuplicate)) |
+         (r.filesgot < kMaxFiles ? 0 : bit(MessageStore::kFile)) |
+         (r.subsgot < kMaxSubreqs ? 0 : bit(MessageStore::kSubrequest));
+}
+
+// True when a line of `kind` may store something: a message kind whose
+// lines are not passed over.
 inline bool message_line_stores(const net_struct& r, int kind) {
-  const bool room[] = {false,
-                       false,
-                       r.errorsgot < kMaxErrors,
-                       r.dupesgot < kMaxDupes,
-                       r.filesgot < kMaxFiles,
-                       r.subsgot < kMaxSubreqs};
-  return room[static_cast<int>(message_store(kind))];
+  const MessageStore store = message_store(kind);
+  return store != MessageStore::kNotAMessage &&
+         ((stores_passed_over(r) >> static_cast<int>(store)) & 1u) == 0;
+}
+
+// Each byte value's MessageStore, as the stream's line classes.
+inline const unsigned char* message_store_classes() {
+  return reinterpret_cast<const unsigned char*>(kMessageKinds.of);
 }
 
 }  // namespace kestravo

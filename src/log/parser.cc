@@ -37,10 +37,11 @@ void read_sections(EntryReader& reader, net_struct& r) {
     if (message_line_stores(r, kind)) {
       reader.read_text(line);
       apply_message_line(r, kind, line);
+      kind = reader.read_kind();
     } else {
-      reader.skip_text();
+      // Nothing is stored meanwhile, so the lines passed over stay the same.
+      kind = reader.skip_texts(message_store_classes(), stores_passed_over(r));
     }
-    kind = reader.read_kind();
   }
 }
 

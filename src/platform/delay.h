@@ -8,6 +8,10 @@ class Delay {
  public:
   virtual ~Delay() = default;
   virtual void wait_ms(int ms) = 0;
+  // Brings the display up to date now, without waiting: long work calls it
+  // to show its progress. A display that is written only at waits does
+  // nothing.
+  virtual void present() {}
 };
 
 }  // namespace platform

@@ -46,6 +46,8 @@ class TerminalBackend : public KeySource, public Delay {
   // Delay: the terminal is brought up to date, then the wait; signals are
   // served meanwhile.
   void wait_ms(int ms) override;
+  // Delay: the terminal is brought up to date now.
+  void present() override { flush(); }
 
  private:
   void flush();

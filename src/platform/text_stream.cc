@@ -42,8 +42,9 @@ std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // AVX2 for the byte masks, POPCNT for counting the characters of a word.
-const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
-                                                 __builtin_cpu_supports("popcnt"));
+const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                     __builtin_cpu_supports("popcnt"));
+bool has_avx2 = cpu_has_avx2;
 
 __attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, __m256i c) {
   auto lo_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)));
@@ -100,11 +101,12 @@ struct LineScan {
 // Steps through the words of a block from byte `from` to byte `end` for a
 // character `wanted` that starts a read of at most `piece` characters (see
 // skip_to_line_starting). Returns its position, with the carriage returns
-// right before it in `returns_before`, or `end` when there is none.
+// right before it in `hit_returns` and `at` as it stands right after it, or
+// `end` when there is none (`at` then as it stands at `end`).
 template <bool kAvx2>
 inline __attribute__((always_inline)) std::size_t scan_words(
     const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
-    std::size_t piece, LineScan& at) {
+    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
   // Kept in locals: the bytes at p may alias anything, which would make the
   // compiler keep `at` in memory.
   std::size_t line_chars = at.line_chars;
@@ -133,8 +135,11 @@ inline __attribute__((always_inline)) std::size_t scan_words(
       // Not a carriage return, or outside this search: where the run of
       // carriage returns in front of the character begins.
       const std::uint64_t stops = ~returns & before;
-      at.returns_before = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
-                                     : static_cast<std::int64_t>(bit) + returns_before;
+      hit_returns = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
+                               : static_cast<std::int64_t>(bit) + returns_before;
+      // The character itself is the first of its piece.
+      at.line_chars = (on_line + 1) % piece;
+      at.returns_before = 0;
       return w * 64 + bit;
     }
     // Without branches on the bytes: whether a word holds a newline, or
@@ -161,17 +166,36 @@ inline __attribute__((always_inline)) std::size_t scan_words(
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
     const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
-    std::size_t piece, LineScan& at) {
-  return scan_words<true>(p, from, end, wanted, piece, at);
+    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
+  return scan_words<true>(p, from, end, wanted, piece, at, hit_returns);
 }
 #endif
 
 std::size_t scan_words_plain(const unsigned char* p, std::size_t from, std::size_t end,
-                             unsigned char wanted, std::size_t piece, LineScan& at) {
-  return scan_words<false>(p, from, end, wanted, piece, at);
+                             unsigned char wanted, std::size_t piece, LineScan& at,
+                             std::int64_t& hit_returns) {
+  return scan_words<false>(p, from, end, wanted, piece, at, hit_returns);
+}
+
+// The search of one block, with AVX2 where the processor has it.
+std::size_t scan_block(const unsigned char* p, std::size_t from, std::size_t end,
+                       unsigned char wanted, std::size_t piece, LineScan& at,
+                       std::int64_t& hit_returns) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2) return scan_words_avx2(p, from, end, wanted, piece, at, hit_returns);
+#endif
+  return scan_words_plain(p, from, end, wanted, piece, at, hit_returns);
 }
 
 }  // namespace
+
+// Inlined where lines are stepped: once a line.
+inline __attribute__((always_inline)) std::size_t TextStream::search_control() const {
+  std::size_t w = pos_ / 64;
+  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
+  while (bits == 0) bits = controls_[++w];
+  return w * 64 + lowest_bit(bits);
+}
 
 TextStream::TextStream(int fd, const std::string& bytes)
     : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
@@ -202,6 +226,7 @@ std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
 
 bool TextStream::fill() {
   if (fd_ < 0 || failed_) return false;
+  if (watch_) scan_watch(false);
   buf_offset_ += static_cast<std::int64_t>(len_);
   pos_ = 0;
   len_ = 0;
@@ -217,6 +242,7 @@ bool TextStream::fill() {
       ++blocks_read_;
       map_controls();
       next_control_ = search_control();
+      if (block_hook_) block_hook_();
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -254,12 +280,6 @@ void TextStream::map_controls() {
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
-std::size_t TextStream::search_control() const {
-  std::size_t w = pos_ / 64;
-  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
-  while (bits == 0) bits = controls_[++w];
-  return w * 64 + lowest_bit(bits);
-}
 
 std::size_t TextStream::next_control() {
   if (next_control_ < pos_) next_control_ = search_control();
@@ -315,7 +335,7 @@ int TextStream::read_char_searching() {
   return skip_line(1);
 }
 
-std::size_t TextStream::read_line(char* buf, std::size_t max_chars) {
+std::size_t TextStream::read_line_searching(char* buf, std::size_t max_chars) {
   int first;
   return read(buf, max_chars, first);
 }
@@ -341,16 +361,11 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
     }
     const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
     const std::size_t end = ctrl_z_;
-    std::size_t found;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (has_avx2)
-      found = scan_words_avx2(p, pos_, end, wanted, piece_chars, at);
-    else
-#endif
-      found = scan_words_plain(p, pos_, end, wanted, piece_chars, at);
+    std::int64_t hit_returns = 0;
+    const std::size_t found = scan_block(p, pos_, end, wanted, piece_chars, at, hit_returns);
     pos_ = found;
     if (found < end) {
-      const std::int64_t start = tell() - at.returns_before;
+      const std::int64_t start = tell() - hit_returns;
       skip_line(piece_chars);
       return start;
     }
@@ -359,6 +374,146 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
       return -1;
     }
   }
+}
+
+void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts) {
+  watch_ = std::make_unique<Watch>(
+      Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell()});
+}
+
+std::size_t TextStream::count_controls(std::size_t from, std::size_t to) const {
+  std::size_t count = 0;
+  for (std::size_t w = from / 64; w * 64 < to; ++w)
+    count += count_bits(controls_[w] & bits_from(w == from / 64 ? from % 64 : 0) &
+                        bits_below(to - w * 64));
+  return count;
+}
+
+void TextStream::step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                                 std::size_t& line_chars, std::int64_t& returns_before) const {
+  if (to == from) return;
+  const char* p = buf_.data();
+  std::size_t line_from = from;
+  if (const void* newline = ::memrchr(p + from, '\n', to - from)) {
+    line_from = static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1;
+    line_chars = 0;
+  }
+  // No newline from line_from on, and no Ctrl-Z before ctrl_z_: the only
+  // control bytes there are the carriage returns, which count no character.
+  line_chars = (line_chars + (to - line_from) - count_controls(line_from, to)) % piece;
+  std::size_t run = to;
+  while (run > from && p[run - 1] == '\r') --run;
+  returns_before = run == from ? returns_before + static_cast<std::int64_t>(to - from)
+                               : static_cast<std::int64_t>(to - run);
+}
+
+bool TextStream::scan_watch(bool stop_at_first) {
+  Watch& w = *watch_;
+  const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
+  if (w.at < buf_offset_ || w.at >= block_end) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+  auto from = static_cast<std::size_t>(w.at - buf_offset_);
+  const std::size_t end = ctrl_z_;
+  bool noted = false;
+  // Where the character is rare, each one is looked up directly and the line
+  // state carried to it; where it is common (more than a few that start no
+  // read), the words are stepped through instead.
+  constexpr int kDirectMisses = 16;
+  int misses = 0;
+  while (from < end && !(noted && stop_at_first)) {
+    std::size_t found;
+    std::int64_t hit_returns = 0;
+    if (misses < kDirectMisses) {
+      const void* hit = std::memchr(p + from, w.wanted, end - from);
+      found = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) : end;
+      step_line_state(from, found, w.piece, w.line_chars, w.returns_before);
+      if (found < end && w.line_chars != 0) {
+        // Inside a read: a character like any other.
+        w.line_chars = (w.line_chars + 1) % w.piece;
+        w.returns_before = 0;
+        from = found + 1;
+        ++misses;
+        continue;
+      }
+      hit_returns = w.returns_before;
+      if (found < end) {
+        w.line_chars = 1 % w.piece;
+        w.returns_before = 0;
+      }
+    } else {
+      LineScan at{w.line_chars, w.returns_before};
+      found = scan_block(p, from, end, w.wanted, w.piece, at, hit_returns);
+      w.line_chars = at.line_chars;
+      w.returns_before = at.returns_before;
+    }
+    from = found;
+    if (found == end) break;
+    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - hit_returns);
+    noted = true;
+    ++from;
+  }
+  w.at = buf_offset_ + static_cast<std::int64_t>(from);
+  // Nothing after a Ctrl-Z is ever read.
+  if (from == end && end < len_) watch_.reset();
+  return noted;
+}
+
+bool TextStream::watch_next() {
+  while (watch_) {
+    if (scan_watch(true)) return true;
+    if (!watch_) break;
+    pos_ = len_;
+    if (!fill()) {
+      eof_ = true;
+      watch_.reset();
+    }
+  }
+  return false;
+}
+
+int TextStream::skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
+                                      std::size_t text_chars) {
+  for (;;) {
+    // Plain characters up to the next control byte: a kind and its text
+    // are stepped over together while the text ends before the control.
+    const char* block = buf_.data();
+    std::size_t control = next_control();
+    while (pos_ < control) {
+      const auto c = static_cast<unsigned char>(block[pos_++]);
+      if (((pass >> class_of[c]) & 1u) == 0) return c;
+      if (control - pos_ >= text_chars) {
+        pos_ += text_chars;
+        continue;
+      }
+      // The text ends at the control byte: a newline, or a carriage return
+      // and a newline, end the read with it (it is shorter than its count).
+      if (control < len_ && block[control] == '\n') {
+        pos_ = control + 1;
+      } else if (control + 1 < len_ && block[control] == '\r' && block[control + 1] == '\n') {
+        pos_ = control + 2;
+      } else {
+        skip_line(text_chars);
+        break;
+      }
+      next_control_ = search_control();
+      control = next_control_;
+    }
+    if (pos_ < next_control()) continue;
+    const int c = read_char();
+    if (c < 0 || ((pass >> class_of[c]) & 1u) == 0) return c;
+    skip_line(text_chars);
+  }
+}
+
+bool use_vector_search(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool was = has_avx2;
+  has_avx2 = on && cpu_has_avx2;
+  return was;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 bool TextStream::seek(std::int64_t offset) {
@@ -373,6 +528,7 @@ bool TextStream::seek(std::int64_t offset) {
     next_control_ = search_control();
     return true;
   }
+  if (watch_) scan_watch(false);
   if (::lseek(fd_, offset, SEEK_SET) < 0) return false;
   buf_offset_ = offset;
   pos_ = 0;

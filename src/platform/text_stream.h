@@ -11,11 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host_file.h"
+#include "platform/offset_list.h"
 #include "platform/page_buffer.h"
 
 namespace platform {
@@ -37,7 +40,16 @@ class TextStream {
   // bytes, stopping after a newline, and terminates the text. Returns the
   // count read. A read that finds no character at all leaves buf unchanged
   // and returns 0; meeting the end of the file sets eof().
-  std::size_t read_line(char* buf, std::size_t max_chars);
+  std::size_t read_line(char* buf, std::size_t max_chars) {
+    // Most reads are plain characters of the block: copied at once.
+    if (next_control_ >= pos_ && next_control_ - pos_ >= max_chars && max_chars > 0) {
+      std::memcpy(buf, buf_.data() + pos_, max_chars);
+      buf[max_chars] = '\0';
+      pos_ += max_chars;
+      return max_chars;
+    }
+    return read_line_searching(buf, max_chars);
+  }
 
   // The same read as read_line(buf, max_chars) without keeping the text:
   // returns its first character (0 to 255), or -1 when it found none.
@@ -52,6 +64,34 @@ class TextStream {
   // 1. Blocks are stepped through a word of 64 bytes at a time: the time
   // does not depend on how many lines, empty lines or zero bytes they hold.
   std::int64_t skip_to_line_starting(char first, std::size_t piece_chars);
+
+  // Line starts noted as the bytes pass, for one pass over a file that both
+  // indexes it and reads what it indexed. From here on, every offset at
+  // which a skip_to_line_starting(first, piece_chars) loop from here would
+  // find a read beginning with `first` is appended to `starts` (which must
+  // outlive the watch), in order, whatever reads the caller makes
+  // meanwhile: each block is searched from where the watch stands before it
+  // is left. While it watches, a seek goes only to offsets the watch has
+  // passed. A Ctrl-Z or the end of the file ends the watch.
+  void watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts);
+  // Searches on from where the watch stands until it notes one more start
+  // (true), or the file ends (false; the watch is over). When the watch
+  // stands past the block, the stream moves on to it.
+  bool watch_next();
+  void end_watch() { watch_.reset(); }
+  bool watching() const { return watch_ != nullptr; }
+
+  // Called after each block read from the file: long work looks at the
+  // clock there. Nothing by default.
+  void on_each_block(std::function<void()> hook) { block_hook_ = std::move(hook); }
+
+  // Passes over lines as "c = read_char(); while c is of a class in `pass`:
+  // skip_line(text_chars), c = read_char()" would, and returns that last c
+  // (-1 at the end of the file). class_of gives each byte value its class
+  // (0 to 31); bit k of `pass` passes over the lines of class k. Lines of
+  // plain characters are stepped over without a call each.
+  int skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
+                            std::size_t text_chars);
 
   // A read of at most one character, as read_line(buf, 1) would do it: the
   // character (0 to 255), or -1 when the read found none.
@@ -84,8 +124,29 @@ class TextStream {
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();
+  std::size_t read_line_searching(char* buf, std::size_t max_chars);
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
+  // Searches the watched bytes of this block from where the watch stands,
+  // noting the starts; stops after the first when asked. True when it noted
+  // one.
+  bool scan_watch(bool stop_at_first);
+  // The newlines, carriage returns and Ctrl-Z bytes of the block in [from, to).
+  std::size_t count_controls(std::size_t from, std::size_t to) const;
+  // Carries a line state (characters on the line modulo the piece, carriage
+  // returns right before) from block byte `from` to byte `to` (at most the
+  // first Ctrl-Z).
+  void step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                       std::size_t& line_chars, std::int64_t& returns_before) const;
+
+  struct Watch {
+    unsigned char wanted;
+    std::size_t piece;
+    OffsetList* starts;
+    std::int64_t at;  // the next byte to search
+    std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
+    std::int64_t returns_before = 0;  // carriage returns right before it
+  };
 
   int fd_;  // -1 for a stream over memory
   PageBuffer buf_;
@@ -100,7 +161,13 @@ class TextStream {
   // One bit a byte of the block, set for the newlines, carriage returns and
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
+  std::unique_ptr<Watch> watch_;
+  std::function<void()> block_hook_;
 };
+
+// The byte searches use AVX2 where the processor has it. Tests turn it off
+// to run the plain path on the same machine; returns the earlier setting.
+bool use_vector_search(bool on);
 
 // Reads up to `size` bytes from the start of a regular file, its name found
 // in any case, into out. Returns the count read, or -1 when the file can't be

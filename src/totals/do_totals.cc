@@ -14,4 +14,11 @@ void do_totals(LogState& log, net_struct& entry, total_struct& totals, const Ent
   }
 }
 
+LogPass index_and_total(LogState& log, net_struct& entry, total_struct& totals,
+                        const EntryFound& found, const BlockRead& block) {
+  TotalsAccumulator sums(totals);
+  return index_and_parse(
+      log, entry, found, [&sums](const net_struct& parsed) { sums.add(parsed); }, block);
+}
+
 }  // namespace kestravo

@@ -135,7 +135,7 @@ TEST_P(TotalsProgress, WritesOneDotPerEntryAndEndsTheLine) {
   dir.write("logs/NETDAT2.LOG", GetParam().log);
   ASSERT_EQ(start({"L=2"}), 0);
   kestravo::clear_screen();
-  kestravo::sum_totals(state());
+  kestravo::show_totals_progress(state());
   EXPECT_EQ(row_text(console.screen, 1), GetParam().line);
   EXPECT_EQ(console.screen.row(), 2);
   EXPECT_EQ(console.screen.col(), 1);

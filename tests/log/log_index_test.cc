@@ -26,7 +26,7 @@ class EntryIndex : public log_fixture::LogTest, public ::testing::WithParamInter
 
 TEST_P(EntryIndex, RecordsEachEntryStart) {
   open_log_bytes(GetParam().log);
-  EXPECT_EQ(log.file_pos, GetParam().starts);
+  EXPECT_EQ(log.file_pos.values(), GetParam().starts);
   EXPECT_EQ(log.num_recs, static_cast<int>(GetParam().starts.size()) - 1);
   EXPECT_EQ(found, static_cast<int>(GetParam().starts.size()));
 }
@@ -91,16 +91,16 @@ TEST_F(EntryIndexFile, FileAcrossReadBlocksIndexesTheSameAsInMemory) {
   log.lognum = 1;
   ASSERT_TRUE(kestravo::open_log(log, ""));
   kestravo::get_file_positions(log, {});
-  std::vector<std::int64_t> from_file = log.file_pos;
+  std::vector<std::int64_t> from_file = log.file_pos.values();
   open_log_bytes(bytes);
-  EXPECT_EQ(from_file, log.file_pos);
+  EXPECT_EQ(from_file, log.file_pos.values());
   EXPECT_EQ(from_file.size(), 80u);
 }
 
 TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
   open_log_bytes(entries(3));
   open_log_bytes("+x\n=only\n");
-  EXPECT_EQ(log.file_pos, std::vector<std::int64_t>{3});
+  EXPECT_EQ(log.file_pos.values(), std::vector<std::int64_t>{3});
   EXPECT_EQ(log.num_recs, 0);
 }
 

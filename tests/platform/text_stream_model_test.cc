@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <vector>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "support/scratch_dir.h"
 
@@ -85,7 +87,17 @@ struct StreamCase {
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
-class TextStreamReads : public ::testing::TestWithParam<StreamCase> {};
+// Each case on the vector path and on the plain one (which a processor
+// without AVX2 takes).
+class TextStreamReads : public ::testing::TestWithParam<std::tuple<StreamCase, bool>> {
+ protected:
+  void SetUp() override { was_vector_ = platform::use_vector_search(std::get<1>(GetParam())); }
+  void TearDown() override { platform::use_vector_search(was_vector_); }
+  const std::string& bytes() const { return std::get<0>(GetParam()).bytes; }
+
+ private:
+  bool was_vector_ = true;
+};
 
 const std::vector<std::vector<std::size_t>> kSizePatterns = {
     {1}, {0}, {81}, {82, 0}, {0, 82}, {8, 1, 8, 1, 1, 1, 6, 4, 4, 5, 4, 22, 21}, {3, 0, 2}, {200},
@@ -93,18 +105,18 @@ const std::vector<std::vector<std::size_t>> kSizePatterns = {
 
 TEST_P(TextStreamReads, InMemoryMatchTheModel) {
   for (const auto& sizes : kSizePatterns) {
-    auto s = platform::TextStream::from_bytes(GetParam().bytes);
-    expect_like_model(*s, GetParam().bytes, sizes);
+    auto s = platform::TextStream::from_bytes(bytes());
+    expect_like_model(*s, bytes(), sizes);
   }
 }
 
 TEST_P(TextStreamReads, FromAFileMatchTheModel) {
   testing_support::ScratchDir dir;
-  dir.write("t.txt", GetParam().bytes);
+  dir.write("t.txt", bytes());
   for (const auto& sizes : kSizePatterns) {
     auto s = platform::TextStream::open("t.txt");
     ASSERT_NE(s, nullptr);
-    expect_like_model(*s, GetParam().bytes, sizes);
+    expect_like_model(*s, bytes(), sizes);
   }
 }
 
@@ -127,7 +139,7 @@ std::string control_rich(std::size_t n, const std::string& alphabet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextStreamReads,
-    ::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
+    ::testing::Combine(::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
                       StreamCase{"CrLf", "ab\r\ncd\r\n\r\nef\r\n"},
                       StreamCase{"LoneAndRepeatedCarriageReturns", "\ra\r\rb\r\r\n\r"},
                       StreamCase{"CtrlZEndsTheFile", "ab\n\x1A" "cd\n"},
@@ -162,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      "\r\r=" + std::string(80, 'z') + "=\n"},
                       StreamCase{"EqualsRightAfterACtrlZ", "=a\n\x1A=b\n"},
                       StreamCase{"LastLineWithoutNewline", "x\n=tail"}),
-    [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<StreamCase, bool>>& i) {
+      return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Vector" : "Plain");
+    });
 
 // The entry index's loop: reads of at most piece_chars characters until the
 // end, noting where each read whose first character is '=' began and where
@@ -215,15 +230,73 @@ const std::vector<std::pair<std::size_t, std::size_t>> kSearches = {
 
 TEST_P(TextStreamReads, LineStartSearchMatchesTheIndexLoop) {
   testing_support::ScratchDir dir;
-  dir.write("t.txt", GetParam().bytes);
+  dir.write("t.txt", bytes());
   for (auto [skipped, piece] : kSearches) {
     SCOPED_TRACE("after " + std::to_string(skipped) + ", pieces of " + std::to_string(piece));
-    Starts want = model_starts(GetParam().bytes, skipped, piece);
-    auto memory = platform::TextStream::from_bytes(GetParam().bytes);
+    Starts want = model_starts(bytes(), skipped, piece);
+    auto memory = platform::TextStream::from_bytes(bytes());
     EXPECT_EQ(stream_starts(*memory, skipped, piece), want);
     auto file = platform::TextStream::open("t.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(stream_starts(*file, skipped, piece), want);
+  }
+}
+
+// Passing over lines by class, against the model's kind-and-text loop.
+TEST_P(TextStreamReads, PassingOverLinesMatchesTheModel) {
+  unsigned char class_of[256] = {};
+  for (unsigned char c : {'\0', 'a', 'x', '='}) class_of[c] = 1;
+  class_of[static_cast<unsigned char>('b')] = 2;
+  for (std::uint32_t pass : {0b10u, 0b110u}) {
+    SCOPED_TRACE("classes " + std::to_string(pass));
+    auto s = platform::TextStream::from_bytes(bytes());
+    ModelStream m(bytes());
+    for (int round = 0; round < 100000 && !m.eof(); ++round) {
+      int want;
+      for (;;) {
+        std::string kind = m.read(1);
+        want = kind == "<none>" ? -1 : static_cast<unsigned char>(kind[0]);
+        if (want < 0 || ((pass >> class_of[want]) & 1u) == 0) break;
+        m.read(82);
+      }
+      ASSERT_EQ(s->skip_lines_of_classes(class_of, pass, 82), want);
+      ASSERT_EQ(s->tell(), static_cast<std::int64_t>(m.tell()));
+      ASSERT_EQ(s->eof(), m.eof());
+      // A line of its own between the runs passed over.
+      ASSERT_EQ(read_from(*s, 5), m.read(5));
+    }
+  }
+}
+
+// The watch notes the starts the index loop finds, whatever the reads in
+// between do: here reads of several sizes, each run begun by a seek back to
+// the start noted last, as a pass's parses do.
+TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  const Starts want = model_starts(bytes(), 0, 81);
+  for (std::size_t run_length : {0, 1, 40, 3000}) {
+    SCOPED_TRACE("runs of " + std::to_string(run_length) + " reads");
+    std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(bytes()),
+                                                        platform::TextStream::open("t.txt")};
+    for (auto& s : streams) {
+      platform::OffsetList starts;
+      s->watch_line_starts('=', 81, starts);
+      std::size_t visited = 0;
+      for (;;) {
+        if (visited < starts.size()) {
+          ASSERT_TRUE(s->seek(starts[visited++]));
+          char buf[83];
+          for (std::size_t r = 0; r < run_length; ++r) s->read_line(buf, r % 3 == 0 ? 82 : 1);
+        } else if (!s->watch_next()) {
+          break;
+        }
+      }
+      EXPECT_FALSE(s->watching());
+      std::vector<std::int64_t> want_starts;
+      for (auto [at, after] : want.found) want_starts.push_back(at);
+      EXPECT_EQ(starts.values(), want_starts);
+    }
   }
 }
 

@@ -1,0 +1,64 @@
+#include "log/log_pass.h"
+
+#include "log/parser.h"
+#include "platform/scratch_block.h"
+#include "platform/text_stream.h"
+
+namespace kestravo {
+
+namespace {
+
+// The stream's watch and block hook last as long as the pass, however it ends.
+class PassScope {
+ public:
+  PassScope(platform::TextStream& stream, platform::OffsetList& starts, const BlockRead& block)
+      : stream_(stream) {
+    stream_.watch_line_starts('=', kEntryPieceChars, starts);
+    stream_.on_each_block(block);
+  }
+  ~PassScope() {
+    stream_.end_watch();
+    stream_.on_each_block({});
+  }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  platform::TextStream& stream_;
+};
+
+}  // namespace
+
+LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& found,
+                        const EntryParsed& parsed, const BlockRead& block) {
+  platform::TextStream& stream = *log.net_log_file;
+  LogPass pass;
+  // The starts the watch has noted, counted and announced as they come.
+  auto announce = [&] {
+    while (static_cast<std::size_t>(log.num_recs + 1) < log.file_pos.size()) {
+      ++log.num_recs;
+      if (found) found();
+    }
+  };
+  PassScope scope(stream, log.file_pos, block);
+  for (;;) {
+    announce();
+    if (!pass.out_of_memory && pass.parsed <= log.num_recs) {
+      try {
+        read_log_entry(log, pass.parsed, entry);
+      } catch (const platform::OutOfMemory&) {
+        // The rest is still indexed; the caller reports the shortage.
+        pass.out_of_memory = true;
+        continue;
+      }
+      ++pass.parsed;
+      if (parsed) parsed(entry);
+    } else if (!stream.watch_next()) {
+      break;
+    }
+  }
+  announce();
+  return pass;
+}
+
+}  // namespace kestravo

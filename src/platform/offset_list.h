@@ -1,0 +1,45 @@
+// Increasing file offsets kept in 4 bytes each, for an index of a file of
+// any size: the low 32 bits of each, and where each further 4 GiB begins.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class OffsetList {
+ public:
+  // Appends an offset, at least 0 and not below the last one.
+  void push_back(std::int64_t offset) {
+    const auto high = static_cast<std::uint64_t>(offset) >> 32;
+    while (steps_.size() < high) steps_.push_back(low_.size());
+    low_.push_back(static_cast<std::uint32_t>(offset));
+  }
+  std::int64_t operator[](std::size_t i) const {
+    const auto high = static_cast<std::uint64_t>(
+        std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());
+    return static_cast<std::int64_t>((high << 32) | low_[i]);
+  }
+  std::size_t size() const { return low_.size(); }
+  bool empty() const { return low_.empty(); }
+  void clear() {
+    low_.clear();
+    low_.shrink_to_fit();
+    steps_.clear();
+  }
+  // All the offsets, in order.
+  std::vector<std::int64_t> values() const {
+    std::vector<std::int64_t> all;
+    for (std::size_t i = 0; i < size(); ++i) all.push_back((*this)[i]);
+    return all;
+  }
+
+ private:
+  std::vector<std::uint32_t> low_;
+  // steps_[h]: the first index whose offset is at least (h + 1) * 4 GiB.
+  std::vector<std::size_t> steps_;
+};
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+// The one read of start-up against the reads it replaces: the index of the
+// piece-by-piece loop, then every entry parsed by seek and summed. Index,
+// every parsed entry and the totals must be the same, from a file and from
+// memory, on logs of every shape the parser meets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/log_index.h"
+#include "log/log_pass.h"
+#include "log/net_struct.h"
+#include "log/parser.h"
+#include "platform/heap.h"
+#include "platform/text_stream.h"
+#include "support/scratch_dir.h"
+#include "totals/do_totals.h"
+#include "totals/total_struct.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// What a parse kept, field by field: the counts and what they cover.
+std::string describe(const kestravo::net_struct& r) {
+  std::ostringstream o;
+  o << r.node << ' ' << int{r.tofrom} << ' ' << r.sent << ' ' << r.rcvd << " [" << r.date << "]["
+    << r.time << "][" << r.network << "][" << r.connstr << "][" << r.used << "] "
+    << r.compression << ' ' << r.totalmsg << ' ' << r.totalk << ' ' << r.localmsg << ' '
+    << r.localk;
+  for (int i = 0; i < r.numnodes; ++i) o << " @" << r.nodes[i] << ':' << r.nodemsg[i] << '/' << r.nodek[i];
+  for (int i = 0; i < r.filesgot; ++i) o << " +[" << r.gotfile[i] << ']';
+  for (int i = 0; i < r.errorsgot; ++i) o << " E[" << r.errormsg[i] << ']';
+  for (int i = 0; i < r.dupesgot; ++i) o << " 9:" << r.dupeposts[i];
+  for (int i = 0; i < r.subsgot; ++i) o << " S[" << r.subreqs[i] << ']';
+  return o.str();
+}
+
+std::string describe(const kestravo::total_struct& t) {
+  std::ostringstream o;
+  o << t.sent << ' ' << t.rcvd << ' ' << t.totalmsg << ' ' << t.totalk << ' ' << t.localmsg << ' '
+    << t.localk << " dropped " << t.nodes_dropped << ' ' << t.files_dropped << ' '
+    << t.errors_dropped << ' ' << t.subreqs_dropped << ' ' << t.dupes_dropped;
+  for (int i = 0; i < t.numnodes; ++i) o << " @" << t.nodes[i] << ':' << t.nodemsg[i] << '/' << t.nodek[i];
+  for (int i = 0; i < t.filesgot; ++i) o << " +[" << t.gotfile[i] << ']';
+  for (int i = 0; i < t.errorsgot; ++i) o << " E[" << t.errormsg[i] << ']';
+  for (int i = 0; i < t.dupesgot; ++i) o << " 9:" << t.dupeposts[i];
+  for (int i = 0; i < t.subsgot; ++i) o << " S[" << t.subreqs[i] << ']';
+  return o.str();
+}
+
+struct Outcome {
+  std::vector<std::int64_t> starts;
+  int found = 0;
+  std::vector<std::string> entries;
+  std::string totals;
+};
+
+// The reads start-up made before: the index one piece of 81 characters at a
+// time, then each entry by seek.
+Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
+  kestravo::LogState log;
+  log.net_log_file = std::move(stream);
+  Outcome out;
+  do {
+    const std::int64_t start = log.net_log_file->tell();
+    if (log.net_log_file->skip_line(kestravo::kEntryPieceChars) == '=') {
+      log.file_pos.push_back(start);
+      ++log.num_recs;
+      ++out.found;
+    }
+  } while (!log.net_log_file->eof() && !log.net_log_file->failed());
+  out.starts = log.file_pos.values();
+  kestravo::net_struct entry{};
+  for (int k = 0; k <= log.num_recs; ++k) {
+    kestravo::read_log_entry(log, k, entry);
+    out.entries.push_back(describe(entry));
+  }
+  kestravo::total_struct totals{};
+  kestravo::do_totals(log, entry, totals, {});
+  out.totals = describe(totals);
+  return out;
+}
+
+Outcome one_pass(std::unique_ptr<platform::TextStream> stream) {
+  Outcome out;
+  {
+    kestravo::LogState log;
+    log.net_log_file = std::move(stream);
+    kestravo::net_struct entry{};
+    kestravo::index_and_parse(log, entry, [&out] { ++out.found; },
+                              [&out](const kestravo::net_struct& e) { out.entries.push_back(describe(e)); });
+    out.starts = log.file_pos.values();
+    EXPECT_EQ(log.num_recs + 1, static_cast<int>(log.file_pos.size()));
+  }
+  return out;
+}
+
+struct PassCase {
+  std::string name;
+  std::string bytes;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Bytes from a small alphabet of a log's kinds and controls (a fixed seed).
+std::string drawn(std::size_t n, const std::string& alphabet, std::uint32_t seed) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    s += alphabet[(seed >> 16) % alphabet.size()];
+  }
+  return s;
+}
+
+// One line whose pieces of 81 start entries while a parse reads it in kinds
+// and texts of 83: the parse of the first entry runs on past many starts, and
+// past the end of its block.
+std::string line_read_across_starts(std::size_t length) {
+  std::string line(length, 'x');
+  for (std::size_t i = 0; i < length; i += 81) line[i] = '=';
+  for (std::size_t i = 0; i < length; i += 83) line[i] = 'M';
+  return "=01/02/93 12:34:56 T      7 S:   1 R:   2\n" + line + "\n=tail\n";
+}
+
+std::vector<PassCase> cases() {
+  std::vector<PassCase> all;
+  for (const char* dir : {"demo/logs", "fuzz/corpus/log_entries", "fuzz/regressions/log_entries"})
+    for (const auto& file : std::filesystem::directory_iterator(std::string(KESTRAVO_SOURCE_DIR) + "/" + dir))
+      all.push_back({std::string(dir) + "/" + file.path().filename().string(), file_bytes(file.path())});
+  const std::string demo = file_bytes(std::string(KESTRAVO_SOURCE_DIR) + "/demo/logs/NETDAT0.LOG");
+  std::string many;
+  while (many.size() < 300000) many += demo;
+  all.push_back({"demo_log_repeated_across_blocks", many});
+  all.push_back({"drawn_kinds_and_controls",
+                 drawn(300000, "=-!+123456789SMR \n\n\r\0x"s, 7)});
+  all.push_back({"drawn_entry_lines", drawn(200000, "=\n\n\n-!M+9S1a\r"s, 11)});
+  all.push_back({"a_parse_past_many_starts_and_its_block", line_read_across_starts(150000)});
+  // The carriage returns in front of an entry's '=' end one block, its '='
+  // begins the next.
+  all.push_back({"carriage_returns_before_a_start_across_blocks",
+                 "=a\n" + std::string(65536 - 3 - 3, 'y') + "\n\r\r=b\n+FILE.ZIP\n"});
+  all.push_back({"zeros_of_a_sparse_last_entry",
+                 demo + "=01/02/93 12:34:56 T      7 S:   1 R:   2\n" + std::string(400000, '\0')});
+  all.push_back({"empty_lines_between_entries", demo + std::string(200000, '\n') + demo});
+  all.push_back({"ctrl_z_in_a_later_block", many + "\x1A" + demo});
+  all.push_back({"long_lines_with_starts_at_their_pieces",
+                 demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
+  return all;
+}
+
+class OnePass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT0.LOG", GetParam().bytes);
+  for (bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "from a file" : "from memory");
+    auto open = [&] {
+      return from_file ? platform::TextStream::open("NETDAT0.LOG")
+                       : platform::TextStream::from_bytes(GetParam().bytes);
+    };
+    const Outcome want = entry_by_entry(open());
+    Outcome got = one_pass(open());
+    EXPECT_EQ(got.starts, want.starts);
+    EXPECT_EQ(got.found, want.found);
+    ASSERT_EQ(got.entries.size(), want.entries.size());
+    for (std::size_t k = 0; k < want.entries.size(); ++k)
+      ASSERT_EQ(got.entries[k], want.entries[k]) << "entry " << k + 1;
+    // The totals, with the entry parsed last.
+    kestravo::LogState log;
+    log.net_log_file = open();
+    kestravo::net_struct last{};
+    kestravo::total_struct totals{};
+    const kestravo::LogPass pass = kestravo::index_and_total(log, last, totals, {});
+    EXPECT_EQ(describe(totals), want.totals);
+    EXPECT_EQ(pass.parsed, static_cast<int>(want.entries.size()));
+    EXPECT_FALSE(pass.out_of_memory);
+    if (!want.entries.empty()) {
+      EXPECT_EQ(describe(last), want.entries.back());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, OnePass, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<PassCase>& i) {
+                           std::string name;
+                           for (char c : i.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// A parse that finds no scratch block stops the summing there; the rest of
+// the log is still indexed.
+TEST(OnePassShortOfMemory, IndexesEveryEntryAndSaysWhereTheSummingStopped) {
+  std::string log_bytes;
+  for (int i = 0; i < 5; ++i) log_bytes += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
+  kestravo::LogState log;
+  log.net_log_file = platform::TextStream::from_bytes(log_bytes);
+  kestravo::net_struct entry{};
+  kestravo::total_struct totals{};
+  int found = 0;
+  platform::limit_block_takes(2);
+  const kestravo::LogPass pass = kestravo::index_and_total(log, entry, totals, [&found] { ++found; });
+  platform::limit_block_takes(-1);
+  EXPECT_EQ(found, 5);
+  EXPECT_EQ(log.num_recs, 4);
+  EXPECT_EQ(pass.parsed, 2);
+  EXPECT_TRUE(pass.out_of_memory);
+  EXPECT_EQ(totals.sent, 2);
+}
+
+}  // namespace
