@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 namespace platform {
 
@@ -39,8 +38,8 @@ bool standard_output_failed() { return output_failed; }
 
 int finish_standard_output(int status) {
   errno = 0;
-  std::cout.flush();  // in step with stdio, this flushes stdout too
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.bad())
+  // All output goes through stdio or write(2): iostreams are never set up.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
     note_standard_output_failure(errno);
   if (!output_failed) return status;
   if (output_error > 0)

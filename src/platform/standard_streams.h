@@ -16,7 +16,7 @@ void claim_standard_descriptors();
 void note_standard_output_failure(int error_number);
 bool standard_output_failed();
 
-// Flushes what stdio and iostreams still hold for standard output. After a
+// Flushes what stdio still holds for standard output. After a
 // write error anywhere in the run it says so on standard error and returns 1
 // (a status that already reports a failure is kept); else `status`.
 int finish_standard_output(int status);
