@@ -1,5 +1,6 @@
 #include "platform/frame_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -168,12 +169,8 @@ bool FrameRenderer::looks_same(const Cell& a, const Cell& b) const {
   return a.ch == b.ch && (a.attr == b.attr || look_of(*caps_, a.attr) == look_of(*caps_, b.attr));
 }
 
-bool FrameRenderer::writable_as_is(const Cell& model_cell) const {
-  if (attr_ < 0) return false;
-  const Cell cell = as_drawn(model_cell);
-  const auto now = static_cast<unsigned char>(attr_);
-  if (now == cell.attr || look_of(*caps_, now) == look_of(*caps_, cell.attr)) return true;
-  return is_blank(cell.ch) && blank_look(*caps_, now) == blank_look(*caps_, cell.attr);
+bool FrameRenderer::writable_as_is(const Cell& cell) const {
+  return attr_ >= 0 && pen_draws(static_cast<unsigned char>(attr_), cell);
 }
 
 bool FrameRenderer::erases_in(unsigned char attr) const {
@@ -209,17 +206,19 @@ void FrameRenderer::move_cursor(std::string& out, const ScreenModel& model, int 
   cursor_row_ = row;
 }
 
-void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row) {
+void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row,
+                              int pen) {
   const Cell cell = as_drawn(model.at(col, row));
   move_cursor(out, model, col, row);
-  if (!writable_as_is(cell)) set_attribute(out, cell.attr);
+  if (!writable_as_is(cell)) set_attribute(out, pen >= 0 ? static_cast<unsigned char>(pen) : cell.attr);
   append_glyph(out, cell.ch, glyphs_);
   // After the last column the terminal's cursor is in no reliable place.
   cursor_col_ = col < kColumns ? col + 1 : 0;
   cursor_row_ = col < kColumns ? row : 0;
 }
 
-int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row) {
+int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row,
+                             int pen) {
   const Cell first = as_drawn(model.at(col, row));
   if (!is_blank(first.ch) || !erases_in(first.attr)) return col;
   const TerminalLook look = blank_look(*caps_, first.attr);
@@ -243,56 +242,126 @@ int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col
   }
   if (erase == nullptr || cost >= changed) return col;
   move_cursor(out, model, col, row);
-  if (!writable_as_is(first)) set_attribute(out, first.attr);
+  if (!writable_as_is(first)) set_attribute(out, pen >= 0 ? static_cast<unsigned char>(pen) : first.attr);
   out += *erase;
   for (int c = col; c < end; ++c) shown_[row - 1][c - 1] = Shown{model.at(c, row), true};
   return end;
 }
 
-std::string FrameRenderer::draw(const ScreenModel& model) {
+std::string FrameRenderer::clear_if_unknown() {
+  if (cleared_) return {};
   std::string out;
-  if (!cleared_) {
-    // Where clearing fills with the background in force, the screen's own
-    // black is set first, and the cleared cells are known blanks.
-    if (caps_->colours > 0 && caps_->clears_in_background) {
-      out += attribute_sequence(*caps_, kDefaultAttribute);
-      attr_ = kDefaultAttribute;
-    } else {
-      out += caps_->attributes_off;
-      attr_ = -1;
-    }
-    out += caps_->clear_all;
-    cursor_col_ = cursor_row_ = 1;
-    const bool known = !caps_->clear_all.empty() && erases_in(kDefaultAttribute);
-    for (auto& row : shown_)
-      for (Shown& s : row) s = Shown{Cell{' ', kDefaultAttribute}, known};
-    cleared_ = true;
+  // Where clearing fills with the background in force, the screen's own
+  // black is set first, and the cleared cells are known blanks.
+  if (caps_->colours > 0 && caps_->clears_in_background) {
+    out += attribute_sequence(*caps_, kDefaultAttribute);
+    attr_ = kDefaultAttribute;
+  } else {
+    out += caps_->attributes_off;
+    attr_ = -1;
   }
+  out += caps_->clear_all;
+  cursor_col_ = cursor_row_ = 1;
+  const bool known = !caps_->clear_all.empty() && erases_in(kDefaultAttribute);
+  for (auto& row : shown_)
+    for (Shown& s : row) s = Shown{Cell{' ', kDefaultAttribute}, known};
+  cleared_ = true;
+  return out;
+}
+
+bool FrameRenderer::shown_as(const ScreenModel& model, CellPlace place) const {
+  const Shown& shown = shown_[place.row - 1][place.col - 1];
+  return shown.known && looks_same(shown.cell, model.at(place.col, place.row));
+}
+
+bool FrameRenderer::pen_draws(unsigned char pen, const Cell& model_cell) const {
+  const Cell cell = as_drawn(model_cell);
+  if (pen == cell.attr || look_of(*caps_, pen) == look_of(*caps_, cell.attr)) return true;
+  return is_blank(cell.ch) && blank_look(*caps_, pen) == blank_look(*caps_, cell.attr);
+}
+
+void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
+                                  const std::vector<CellPlace>& changed, int pen) {
   // On a terminal of exactly 80 x 25 that wraps at once, the last cell
   // can't be written without scrolling the screen: it stays as it is.
   const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = model.at(col, row);
-      Shown& shown = shown_[row - 1][col - 1];
-      if (shown.known && looks_same(shown.cell, cell)) continue;
-      const int next = erase_run(out, model, col, row);
-      if (next > col) {
-        col = next - 1;
-        continue;
-      }
-      if (skip_last && row == kRows && col == kColumns) continue;
-      draw_cell(out, model, col, row);
-      shown.cell = cell;
-      shown.known = true;
+  int done_row = 0, done_col = 0;  // cells before this one of its row are erased already
+  for (const CellPlace place : changed) {
+    const int col = place.col, row = place.row;
+    if (row == done_row && col < done_col) continue;
+    const Cell& cell = model.at(col, row);
+    if (shown_as(model, place)) continue;
+    if (pen >= 0 && !pen_draws(static_cast<unsigned char>(pen), cell)) continue;
+    const int next = erase_run(out, model, col, row, pen);
+    if (next > col) {
+      done_row = row;
+      done_col = next;
+      continue;
+    }
+    if (skip_last && row == kRows && col == kColumns) continue;
+    draw_cell(out, model, col, row, pen);
+    shown_[row - 1][col - 1] = Shown{cell, true};
+  }
+}
+
+std::vector<unsigned char> FrameRenderer::pens_of(const ScreenModel& model,
+                                                  const std::vector<CellPlace>& changed) const {
+  std::vector<unsigned char> pens;
+  for (const CellPlace place : changed) {
+    const unsigned char attr = as_drawn(model.at(place.col, place.row)).attr;
+    const TerminalLook look = look_of(*caps_, attr);
+    bool seen = false;
+    for (unsigned char pen : pens) seen = seen || look_of(*caps_, pen) == look;
+    if (!seen) pens.push_back(attr);
+  }
+  return pens;
+}
+
+std::string FrameRenderer::draw(const ScreenModel& model) {
+  std::string out = clear_if_unknown();
+  std::vector<CellPlace> changed;
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col)
+      if (!shown_as(model, {col, row})) changed.push_back({col, row});
+
+  // Row by row, every change in its own attributes; or first the cells of
+  // some attributes, each set once for all its cells across the screen,
+  // then the rest row by row. Where attributes cost more than the moves of
+  // the cursor (a reset to switch off an underline, say), the shortest of
+  // the orders tried may be one by attributes.
+  const std::vector<unsigned char> pens = pens_of(model, changed);
+  std::vector<std::vector<unsigned char>> orders = {{}};
+  if (pens.size() > 1 && pens.size() <= kPensOrdered) {
+    // Every order of every choice of them.
+    for (std::size_t i = 0; i < orders.size(); ++i)
+      for (unsigned char pen : pens)
+        if (std::find(orders[i].begin(), orders[i].end(), pen) == orders[i].end()) {
+          std::vector<unsigned char> longer = orders[i];
+          longer.push_back(pen);
+          orders.push_back(longer);
+        }
+  }
+  std::string best;
+  FrameRenderer best_state = *this;
+  bool have_best = false;
+  for (const auto& order : orders) {
+    FrameRenderer trial = *this;
+    std::string bytes;
+    for (unsigned char pen : order) trial.write_changes(bytes, model, changed, pen);
+    trial.write_changes(bytes, model, changed, -1);
+    if (model.bells() != trial.bells_) {
+      bytes += caps_->ring;
+      trial.bells_ = model.bells();
+    }
+    trial.move_cursor(bytes, model, model.col(), model.row());
+    if (!have_best || bytes.size() < best.size()) {
+      best = std::move(bytes);
+      best_state = trial;
+      have_best = true;
     }
   }
-  if (model.bells() != bells_) {
-    out += caps_->ring;
-    bells_ = model.bells();
-  }
-  move_cursor(out, model, model.col(), model.row());
-  return out;
+  *this = best_state;
+  return out + best;
 }
 
 std::string FrameRenderer::update(const ScreenModel& model) {
