@@ -143,8 +143,31 @@ std::string size_notice(int cols, int rows) {
   return text;
 }
 
+namespace {
+
+// Numbers the distinct values of look(attr) over all attribute bytes.
+template <typename Look>
+std::array<unsigned char, 256> classes_of(Look look) {
+  std::array<unsigned char, 256> classes{};
+  std::vector<TerminalLook> seen;
+  for (int attr = 0; attr < 256; ++attr) {
+    const TerminalLook l = look(static_cast<unsigned char>(attr));
+    const auto it = std::find(seen.begin(), seen.end(), l);
+    classes[attr] = static_cast<unsigned char>(it - seen.begin());
+    if (it == seen.end()) seen.push_back(l);
+  }
+  return classes;
+}
+
+}  // namespace
+
 FrameRenderer::FrameRenderer(const TerminalCaps& caps, GlyphSet glyphs)
-    : caps_(&caps), glyphs_(glyphs) {}
+    : caps_(&caps), glyphs_(glyphs) {
+  auto classes = std::make_shared<LookClasses>();
+  classes->on_glyph = classes_of([&](unsigned char attr) { return look_of(caps, attr); });
+  classes->on_blank = classes_of([&](unsigned char attr) { return blank_look(caps, attr); });
+  classes_ = std::move(classes);
+}
 
 void FrameRenderer::set_terminal_size(int cols, int rows) {
   if (cols == cols_ && rows == rows_) return;
@@ -165,8 +188,8 @@ void FrameRenderer::forget() {
 
 bool FrameRenderer::looks_same(const Cell& a, const Cell& b) const {
   if (is_blank(a.ch) && is_blank(b.ch))
-    return blank_look(*caps_, as_drawn(a).attr) == blank_look(*caps_, as_drawn(b).attr);
-  return a.ch == b.ch && (a.attr == b.attr || look_of(*caps_, a.attr) == look_of(*caps_, b.attr));
+    return classes_->on_blank[as_drawn(a).attr] == classes_->on_blank[as_drawn(b).attr];
+  return a.ch == b.ch && classes_->on_glyph[a.attr] == classes_->on_glyph[b.attr];
 }
 
 bool FrameRenderer::writable_as_is(const Cell& cell) const {
@@ -221,12 +244,12 @@ int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col
                              int pen) {
   const Cell first = as_drawn(model.at(col, row));
   if (!is_blank(first.ch) || !erases_in(first.attr)) return col;
-  const TerminalLook look = blank_look(*caps_, first.attr);
+  const unsigned char look = classes_->on_blank[first.attr];
   int end = col;  // one past the run of blanks that look like the first
   std::size_t changed = 0;
   for (; end <= kColumns; ++end) {
     const Cell& cell = model.at(end, row);
-    if (!is_blank(cell.ch) || !(blank_look(*caps_, as_drawn(cell).attr) == look)) break;
+    if (!is_blank(cell.ch) || classes_->on_blank[as_drawn(cell).attr] != look) break;
     const Shown& shown = shown_[row - 1][end - 1];
     if (!shown.known || !looks_same(shown.cell, cell)) ++changed;
   }
@@ -276,12 +299,12 @@ bool FrameRenderer::shown_as(const ScreenModel& model, CellPlace place) const {
 
 bool FrameRenderer::pen_draws(unsigned char pen, const Cell& model_cell) const {
   const Cell cell = as_drawn(model_cell);
-  if (pen == cell.attr || look_of(*caps_, pen) == look_of(*caps_, cell.attr)) return true;
-  return is_blank(cell.ch) && blank_look(*caps_, pen) == blank_look(*caps_, cell.attr);
+  if (classes_->on_glyph[pen] == classes_->on_glyph[cell.attr]) return true;
+  return is_blank(cell.ch) && classes_->on_blank[pen] == classes_->on_blank[cell.attr];
 }
 
 void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
-                                  const std::vector<CellPlace>& changed, int pen) {
+                                  std::vector<CellPlace>& changed, int pen) {
   // On a terminal of exactly 80 x 25 that wraps at once, the last cell
   // can't be written without scrolling the screen: it stays as it is.
   const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
@@ -302,6 +325,7 @@ void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
     draw_cell(out, model, col, row, pen);
     shown_[row - 1][col - 1] = Shown{cell, true};
   }
+  std::erase_if(changed, [&](CellPlace place) { return shown_as(model, place); });
 }
 
 std::vector<unsigned char> FrameRenderer::pens_of(const ScreenModel& model,
@@ -309,9 +333,8 @@ std::vector<unsigned char> FrameRenderer::pens_of(const ScreenModel& model,
   std::vector<unsigned char> pens;
   for (const CellPlace place : changed) {
     const unsigned char attr = as_drawn(model.at(place.col, place.row)).attr;
-    const TerminalLook look = look_of(*caps_, attr);
     bool seen = false;
-    for (unsigned char pen : pens) seen = seen || look_of(*caps_, pen) == look;
+    for (unsigned char pen : pens) seen = seen || classes_->on_glyph[pen] == classes_->on_glyph[attr];
     if (!seen) pens.push_back(attr);
   }
   return pens;
@@ -327,41 +350,46 @@ std::string FrameRenderer::draw(const ScreenModel& model) {
   // Row by row, every change in its own attributes; or first the cells of
   // some attributes, each set once for all its cells across the screen,
   // then the rest row by row. Where attributes cost more than the moves of
-  // the cursor (a reset to switch off an underline, say), the shortest of
-  // the orders tried may be one by attributes.
-  const std::vector<unsigned char> pens = pens_of(model, changed);
-  std::vector<std::vector<unsigned char>> orders = {{}};
-  if (pens.size() > 1 && pens.size() <= kPensOrdered) {
-    // Every order of every choice of them.
-    for (std::size_t i = 0; i < orders.size(); ++i)
-      for (unsigned char pen : pens)
-        if (std::find(orders[i].begin(), orders[i].end(), pen) == orders[i].end()) {
-          std::vector<unsigned char> longer = orders[i];
-          longer.push_back(pen);
-          orders.push_back(longer);
-        }
-  }
-  std::string best;
-  FrameRenderer best_state = *this;
-  bool have_best = false;
-  for (const auto& order : orders) {
-    FrameRenderer trial = *this;
+  // the cursor (a reset to switch off an underline, say), that is shorter.
+  // The attributes go first one by one, each time the one that shortens
+  // the update most, while one does.
+  struct Trial {
     std::string bytes;
-    for (unsigned char pen : order) trial.write_changes(bytes, model, changed, pen);
-    trial.write_changes(bytes, model, changed, -1);
-    if (model.bells() != trial.bells_) {
-      bytes += caps_->ring;
-      trial.bells_ = model.bells();
+    FrameRenderer state;
+  };
+  auto attempt = [&](const std::vector<unsigned char>& order) {
+    Trial trial{{}, *this};
+    std::vector<CellPlace> left = changed;
+    for (unsigned char pen : order) trial.state.write_changes(trial.bytes, model, left, pen);
+    trial.state.write_changes(trial.bytes, model, left, -1);
+    if (model.bells() != trial.state.bells_) {
+      trial.bytes += caps_->ring;
+      trial.state.bells_ = model.bells();
     }
-    trial.move_cursor(bytes, model, model.col(), model.row());
-    if (!have_best || bytes.size() < best.size()) {
-      best = std::move(bytes);
-      best_state = trial;
-      have_best = true;
+    trial.state.move_cursor(trial.bytes, model, model.col(), model.row());
+    return trial;
+  };
+  std::vector<unsigned char> pens = pens_of(model, changed);
+  if (pens.size() > kPensOrdered) pens.clear();
+  std::vector<unsigned char> order;
+  Trial best = attempt(order);
+  while (!pens.empty()) {
+    std::size_t chosen = pens.size();
+    order.push_back(0);
+    for (std::size_t i = 0; i < pens.size(); ++i) {
+      order.back() = pens[i];
+      Trial trial = attempt(order);
+      if (trial.bytes.size() < best.bytes.size()) {
+        best = std::move(trial);
+        chosen = i;
+      }
     }
+    if (chosen == pens.size()) break;
+    order.back() = pens[chosen];
+    pens.erase(pens.begin() + static_cast<std::ptrdiff_t>(chosen));
   }
-  *this = best_state;
-  return out + best;
+  *this = best.state;
+  return out + best.bytes;
 }
 
 std::string FrameRenderer::update(const ScreenModel& model) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,21 +84,23 @@ class FrameRenderer {
   struct CellPlace {
     int col, row;
   };
-  // Orders of attributes are tried for updates that need at most this many.
-  static constexpr std::size_t kPensOrdered = 4;
+  // Updates that need more attributes than this go row by row only.
+  static constexpr std::size_t kPensOrdered = 8;
 
   // The update from the terminal as this renderer knows it: the shortest
-  // of the orders of writing it tried.
+  // of the orders of writing it tried (row by row, or some attributes
+  // first across the screen).
   std::string draw(const ScreenModel& model);
   // Clears the terminal when its contents are unknown.
   std::string clear_if_unknown();
   // The terminal shows the model's cell there.
   bool shown_as(const ScreenModel& model, CellPlace place) const;
   // Writes the cells of `changed` that the terminal does not show yet, in
-  // row order; with a pen (an attribute byte, -1 none) only those that the
-  // pen draws as they look, and in that pen.
+  // row order, and leaves in `changed` those still to write; with a pen (an
+  // attribute byte, -1 none) only those that the pen draws as they look,
+  // and in that pen.
   void write_changes(std::string& out, const ScreenModel& model,
-                     const std::vector<CellPlace>& changed, int pen);
+                     std::vector<CellPlace>& changed, int pen);
   // The attributes the changed cells need, one of each look.
   std::vector<unsigned char> pens_of(const ScreenModel& model,
                                      const std::vector<CellPlace>& changed) const;
@@ -119,7 +122,14 @@ class FrameRenderer {
   // Blanks keep their look when cleared with el, ech or clear.
   bool erases_in(unsigned char attr) const;
 
+  // Which attribute bytes look alike on this terminal, on characters and
+  // on blanks: equal numbers, the same look. Made once, shared by copies.
+  struct LookClasses {
+    std::array<unsigned char, 256> on_glyph, on_blank;
+  };
+
   const TerminalCaps* caps_;
+  std::shared_ptr<const LookClasses> classes_;
   GlyphSet glyphs_;
   std::array<std::array<Shown, kColumns>, kRows> shown_{};
   bool cleared_ = false;    // the terminal was cleared since forget()
