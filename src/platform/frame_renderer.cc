@@ -1,5 +1,6 @@
 #include "platform/frame_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -142,8 +143,31 @@ std::string size_notice(int cols, int rows) {
   return text;
 }
 
+namespace {
+
+// Numbers the distinct values of look(attr) over all attribute bytes.
+template <typename Look>
+std::array<unsigned char, 256> classes_of(Look look) {
+  std::array<unsigned char, 256> classes{};
+  std::vector<TerminalLook> seen;
+  for (int attr = 0; attr < 256; ++attr) {
+    const TerminalLook l = look(static_cast<unsigned char>(attr));
+    const auto it = std::find(seen.begin(), seen.end(), l);
+    classes[attr] = static_cast<unsigned char>(it - seen.begin());
+    if (it == seen.end()) seen.push_back(l);
+  }
+  return classes;
+}
+
+}  // namespace
+
 FrameRenderer::FrameRenderer(const TerminalCaps& caps, GlyphSet glyphs)
-    : caps_(&caps), glyphs_(glyphs) {}
+    : caps_(&caps), glyphs_(glyphs) {
+  auto classes = std::make_shared<LookClasses>();
+  classes->on_glyph = classes_of([&](unsigned char attr) { return look_of(caps, attr); });
+  classes->on_blank = classes_of([&](unsigned char attr) { return blank_look(caps, attr); });
+  classes_ = std::move(classes);
+}
 
 void FrameRenderer::set_terminal_size(int cols, int rows) {
   if (cols == cols_ && rows == rows_) return;
@@ -164,16 +188,12 @@ void FrameRenderer::forget() {
 
 bool FrameRenderer::looks_same(const Cell& a, const Cell& b) const {
   if (is_blank(a.ch) && is_blank(b.ch))
-    return blank_look(*caps_, as_drawn(a).attr) == blank_look(*caps_, as_drawn(b).attr);
-  return a.ch == b.ch && (a.attr == b.attr || look_of(*caps_, a.attr) == look_of(*caps_, b.attr));
+    return classes_->on_blank[as_drawn(a).attr] == classes_->on_blank[as_drawn(b).attr];
+  return a.ch == b.ch && classes_->on_glyph[a.attr] == classes_->on_glyph[b.attr];
 }
 
-bool FrameRenderer::writable_as_is(const Cell& model_cell) const {
-  if (attr_ < 0) return false;
-  const Cell cell = as_drawn(model_cell);
-  const auto now = static_cast<unsigned char>(attr_);
-  if (now == cell.attr || look_of(*caps_, now) == look_of(*caps_, cell.attr)) return true;
-  return is_blank(cell.ch) && blank_look(*caps_, now) == blank_look(*caps_, cell.attr);
+bool FrameRenderer::writable_as_is(const Cell& cell) const {
+  return attr_ >= 0 && pen_draws(static_cast<unsigned char>(attr_), cell);
 }
 
 bool FrameRenderer::erases_in(unsigned char attr) const {
@@ -209,25 +229,27 @@ void FrameRenderer::move_cursor(std::string& out, const ScreenModel& model, int 
   cursor_row_ = row;
 }
 
-void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row) {
+void FrameRenderer::draw_cell(std::string& out, const ScreenModel& model, int col, int row,
+                              int pen) {
   const Cell cell = as_drawn(model.at(col, row));
   move_cursor(out, model, col, row);
-  if (!writable_as_is(cell)) set_attribute(out, cell.attr);
+  if (!writable_as_is(cell)) set_attribute(out, pen >= 0 ? static_cast<unsigned char>(pen) : cell.attr);
   append_glyph(out, cell.ch, glyphs_);
   // After the last column the terminal's cursor is in no reliable place.
   cursor_col_ = col < kColumns ? col + 1 : 0;
   cursor_row_ = col < kColumns ? row : 0;
 }
 
-int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row) {
+int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col, int row,
+                             int pen) {
   const Cell first = as_drawn(model.at(col, row));
   if (!is_blank(first.ch) || !erases_in(first.attr)) return col;
-  const TerminalLook look = blank_look(*caps_, first.attr);
+  const unsigned char look = classes_->on_blank[first.attr];
   int end = col;  // one past the run of blanks that look like the first
   std::size_t changed = 0;
   for (; end <= kColumns; ++end) {
     const Cell& cell = model.at(end, row);
-    if (!is_blank(cell.ch) || !(blank_look(*caps_, as_drawn(cell).attr) == look)) break;
+    if (!is_blank(cell.ch) || classes_->on_blank[as_drawn(cell).attr] != look) break;
     const Shown& shown = shown_[row - 1][end - 1];
     if (!shown.known || !looks_same(shown.cell, cell)) ++changed;
   }
@@ -243,56 +265,131 @@ int FrameRenderer::erase_run(std::string& out, const ScreenModel& model, int col
   }
   if (erase == nullptr || cost >= changed) return col;
   move_cursor(out, model, col, row);
-  if (!writable_as_is(first)) set_attribute(out, first.attr);
+  if (!writable_as_is(first)) set_attribute(out, pen >= 0 ? static_cast<unsigned char>(pen) : first.attr);
   out += *erase;
   for (int c = col; c < end; ++c) shown_[row - 1][c - 1] = Shown{model.at(c, row), true};
   return end;
 }
 
-std::string FrameRenderer::draw(const ScreenModel& model) {
+std::string FrameRenderer::clear_if_unknown() {
+  if (cleared_) return {};
   std::string out;
-  if (!cleared_) {
-    // Where clearing fills with the background in force, the screen's own
-    // black is set first, and the cleared cells are known blanks.
-    if (caps_->colours > 0 && caps_->clears_in_background) {
-      out += attribute_sequence(*caps_, kDefaultAttribute);
-      attr_ = kDefaultAttribute;
-    } else {
-      out += caps_->attributes_off;
-      attr_ = -1;
-    }
-    out += caps_->clear_all;
-    cursor_col_ = cursor_row_ = 1;
-    const bool known = !caps_->clear_all.empty() && erases_in(kDefaultAttribute);
-    for (auto& row : shown_)
-      for (Shown& s : row) s = Shown{Cell{' ', kDefaultAttribute}, known};
-    cleared_ = true;
+  // Where clearing fills with the background in force, the screen's own
+  // black is set first, and the cleared cells are known blanks.
+  if (caps_->colours > 0 && caps_->clears_in_background) {
+    out += attribute_sequence(*caps_, kDefaultAttribute);
+    attr_ = kDefaultAttribute;
+  } else {
+    out += caps_->attributes_off;
+    attr_ = -1;
   }
+  out += caps_->clear_all;
+  cursor_col_ = cursor_row_ = 1;
+  const bool known = !caps_->clear_all.empty() && erases_in(kDefaultAttribute);
+  for (auto& row : shown_)
+    for (Shown& s : row) s = Shown{Cell{' ', kDefaultAttribute}, known};
+  cleared_ = true;
+  return out;
+}
+
+bool FrameRenderer::shown_as(const ScreenModel& model, CellPlace place) const {
+  const Shown& shown = shown_[place.row - 1][place.col - 1];
+  return shown.known && looks_same(shown.cell, model.at(place.col, place.row));
+}
+
+bool FrameRenderer::pen_draws(unsigned char pen, const Cell& model_cell) const {
+  const Cell cell = as_drawn(model_cell);
+  if (classes_->on_glyph[pen] == classes_->on_glyph[cell.attr]) return true;
+  return is_blank(cell.ch) && classes_->on_blank[pen] == classes_->on_blank[cell.attr];
+}
+
+void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
+                                  std::vector<CellPlace>& changed, int pen) {
   // On a terminal of exactly 80 x 25 that wraps at once, the last cell
   // can't be written without scrolling the screen: it stays as it is.
   const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = model.at(col, row);
-      Shown& shown = shown_[row - 1][col - 1];
-      if (shown.known && looks_same(shown.cell, cell)) continue;
-      const int next = erase_run(out, model, col, row);
-      if (next > col) {
-        col = next - 1;
-        continue;
-      }
-      if (skip_last && row == kRows && col == kColumns) continue;
-      draw_cell(out, model, col, row);
-      shown.cell = cell;
-      shown.known = true;
+  int done_row = 0, done_col = 0;  // cells before this one of its row are erased already
+  for (const CellPlace place : changed) {
+    const int col = place.col, row = place.row;
+    if (row == done_row && col < done_col) continue;
+    const Cell& cell = model.at(col, row);
+    if (shown_as(model, place)) continue;
+    if (pen >= 0 && !pen_draws(static_cast<unsigned char>(pen), cell)) continue;
+    const int next = erase_run(out, model, col, row, pen);
+    if (next > col) {
+      done_row = row;
+      done_col = next;
+      continue;
     }
+    if (skip_last && row == kRows && col == kColumns) continue;
+    draw_cell(out, model, col, row, pen);
+    shown_[row - 1][col - 1] = Shown{cell, true};
   }
-  if (model.bells() != bells_) {
-    out += caps_->ring;
-    bells_ = model.bells();
+  std::erase_if(changed, [&](CellPlace place) { return shown_as(model, place); });
+}
+
+std::vector<unsigned char> FrameRenderer::pens_of(const ScreenModel& model,
+                                                  const std::vector<CellPlace>& changed) const {
+  std::vector<unsigned char> pens;
+  for (const CellPlace place : changed) {
+    const unsigned char attr = as_drawn(model.at(place.col, place.row)).attr;
+    bool seen = false;
+    for (unsigned char pen : pens) seen = seen || classes_->on_glyph[pen] == classes_->on_glyph[attr];
+    if (!seen) pens.push_back(attr);
   }
-  move_cursor(out, model, model.col(), model.row());
-  return out;
+  return pens;
+}
+
+std::string FrameRenderer::draw(const ScreenModel& model) {
+  std::string out = clear_if_unknown();
+  std::vector<CellPlace> changed;
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col)
+      if (!shown_as(model, {col, row})) changed.push_back({col, row});
+
+  // Row by row, every change in its own attributes; or first the cells of
+  // some attributes, each set once for all its cells across the screen,
+  // then the rest row by row. Where attributes cost more than the moves of
+  // the cursor (a reset to switch off an underline, say), that is shorter.
+  // The attributes go first one by one, each time the one that shortens
+  // the update most, while one does.
+  struct Trial {
+    std::string bytes;
+    FrameRenderer state;
+  };
+  auto attempt = [&](const std::vector<unsigned char>& order) {
+    Trial trial{{}, *this};
+    std::vector<CellPlace> left = changed;
+    for (unsigned char pen : order) trial.state.write_changes(trial.bytes, model, left, pen);
+    trial.state.write_changes(trial.bytes, model, left, -1);
+    if (model.bells() != trial.state.bells_) {
+      trial.bytes += caps_->ring;
+      trial.state.bells_ = model.bells();
+    }
+    trial.state.move_cursor(trial.bytes, model, model.col(), model.row());
+    return trial;
+  };
+  std::vector<unsigned char> pens = pens_of(model, changed);
+  if (pens.size() > kPensOrdered) pens.clear();
+  std::vector<unsigned char> order;
+  Trial best = attempt(order);
+  while (!pens.empty()) {
+    std::size_t chosen = pens.size();
+    order.push_back(0);
+    for (std::size_t i = 0; i < pens.size(); ++i) {
+      order.back() = pens[i];
+      Trial trial = attempt(order);
+      if (trial.bytes.size() < best.bytes.size()) {
+        best = std::move(trial);
+        chosen = i;
+      }
+    }
+    if (chosen == pens.size()) break;
+    order.back() = pens[chosen];
+    pens.erase(pens.begin() + static_cast<std::ptrdiff_t>(chosen));
+  }
+  *this = best.state;
+  return out + best.bytes;
 }
 
 std::string FrameRenderer::update(const ScreenModel& model) {

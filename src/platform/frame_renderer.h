@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/screen_model.h"
@@ -79,24 +81,55 @@ class FrameRenderer {
     Cell cell;
     bool known = false;
   };
-  // The update from the terminal as this renderer knows it.
+  struct CellPlace {
+    int col, row;
+  };
+  // Updates that need more attributes than this go row by row only.
+  static constexpr std::size_t kPensOrdered = 8;
+
+  // The update from the terminal as this renderer knows it: the shortest
+  // of the orders of writing it tried (row by row, or some attributes
+  // first across the screen).
   std::string draw(const ScreenModel& model);
+  // Clears the terminal when its contents are unknown.
+  std::string clear_if_unknown();
+  // The terminal shows the model's cell there.
+  bool shown_as(const ScreenModel& model, CellPlace place) const;
+  // Writes the cells of `changed` that the terminal does not show yet, in
+  // row order, and leaves in `changed` those still to write; with a pen (an
+  // attribute byte, -1 none) only those that the pen draws as they look,
+  // and in that pen.
+  void write_changes(std::string& out, const ScreenModel& model,
+                     std::vector<CellPlace>& changed, int pen);
+  // The attributes the changed cells need, one of each look.
+  std::vector<unsigned char> pens_of(const ScreenModel& model,
+                                     const std::vector<CellPlace>& changed) const;
+  // The pen (attribute byte) draws the cell as it looks.
+  bool pen_draws(unsigned char pen, const Cell& cell) const;
   // Two cells look alike on this terminal.
   bool looks_same(const Cell& a, const Cell& b) const;
   // The cell can be written in the terminal's current attributes.
   bool writable_as_is(const Cell& cell) const;
   void set_attribute(std::string& out, unsigned char attr);
-  void draw_cell(std::string& out, const ScreenModel& model, int col, int row);
+  // Writes one cell, in the pen where one is given (-1: in its own attribute).
+  void draw_cell(std::string& out, const ScreenModel& model, int col, int row, int pen);
   // Blanks cells col.. of a row with el or ech where that is shorter than
   // writing them; returns the first column not handled (col when nothing was).
-  int erase_run(std::string& out, const ScreenModel& model, int col, int row);
+  int erase_run(std::string& out, const ScreenModel& model, int col, int row, int pen);
   // The cursor to a cell by the shortest of: its address, a move to the
   // right, or writing again the unchanged cells in between.
   void move_cursor(std::string& out, const ScreenModel& model, int col, int row);
   // Blanks keep their look when cleared with el, ech or clear.
   bool erases_in(unsigned char attr) const;
 
+  // Which attribute bytes look alike on this terminal, on characters and
+  // on blanks: equal numbers, the same look. Made once, shared by copies.
+  struct LookClasses {
+    std::array<unsigned char, 256> on_glyph, on_blank;
+  };
+
   const TerminalCaps* caps_;
+  std::shared_ptr<const LookClasses> classes_;
   GlyphSet glyphs_;
   std::array<std::array<Shown, kColumns>, kRows> shown_{};
   bool cleared_ = false;    // the terminal was cleared since forget()

@@ -153,10 +153,20 @@ TEST_F(Renderer, ChangedCellsSendTheirColoursAndOnlyTheirPositions) {
   screen.set_attr(0x07);
   write_text(screen, 7, 2, "c");
   screen.move_to(1, 20);
-  // Blink and colour are added, and blink goes again only by a reset; the
-  // blanks between look the same in any foreground, so they are written
-  // rather than jumped over.
-  EXPECT_EQ(renderer.update(screen), "<3,2>{k}{f9}ab  {0}{f7}{g0}c<1,20>");
+  // The grey c goes first, in the attributes in force: written after the
+  // blinking ab, it would need a reset, as blink goes only by a reset.
+  EXPECT_EQ(renderer.update(screen), "<7,2>c<3,2>{k}{f9}ab<1,20>");
+}
+
+TEST_F(Renderer, BlanksBetweenChangesAreWrittenInTheAttributesInForce) {
+  renderer.update(screen);
+  screen.set_attr(0x8C);
+  write_text(screen, 3, 2, "ab");
+  write_text(screen, 7, 2, "c");
+  screen.move_to(1, 20);
+  // The blanks look the same in any foreground: written rather than
+  // jumped over.
+  EXPECT_EQ(renderer.update(screen), "<3,2>{k}{f9}ab  c<1,20>");
 }
 
 TEST_F(Renderer, ShortGapsAreWrittenAgainRatherThanJumpedOver) {
@@ -316,7 +326,7 @@ class MarkerTerminal {
   struct Look {
     char glyph = ' ';
     int fg = -1, bg = -1;
-    bool blink = false;
+    unsigned modes = 0;  // VideoMode bits
     bool operator==(const Look&) const = default;
   };
 
@@ -333,7 +343,7 @@ class MarkerTerminal {
       } else {
         ASSERT_GE(col_, 1) << "a glyph where the cursor is unknown";
         ASSERT_LE(col_, platform::kColumns) << "a glyph past the last column";
-        cells_[row_ - 1][col_ - 1] = Look{c, pen_.fg, pen_.bg, pen_.blink};
+        cells_[row_ - 1][col_ - 1] = Look{c, pen_.fg, pen_.bg, pen_.modes};
         ++col_;
         ++i;
       }
@@ -355,8 +365,11 @@ class MarkerTerminal {
       erase(platform::kColumns + 1 - col_);
     } else if (body == "0") {
       pen_ = Look{};
-    } else if (body == "k") {
-      pen_.blink = true;
+    } else if (body == "b" || body == "u" || body == "r" || body == "k") {
+      pen_.modes |= body == "b"   ? platform::kBold
+                    : body == "u" ? platform::kUnderline
+                    : body == "r" ? platform::kReverse
+                                  : platform::kBlink;
     } else if (body == "C") {
       // Clearing fills with the background in force where the terminal
       // does so, and homes the cursor.
@@ -369,7 +382,7 @@ class MarkerTerminal {
     }
   }
 
-  Look blank() const { return Look{' ', -1, fills_ ? pen_.bg : -1, false}; }
+  Look blank() const { return Look{' ', -1, fills_ ? pen_.bg : -1, 0}; }
   void erase(int n) {
     ASSERT_GE(col_, 1) << "an erase where the cursor is unknown";
     for (int c = col_; c < col_ + n && c <= platform::kColumns; ++c) cells_[row_ - 1][c - 1] = blank();
@@ -385,28 +398,61 @@ class MarkerTerminal {
   Look pen_;
 };
 
-MarkerTerminal::Look expected_look(const platform::Cell& cell) {
-  const int fg = cell.attr & 0x0F;
-  return {platform::cp437_ascii(cell.ch), platform::terminal_colour(fg) + (fg >= 8 ? 8 : 0),
-          platform::terminal_colour((cell.attr >> 4) & 7), (cell.attr & 0x80) != 0};
+// The marker terminal without colours, where yellow is underlined: the
+// attributes then cost more than the cursor's moves around them.
+platform::TerminalCaps mono_marker_caps() {
+  platform::TerminalCaps caps = testing_support::marker_caps();
+  caps.colours = 0;
+  for (auto& colour : caps.foreground) colour.clear();
+  for (auto& colour : caps.background) colour.clear();
+  return caps;
 }
 
-// A blank shows only its background.
+// What a PC attribute shows on the marker terminal: colours where it has
+// them, else the video attributes that stand for them (white bold and
+// underlined, yellow underlined, the other bright colours bold, another
+// background reversed; blanks show only the background).
+MarkerTerminal::Look expected_look(const platform::TerminalCaps& caps, const platform::Cell& cell) {
+  const int fg = cell.attr & 0x0F;
+  const int bg = (cell.attr >> 4) & 7;
+  MarkerTerminal::Look look{platform::cp437_ascii(cell.ch), -1, -1, 0};
+  if ((cell.attr & 0x80) != 0) look.modes |= platform::kBlink;
+  if (caps.colours > 0) {
+    look.fg = platform::terminal_colour(fg) + (fg >= 8 ? 8 : 0);
+    look.bg = platform::terminal_colour(bg);
+    return look;
+  }
+  if (bg != 0) look.modes |= platform::kReverse;
+  if (look.glyph == ' ') return look;  // blanks are never underlined
+  if (fg == 15) look.modes |= platform::kBold | platform::kUnderline;
+  if (fg == 14) look.modes |= platform::kUnderline;
+  if (fg == 9 || fg == 10 || fg == 12 || fg == 13) look.modes |= platform::kBold;
+  return look;
+}
+
+// A blank shows only its background, underline and reverse video.
 bool looks_alike(const MarkerTerminal::Look& shown, const MarkerTerminal::Look& wanted) {
-  if (wanted.glyph == ' ') return shown.glyph == ' ' && shown.bg == wanted.bg;
+  constexpr unsigned kShownOnBlanks = platform::kUnderline | platform::kReverse;
+  if (wanted.glyph == ' ')
+    return shown.glyph == ' ' && shown.bg == wanted.bg &&
+           (shown.modes & kShownOnBlanks) == (wanted.modes & kShownOnBlanks);
   return shown == wanted;
 }
 
-class RendererAgainstATerminal : public ::testing::TestWithParam<bool> {};
+struct TerminalKind {
+  const char* name;
+  platform::TerminalCaps (*caps)();
+  bool fills;  // clearing fills with the background in force
+};
+
+class RendererAgainstATerminal : public ::testing::TestWithParam<TerminalKind> {};
 
 TEST_P(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
-  const bool erasing = GetParam();
-  const platform::TerminalCaps caps =
-      erasing ? testing_support::erasing_marker_caps() : testing_support::marker_caps();
+  const platform::TerminalCaps caps = GetParam().caps();
   FrameRenderer renderer(caps, GlyphSet::kAscii);
   ScreenModel screen;
   MarkerTerminal terminal;
-  terminal.fills_ = erasing;
+  terminal.fills_ = GetParam().fills;
   std::mt19937 random(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int frame = 0; frame < 300; ++frame) {
@@ -438,17 +484,53 @@ TEST_P(RendererAgainstATerminal, ManyRandomFramesEndExactlyAsTheModel) {
     terminal.play(renderer.update(screen));
     for (int row = 1; row <= platform::kRows; ++row)
       for (int col = 1; col <= platform::kColumns; ++col)
-        ASSERT_TRUE(looks_alike(terminal.at(col, row), expected_look(screen.at(col, row))))
+        ASSERT_TRUE(looks_alike(terminal.at(col, row), expected_look(caps, screen.at(col, row))))
             << "frame " << frame << ", cell " << col << "," << row;
     ASSERT_EQ(terminal.col(), screen.col()) << "frame " << frame;
     ASSERT_EQ(terminal.row(), screen.row()) << "frame " << frame;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClearingAndErasing, RendererAgainstATerminal, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "FillsWithTheBackground" : "WritesEveryBlank";
-                         });
+// Underlined numbers shrink and leave blanks behind them, beside bold
+// values: each attribute is set once for all its cells, rather than
+// switched on and off by resets around every number.
+TEST(RendererWithoutColours, WritesTheCellsOfEachAttributeTogether) {
+  const platform::TerminalCaps caps = mono_marker_caps();
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  ScreenModel screen;
+  auto node = [&](int col, const char* number, const char* value) {
+    screen.set_attr(0x0E);  // yellow: underlined
+    write_text(screen, col, 3, number);
+    screen.set_attr(0x0C);  // light red: bold
+    write_text(screen, col, 4, value);
+  };
+  screen.set_attr(0x07);
+  for (int row = 5; row <= 12; ++row) write_text(screen, 1, row, "the rest of the screen, unchanged");
+  node(7, "2050", "11");
+  node(25, "4410", "8");
+  screen.move_to(1, 20);
+  MarkerTerminal terminal;
+  terminal.play(renderer.update(screen));
+  node(7, "1   ", "22");
+  node(25, "17  ", "9");
+  screen.move_to(1, 20);
+  const std::string update = renderer.update(screen);
+  // The blanks and values in the bold in force, then the numbers.
+  EXPECT_EQ(update, "<8,3>   (+16)  <7,4>22(+16)9<7,3>{0}{u}1(+17)17<1,20>");
+  terminal.play(update);
+  for (int col = 7; col <= 28; ++col)
+    for (int row = 3; row <= 4; ++row)
+      EXPECT_TRUE(looks_alike(terminal.at(col, row), expected_look(caps, screen.at(col, row))))
+          << col << "," << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClearingAndErasing, RendererAgainstATerminal,
+    ::testing::Values(TerminalKind{"WritesEveryBlank", testing_support::marker_caps, false},
+                      TerminalKind{"FillsWithTheBackground", testing_support::erasing_marker_caps,
+                                   true},
+                      TerminalKind{"WithoutColours", mono_marker_caps, false}),
+    [](const ::testing::TestParamInfo<TerminalKind>& info) { return info.param.name; });
 
 }  // namespace
 
