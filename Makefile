@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Thin wrapper around CMake: `make`, `make run`, `make test`. `make run`,
 # `make install` and `make package` build only the program; `make` and
 # `make test` build the tests too.

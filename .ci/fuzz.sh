@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) in
 # build-fuzz and runs each for FUZZ_SECONDS (60) from its seed corpus and its
 # kept regressions. New corpus entries stay in build-fuzz; an input that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package and the stripped DESTDIR install, unpacks each
 # into a scratch root and checks that the program (stripped), its gzipped
 # manual page, the copyright file and the changelog are there, that the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the bench scripts: where the program is, scratch copies of
 the demo host, and a host whose NETDAT0.LOG is the worst-case log."""
 

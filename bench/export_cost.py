@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What `kestravo --json` and `kestravo --report` cost against the viewer's
 start-up, on the demo host, the worst-case log (50 entries of 2 MB) and the
 log of a busy host (1,000,000 short entries), in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Indexing and parsing every entry of the worst-case log in one read, against one bare
 // sequential read() of the same file in 64 KiB blocks into a page-aligned
 // buffer, which looks at no byte. The target is at most 2.5 x that read.

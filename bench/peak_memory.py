@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Peak resident memory on the demo host and on the worst-case log.
 
 The program is run twice per log: as a transcript (standard output a pipe)

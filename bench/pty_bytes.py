@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Bytes sent to the terminal per key, against the minimal repaint of the
 screen the key brings up.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The program on the slave side of a new pseudo-terminal of 80 x 25, for
 the benchmarks that time it as an operator sees it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The figures, one after the other, on build/kestravo (or $KESTRAVO_BINARY):
 # bytes per key in a pseudo-terminal, start-up time against wc -l, peak memory,
 # and --json and --report against start-up.

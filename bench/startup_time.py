@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Start-up to the first screen, and S to another log, against `wc -l` on the
 same log, in runs paired with the reference: program, wc -l, program, wc -l...
 The figure is the median of the pairs' ratios, so that a drift in the

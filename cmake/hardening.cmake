@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening a Debian build uses: stack protector, fortified libc calls
 # (they need optimisation, so not in Debug or under the sanitizers, which
 # check the same calls themselves), a position-independent executable, and

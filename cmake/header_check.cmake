@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every header of src/ compiles on its own: one generated source per header
 # includes it alone (twice, so its include guard is tried too), and the
 # objects are part of every build.

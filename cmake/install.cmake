@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the program, its manual page (gzipped), the licence and the
 # changelog, in the places GNUInstallDirs names under CMAKE_INSTALL_PREFIX
 # (DESTDIR is honoured by `cmake --install`).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian package of the installed files: `make package` (cpack -G DEB).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestravo)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of what ships beside the program.
 
 # The demo host in demo/ must be what tools/make_demo.py makes of
@@ -7,7 +8,7 @@
 # reported as skipped without it.
 find_package(Python3 COMPONENTS Interpreter QUIET)
 set(KESTRAVO_PYTHON_TESTS demo_host_up_to_date demo_generator demo_host_shows_every_screen
-    manual_agrees_with_help manual_check_rules json_and_report)
+    manual_agrees_with_help manual_check_rules json_and_report licence_lines)
 if(Python3_Interpreter_FOUND)
   add_test(NAME demo_host_up_to_date
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_demo.py
@@ -31,6 +32,10 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME json_and_report
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test_export.py
             $<TARGET_FILE:kestravo>)
+  # Every source file names its licence at the top.
+  add_test(NAME licence_lines
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_licence_lines.py
+            ${CMAKE_SOURCE_DIR})
 else()
   foreach(test_name IN LISTS KESTRAVO_PYTHON_TESTS)
     add_test(NAME ${test_name} COMMAND ${CMAKE_COMMAND} -E echo "python3 not found")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any command line on a working host: start-up must end (a fatal stop is an
 // allowed end) with the log within 0 to 2 and the entry within the index.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets need: a console that draws into a screen model
 // nobody looks at, a key source that has ended, no real pauses, and a
 // scratch directory that is the current directory for the whole run.

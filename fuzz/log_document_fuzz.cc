@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a call log, written as the JSON document and as the report:
 // the document must parse, hold every indexed entry and carry no byte below
 // 0x20 but its closing line end; the report must carry no control byte but

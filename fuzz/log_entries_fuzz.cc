@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a call log: index it and parse every indexed entry. Every
 // parse must end, and leave the counts within their arrays and every text
 // terminated within its field.

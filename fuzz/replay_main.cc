@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once over every file of the folders (or files) named
 // on the command line, without the fuzzing engine: the kept inputs replayed
 // as an ordinary test. A broken promise aborts, which fails the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the host's CONFIG.DAT and STATUS.DAT and as the settings
 // file: run setup and read the settings. A fatal stop is an allowed end;
 // the settings file is never left half written or lost, and what is read

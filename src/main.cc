@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: descriptors 0 to 2 made safe, the command line
 // (--help, --version, a wrong option, the host's directory and its settings
 // file checked before the terminal is taken), then the program on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the manual page and `kestravo --help` agree.
 
     python3 tools/check_manual.py KESTRAVO_BINARY [docs/kestravo.1]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds the demo host (demo/) from its readable description.
 
 The description (tools/demo_host.txt by default) says what happened on the

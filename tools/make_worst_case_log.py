@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the worst-case call log: 50 entries of about 2 MB each (about
 100 MB in all), CR LF line ends, lines of every kind and of every length up
 to 200 characters. With --short, the log of a busy host instead: many short

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Tests of the manual and usage comparison on small texts shaped like the
 usage text and like groff's plain-text rendering of the manual."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The demo host shows every screen: runs the program in transcript mode on a
 scratch copy of demo/ and looks for the lines that each kind of log line
 makes on its screen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The outputs for scripts and mail, end to end: `kestravo --json` and
 `kestravo --report` on scratch copies of the demo host and on hosts made
 here.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Tests of the demo host generator: the header layout the viewer reads by
 position, the host records, the description checks and the --check mode."""
 

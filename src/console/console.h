@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour text output with in-band escapes, line ends and key input, on the
 // devices the program was started with. All drawing of the program passes
 // through here into the screen model; nothing here knows the terminal.

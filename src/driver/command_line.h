@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: Kestravo's own options (long ones, with -h and -V for
 // the commonest) are taken out first; every other word is the host's own
 // option word (C, L=n, E=n, with or without a leading '/') and goes on to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command loop: draws the selected entry (or the totals) whenever it
 // differs from what was drawn last, offers the keys that make sense for what
 // is on the screen, and carries out the key taken.

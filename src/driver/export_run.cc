@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/export_run.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runs that write the log for scripts and mail instead of showing it:
 // start-up, indexing, parsing and totals as the viewer does them, with no
 // terminal, no key and no file written.

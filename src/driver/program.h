@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a whole: start-up, the command loop, and the way out.
 #pragma once
 

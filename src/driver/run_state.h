@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of one run of the program: everything start-up, the command
 // loop and the way out share. Each run has its own; nothing outlives it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setup: writes the settings file KESTRAVO.DAT from the host's CONFIG.DAT and
 // STATUS.DAT, and reading it back at start-up.
 #pragma once

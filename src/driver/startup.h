@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and the two ways out of the program.
 #pragma once
 

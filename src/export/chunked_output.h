@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a document, handed on to a file in chunks of 64 KiB. It is
 // an output of the JSON library's serializer, which writes straight into
 // it, and takes the layout between the values the same way, so a document

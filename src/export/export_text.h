@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of a log as the outputs for scripts and mail write them: the
 // bytes of the log are PC characters (code page 437), mapped one by one with
 // the glyph table of the screen, control bytes included, so that no byte of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/json_stream.h"
 
 #include "export/export_text.h"

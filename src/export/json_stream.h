@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JSON document written as it is met, handed on in large chunks. The
 // layout is written here: brackets, separators and the names of the layout
 // (member names, kinds, directions), which are identifiers JSON takes as

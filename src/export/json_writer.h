@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log as one JSON document, written as it is met: the log, each entry
 // and the totals, laid out member by member with every value serialized by
 // the JSON library (see json_stream.h). Nothing of the log is held beyond

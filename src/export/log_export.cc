@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/log_export.h"
 
 #include "totals/totals_accumulator.h"

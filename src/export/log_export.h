@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One pass over an indexed log for the outputs for scripts and mail: every
 // entry is parsed once, in order, handed to the writer and summed into the
 // totals, which the writer gets at the end.

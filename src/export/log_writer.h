@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the outputs for scripts and mail are told about a log, in the order a
 // single pass over it meets them: the log, each entry as it is parsed, and
 // at the end the totals of all its entries.

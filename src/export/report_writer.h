@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log as plain text for a mail, at most 80 columns wide: a heading, a
 // table of the calls (one line each), then the totals, the node table, the
 // files, the decoded errors and the decoded sub requests, one section after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the texts of the detail lists mean: the coded error texts, the
 // sub-request texts, the files-received texts and the duplicate posts, each
 // decoded into its kind, its named fields and its words. The screens, the

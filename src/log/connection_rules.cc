@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/connection_rules.h"
 
 #include <cstring>

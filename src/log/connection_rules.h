@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules for a connection line ('-'): the connection text, the protocol,
 // and the plain error texts of failed calls and transfer errors.
 #pragma once

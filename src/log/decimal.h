@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers in log lines, settings and replies: leading white space, an
 // optional sign, then decimal digits up to the first other character; no
 // digits give 0. The result keeps the low 16 bits, as the fields do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The delimiter sets the line rules split with, built at compile time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reads an entry is made of, over the open log: a kind character is one
 // read of one character, a line text one read of at most 82 characters
 // (newline included; the rest of a longer line is read as the next line),

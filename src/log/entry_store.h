@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storing into the current entry: texts cut to their field, and the arrays
 // of the record filled only up to their capacities (further items dropped).
 #pragma once

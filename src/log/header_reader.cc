@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/header_reader.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header line of an entry, read field by field by position from its
 // '=' on. A field that the end of the file leaves unread keeps its cleared
 // value.

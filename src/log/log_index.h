@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open call log and its entry index: the stream position of the start of
 // every entry, however many the log holds.
 #pragma once

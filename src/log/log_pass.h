@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One read of a freshly opened log that both indexes it and parses every
 // entry it indexes, as start-up and a change of log need them. Each entry is
 // parsed exactly as a parse by seek (read_log_entry) parses it: the index is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kind characters of the message section and what a line of each kind
 // may store. Looked up once a line, so kept branch-free and inline.
 #pragma once

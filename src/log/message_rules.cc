@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/message_rules.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules for the message lines: files received ('+'), the coded error
 // texts ('1' to '8'), duplicate posts ('9') and sub requests ('S'). 'M',
 // 'R' and a zero byte are read and ignored (see message_kinds.h).

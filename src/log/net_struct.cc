@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/net_struct.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of one parsed call-log entry, and the current entry.
 #pragma once
 

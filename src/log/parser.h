@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry parser: fills a record from one indexed entry of the open log.
 #pragma once
 

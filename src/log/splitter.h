@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cuts pieces out of a text step by step. Each step names its own delimiter
 // set; delimiters before a piece are passed over, so a piece is never empty.
 // The delimiter that ends a piece is overwritten with the terminator, so once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/statistics_rules.h"
 
 #include <cstdint>

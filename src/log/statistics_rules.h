@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules for a statistics line ('!'): compression, totals, local
 // messages and the per-node statistics (the dead-net line is node 0).
 #pragma once

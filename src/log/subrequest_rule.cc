@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/subrequest_rule.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule for a sub-request line ('S'): a coded text of the sub's type,
 // and for the requests of other nodes also the node, chosen by the first
 // known phrase the line contains.

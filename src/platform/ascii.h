@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letter case as the host's texts and keys know it: ASCII only, every other
 // byte unchanged whatever the locale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a screen byte looks on a Linux terminal: the PC character set (code
 // page 437), as UTF-8 or, where the locale can't show it, as a 7-bit
 // stand-in. Every result is printable: no byte of the screen can reach the

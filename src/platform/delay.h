@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pause of some milliseconds; the real one brings the display up to date
 // before it sleeps, the test one only records.
 #pragma once

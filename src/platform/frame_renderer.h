@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the screen model into the bytes that bring a terminal up to date.
 // It keeps a copy of what the terminal shows, so an update sends only the
 // cells that changed, or clears and redraws when that is shorter; after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's files as the program finds, opens and replaces them. A host
 // copied from another system may have its names in another case; a FIFO or
 // a device in a file's place must neither block the program nor be read as

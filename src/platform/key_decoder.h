@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into the program's key codes. A typed
 // character is its byte; a cursor or function key becomes 0 and then its PC
 // scan code. An escape sequence that is no known key is swallowed whole, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where keys come from: the terminal, standard input, or a test script.
 #pragma once
 

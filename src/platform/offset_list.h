@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Increasing file offsets kept in 4 bytes each, for an index of a file of
 // any size: the low 32 bits of each, and where each further 4 GiB begins.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A byte buffer that starts on a page boundary and spans whole pages, so that
 // the kernel can copy file blocks into it page by page.
 #pragma once

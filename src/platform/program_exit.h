@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways out of the program, thrown so that the whole run unwinds to one
 // place, which restores the terminal exactly once.
 #pragma once

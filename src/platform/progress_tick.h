@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When long work (indexing and summing a big log) should bring the screen up
 // to date: due() turns true once a period has passed since it last did, or
 // since the start. Each call reads the monotonic clock, which costs about as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text from outside (a log, the settings, the environment) made safe to
 // write to a terminal as one line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC scan codes a cursor or function key arrives as, after its 0.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scratch_block.h"
 
 #include "platform/heap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 100-byte scratch block that start-up, each parse and each detail
 // screen hold while they work.
 #pragma once

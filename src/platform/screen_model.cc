@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/screen_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 text screen the program draws into. Each cell holds a byte and
 // a PC attribute (bits 0-3 foreground, 4-6 background, 7 blink). Only the
 // terminal backend turns the model into terminal output.

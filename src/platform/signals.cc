@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/signals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals while the program runs. The handlers only note the signal and
 // wake the wait through a pipe; the wait loop does the work. A crash signal
 // restores the terminal on the spot, with async-signal-safe calls only, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptors 0, 1 and 2 for the whole run: present from the start, and
 // standard output's write errors remembered until exit, where they are
 // reported once and make the exit status 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a real terminal: the screen model drawn over terminfo, keys
 // read in raw mode and decoded, the pause, suspend and resume, resizes and
 // the signals that end the program. The terminal is brought up to date

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs to know about the terminal it draws on, read from
 // the terminfo database at start. Every string has been through terminfo's
 // own output routine (tputs, at the line speed of the terminal), so padding

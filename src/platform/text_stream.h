@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS text-mode file streams: carriage returns are dropped, a Ctrl-Z byte ends
 // the file, and positions are byte offsets in the file. Reading is buffered;
 // the bytes that end or shorten a read (newline, carriage return, Ctrl-Z) are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program without a terminal: keys are the bytes of standard input, and
 // each time the program waits for a key, and once at exit, the screen as it
 // stands is written out as text, so that runs can be scripted and compared.

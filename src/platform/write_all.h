@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing all of a buffer to a descriptor: the one loop the transcript, the
 // terminal and the crash handler share.
 #pragma once

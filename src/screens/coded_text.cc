@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/coded_text.h"
 
 #include <cstring>

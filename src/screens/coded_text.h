@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display lines of the detail lists: the decoded error, sub-request,
 // files-received and duplicate-post texts laid out in their colours. The
 // entry screens and the totals screens write their lists through these, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/detail_lists.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lists of the detail screens, written the same way for the current
 // entry and for the totals: each writes its heading and its items; the
 // screen adds what follows the list and the closing pause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files, sub-request and error screens of the current entry. Each takes
 // the whole screen, lists from the top (scrolling when the list is longer
 // than the screen) and ends with "Hit a key...".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/console.h"
 #include "log/net_struct.h"
 #include "screens/screens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/node_pane.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node pane: the per-node statistics, four nodes side by side, one page
 // at a time. The entry view and the totals view draw it on different rows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens of the current entry and their totals counterparts. Each entry
 // screen draws the totals counterpart instead while the totals view is on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/summary_rows.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TOTAL / LOCAL block of the summary, shared by the entry summary and
 // the totals summary (which has no compression figure).
 #pragma once

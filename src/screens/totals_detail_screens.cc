@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files, sub-request and error screens of the totals view: the lists of
 // every entry of the open log, decoded as on the entry's screens. A list
 // that found its table full ends with a line saying how much is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The node pane of the totals view: the nodes of the whole log, merged by
 // node number, on rows 11 to 17 below the totals summary.
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary of the totals view: the sums of the open log in the TOTAL /
 // LOCAL block of the entry summary, with no call details and no compression.
 #include <optional>

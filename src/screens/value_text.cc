@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/value_text.h"
 
 #include <cstdio>

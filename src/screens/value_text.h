@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value texts: numbers formatted into short texts that may carry colour
 // escapes, before they are inserted into the rows with byte-counted widths.
 #pragma once

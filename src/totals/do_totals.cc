@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "totals/do_totals.h"
 
 #include "log/parser.h"

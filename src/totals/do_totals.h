@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Summing a whole log: every indexed entry parsed once, in order.
 #pragma once
 

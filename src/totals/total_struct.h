@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sums over every entry of the open log.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sums parsed entries into a totals record, one entry after another.
 #pragma once
 

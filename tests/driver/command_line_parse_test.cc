@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the command line: Kestravo's own options out, the host's words on
 // to start-up in their order, "--", and the wrong words.
 #include "driver/command_line.h"

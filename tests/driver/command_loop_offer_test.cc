@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offer of the entry view and the node window, on entries that carry
 // nodes, files, errors, duplicate posts and sub requests.
 #include <gtest/gtest.h>

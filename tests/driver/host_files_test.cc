@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the program finds the host's files: names in another case, a log
 // directory without its '/', files that are no regular files, settings that
 // can't be saved, and a signal while it looks for them. The host's files

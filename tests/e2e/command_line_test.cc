@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program does before it takes the terminal: its own options and
 // the host's option words, a wrong option, standard output that can't be
 // written, descriptors 0 to 2 closed or a terminal on one side only, and a

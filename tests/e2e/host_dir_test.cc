@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host as the built program finds it: --dir, a host it may read but not
 // write, files in the way that are no regular files, and many setups at
 // once. The host's files are byte-identical after every case.

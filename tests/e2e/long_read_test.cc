@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logs that take long to read, or never end: the start-up screen reaches the
 // terminal while the read lasts, and Ctrl-C ends the program at once with
 // the terminal as it was found.

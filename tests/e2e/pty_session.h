@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program for the end-to-end tests: in a real
 // pseudo-terminal with nothing but a small job-control parent in between
 // (no shell, which would repair the terminal and hide a fault), or with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small terminal emulator for the end-to-end tests: it reads what the
 // program wrote to its terminal and keeps the normal and the alternate
 // screen as cells of text and colour, so tests look at what a user sees.

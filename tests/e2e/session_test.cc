@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole session of the built program in a real 80 x 25 terminal (a tmux
 // pane), on a scratch copy of the demo host.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program in a real pseudo-terminal of 80 x 25: what the user sees, and
 // that the terminal is left as it was found on every way out.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A session on the demo host in a real terminal emulator (a tmux pane) for
 // every terminal type operators use, with TERM set inside the pane: each
 // screen's text must be the program's own (its transcript), and its colours

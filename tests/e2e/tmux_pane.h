@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in a tmux pane: a real terminal emulator, with TERM set
 // inside the pane to the terminal type under test. The pane runs a plain
 // shell command, which records what the program leaves behind in files of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "e2e/tmux_pane.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program with standard output not a terminal: keys from standard
 // input, and the screen written as text at each wait and at exit.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/chunked_output.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records made by hand for the writers' tests, and what a writer writes.
 #pragma once
 

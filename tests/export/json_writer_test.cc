@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/json_writer.h"
 
 #include <gtest/gtest.h>

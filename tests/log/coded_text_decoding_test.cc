@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/coded_text_decoding.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection-line rules: connection text, protocol, and the plain error
 // texts of failed calls and transfer errors with their reasons.
 #include <gtest/gtest.h>

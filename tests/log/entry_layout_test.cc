@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How an entry is read: its sections in order, the blank lines and the zero
 // byte passed over, the 82-character line texts, the end of the entry and of
 // the file, and the text-mode reading of the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header line: fields by position, the 'T' markers at offsets 30 and 39,
 // and the network text that loses its last character read.
 #include <gtest/gtest.h>

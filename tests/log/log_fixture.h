@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small call logs held in memory, parsed through the real index, and a
 // readable dump of the meaningful fields of the current entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry index: where every entry starts, however many there are, one
 // progress call a found entry.
 #include "log/log_index.h"

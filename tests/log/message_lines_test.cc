@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message-line rules: files received, the coded error texts, duplicate
 // posts and sub requests.
 #include <gtest/gtest.h>

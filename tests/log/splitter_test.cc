@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "log/splitter.h"
 
 #include <gtest/gtest.h>

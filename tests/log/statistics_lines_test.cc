@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics-line rules: compression, total, local, dead-net and node
 // lines, the first matching test deciding.
 #include <gtest/gtest.h>

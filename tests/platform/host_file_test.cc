@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a host's file in any case, opening only regular files without
 // waiting, and replacing a file whole through a new one of its own.
 #include "platform/host_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compact list of increasing offsets gives back every offset exactly,
 // also past 4 GiB, past several 4 GiB at once and on the boundaries.
 #include "platform/offset_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Termination signals: the first one received decides the exit status.
 // Each case runs in a child process, as the handlers are the process's.
 #include "platform/signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>

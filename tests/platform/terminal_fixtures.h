@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal descriptions for the tests of the terminal layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode stream against a plain model of its reads: carriage returns
 // dropped, a read stopping after a newline or at its count, a Ctrl-Z ending
 // the file, nothing read leaving the buffer unchanged, positions in bytes.

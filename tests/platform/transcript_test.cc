@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/transcript.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screen tests hand the screens: a record, the totals and the
 // view flags, as the command loop would.
 #pragma once

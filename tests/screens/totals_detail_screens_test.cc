@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files, sub-request and error screens of the totals view.
 #include <gtest/gtest.h>
 

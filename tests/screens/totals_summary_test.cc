@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The summary and the node pane of the totals view.
 #include <gtest/gtest.h>
 

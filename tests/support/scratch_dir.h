@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh temporary directory that is the current directory for the life of
 // the object, with helpers to lay out a host in it.
 #pragma once

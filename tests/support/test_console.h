@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-process console for tests: a screen model, a script of key codes
 // and a delay that records instead of sleeping.
 #pragma once

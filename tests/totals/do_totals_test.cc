@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accumulation over a whole log: one progress call and one parse per
 // entry, however many entries there are, and a log without entries.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on the totals record shared by the totals tests.
 #pragma once
 

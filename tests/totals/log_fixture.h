@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logs written into a scratch directory, opened, indexed and summed for the
 // accumulation tests.
 #pragma once

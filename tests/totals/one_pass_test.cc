@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one read of start-up against the reads it replaces: the index of the
 // piece-by-piece loop, then every entry parsed by seek and summed. Index,
 // every parsed entry and the totals must be the same, from a file and from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "totals/totals_accumulator.h"
 
 #include <gtest/gtest.h>

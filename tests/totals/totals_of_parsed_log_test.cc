@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accumulation over a whole log: the sums of entries parsed from log texts.
 #include <gtest/gtest.h>
 
