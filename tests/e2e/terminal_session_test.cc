@@ -392,7 +392,11 @@ TEST(OnTheTerminalWithoutAHost, BytesFromTheSettingsNeverActOnTheTerminal) {
     // log isn't there (error 2).
     dir.write("KESTRAVO.DAT", "\n\033[2J\033]0;owned\007\xC9X/\n32\n");
     PtySession s({}, session_environment({c.lang}));
-    ASSERT_TRUE(s.wait_for_text("Cannot open")) << s.output();
+    // The whole line and its bell: a frame may reach the pty in pieces.
+    ASSERT_TRUE(s.wait_for(
+        [&](const e2e::ScreenEmulator& e) { return e.find_row(c.shown) != 0 && e.bells() >= 1; },
+        e2e::kPatienceMs))
+        << s.output();
     const int row = s.screen().find_row("Cannot open");
     EXPECT_NE(s.screen().row(row).find(c.shown), std::string::npos) << s.screen().row(row);
     EXPECT_EQ(s.output().find("\033]0;owned"), std::string::npos);
