@@ -66,6 +66,8 @@ class PtySession {
 
  private:
   void pump(int timeout_ms);
+  // Reads the terminal until it has been quiet for a moment.
+  void drain_output();
 
   int master_ = -1;
   int slave_ = -1;

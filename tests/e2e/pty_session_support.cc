@@ -228,6 +228,21 @@ void PtySession::pump(int timeout_ms) {
   }
 }
 
+void PtySession::drain_output() {
+  constexpr int kQuietMs = 150;
+  const long long end = now_ms() + kPatienceMs;
+  while (master_ >= 0 && now_ms() < end) {
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, kQuietMs) <= 0) break;
+    char buf[8192];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    output_.append(buf, static_cast<std::size_t>(n));
+    screen_.feed(std::string(buf, static_cast<std::size_t>(n)));
+  }
+  pump(0);  // and what standard error still holds
+}
+
 bool PtySession::wait_for(const std::function<bool(const ScreenEmulator&)>& condition,
                           int timeout_ms) {
   const long long end = now_ms() + timeout_ms;
@@ -249,8 +264,10 @@ bool PtySession::wait_stopped(int timeout_ms) {
 
 std::optional<int> PtySession::wait_exit(int timeout_ms) {
   wait_for([&](const ScreenEmulator&) { return status_.has_value(); }, timeout_ms);
-  // Whatever the program wrote last is still in the terminal.
-  if (status_) pump(0), pump(0);
+  // What the program wrote last may still be on its way through the
+  // terminal when its exit is known (the kernel hands pty output on
+  // later): read until the terminal has been quiet for a while.
+  if (status_) drain_output();
   return status_;
 }
 
