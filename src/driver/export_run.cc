@@ -46,7 +46,8 @@ int run_export(ExportFormat format, int argc, char** argv, std::FILE* out,
   auto run = std::make_unique<RunState>();
   int ernum = 0;
   try {
-    if (start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly)) {
+    // The writer parses and sums every entry itself: start-up only indexes.
+    if (start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly)) {
       const auto writer = writer_for(format, out, glyphs);
       write_open_log(*run, read_host_options(argc, argv), *writer);
     } else {

@@ -152,7 +152,7 @@ HostOptions read_host_options(int nargs, char** args) {
 }
 
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               SettingsUse settings, const BlockRead& block) {
+               SettingsUse settings, const BlockRead& block, LogRead read) {
   run.fatal_message.clear();
   run.logdir[0] = '\0';
 
@@ -170,7 +170,10 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   scratch.give_back();
 
   if (!open_log(log, run.logdir)) return false;
-  read_log(run, found, block);
+  if (read == LogRead::kIndexOnly)
+    get_file_positions(log, found);
+  else
+    read_log(run, found, block);
 
   if (log.entrynum < 0) log.entrynum = 0;
   if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;

@@ -27,13 +27,18 @@ struct HostOptions {
 };
 HostOptions read_host_options(int nargs, char** args);
 
+// What start-up's read of the log does: index and sum it (the viewer), or
+// index it alone (a caller that parses every entry itself).
+enum class LogRead { kIndexAndTotals, kIndexOnly };
+
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
-// reads it once (read_log), calling `found` once per entry and `block` after
-// each block read. Throws FatalError for errors 3 to 5 and
+// reads it once (read_log, or only its index), calling `found` once per entry
+// and `block` after each block read. Throws FatalError for errors 3 to 5 and
 // platform::OutOfMemory; returns false when the log can't be opened.
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
-               SettingsUse settings = SettingsUse::kSave, const BlockRead& block = {});
+               SettingsUse settings = SettingsUse::kSave, const BlockRead& block = {},
+               LogRead read = LogRead::kIndexAndTotals);
 
 // The one read of the freshly opened log: indexes it and sums it into
 // run.totals (run.pass says how far the summing got; run.net_log ends with

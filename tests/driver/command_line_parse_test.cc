@@ -31,6 +31,19 @@ Parsed parse(std::vector<std::string> args,
   return p;
 }
 
+std::string command_of(const std::vector<std::string>& args) {
+  std::string line = "kestravo";
+  for (const std::string& a : args) line += " " + a;
+  return line;
+}
+
+void expect_outcome(const Parsed& p, CommandAction action, const std::vector<std::string>& host,
+                    const std::string& problem) {
+  EXPECT_EQ(p.line.action, action);
+  EXPECT_EQ(p.host, host);
+  EXPECT_EQ(p.line.problem, problem);
+}
+
 TEST(CommandLineParse, EachLineGivesItsActionAndTheHostsWords) {
   struct Case {
     std::vector<std::string> args;
@@ -57,13 +70,9 @@ TEST(CommandLineParse, EachLineGivesItsActionAndTheHostsWords) {
       {{"--help=no"}, CommandAction::kUsageError, {}, "option --help takes no value"},
   };
   for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& a : c.args) line += " " + a;
-    SCOPED_TRACE("kestravo" + line);
+    SCOPED_TRACE(command_of(c.args));
     const Parsed p = parse(c.args);
-    EXPECT_EQ(p.line.action, c.action);
-    EXPECT_EQ(p.host, c.host);
-    EXPECT_EQ(p.line.problem, c.problem);
+    expect_outcome(p, c.action, c.host, c.problem);
   }
 }
 
@@ -88,13 +97,9 @@ TEST(CommandLineParse, AnOptionWithAValueTakesItInEitherFormAndLeavesTheHostsWor
       {{"--", "--dir", "x"}, CommandAction::kRun, false, "", {"--dir", "x"}, ""},
   };
   for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& a : c.args) line += " " + a;
-    SCOPED_TRACE("kestravo" + line);
+    SCOPED_TRACE(command_of(c.args));
     const Parsed p = parse(c.args);
-    EXPECT_EQ(p.line.action, c.action);
-    EXPECT_EQ(p.host, c.host);
-    EXPECT_EQ(p.line.problem, c.problem);
+    expect_outcome(p, c.action, c.host, c.problem);
     EXPECT_EQ(p.line.has(Option::kDir), c.given);
     if (c.given) {
       EXPECT_EQ(p.line.value(Option::kDir), c.value);
