@@ -7,13 +7,16 @@
 #include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
+#include "log/phrase_set.h"
 #include "log/splitter.h"
 
 namespace kestravo {
 
 namespace {
 
-bool contains(const char* text, const char* phrase) { return std::strstr(text, phrase) != nullptr; }
+enum ConnectionPhrase : std::size_t { kConnected, kUsed, kTried, kFailure, kSending, kReceiving };
+constexpr PhraseSet<6> kConnectionPhrases({"Connected", "Used", "Tried", "Connection Failure",
+                                           "Sending", "Receiving"});
 
 // "Connected": the text after the first apostrophe up to the next comma,
 // less its last two characters.
@@ -48,13 +51,21 @@ const char* transfer_error_reason(int code) {
 }
 
 void apply_connection_line(net_struct& r, char* line) {
-  if (contains(line, "Connected")) take_connection_text(r, line);
-  if (contains(line, "Used")) take_protocol(r, line);
-  if (contains(line, "Tried")) new_error_text_of(r, std::strchr(line, 'T'));
-  if (contains(line, "Connection Failure")) new_error_text_of(r, "Connection Failure\n");
+  // Each test sees the line as the rules before it left it.
+  PhrasesIn<6> phrases(kConnectionPhrases, line);
+  if (phrases.has(kConnected)) {
+    take_connection_text(r, line);
+    phrases.text_cut();
+  }
+  if (phrases.has(kUsed)) {
+    take_protocol(r, line);
+    phrases.text_cut();
+  }
+  if (phrases.has(kTried)) new_error_text_of(r, std::strchr(line, 'T'));
+  if (phrases.has(kFailure)) new_error_text_of(r, "Connection Failure\n");
 
-  bool sending = contains(line, "Sending");
-  bool receiving = contains(line, "Receiving");
+  bool sending = phrases.has(kSending);
+  bool receiving = phrases.has(kReceiving);
   char* last_made = nullptr;
   if (sending) last_made = new_error_text_of(r, "Sending Data Error: ");
   if (receiving) last_made = new_error_text_of(r, "Receiving Data Error: ");

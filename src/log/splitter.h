@@ -26,16 +26,38 @@ class Delimiters {
   std::array<bool, 256> table_;
 };
 
+// Inline: the rules split every line of a log.
 class Splitter {
  public:
   explicit Splitter(char* text) : rest_(text) {}
 
   // The next piece, ended by any character of `delims`; nullptr when the
   // text has no more pieces (and for every later step).
-  char* next(const Delimiters& delims);
+  char* next(const Delimiters& delims) {
+    if (rest_ == nullptr) return nullptr;
+    auto* p = reinterpret_cast<unsigned char*>(rest_);
+    while (*p != '\0' && delims.has(*p)) ++p;
+    if (*p == '\0') {
+      rest_ = nullptr;
+      return nullptr;
+    }
+    char* start = reinterpret_cast<char*>(p);
+    while (!delims.has(*p)) ++p;
+    if (*p != '\0') {
+      *p = '\0';
+      rest_ = reinterpret_cast<char*>(p + 1);
+    } else {
+      rest_ = reinterpret_cast<char*>(p);
+    }
+    return start;
+  }
 
   // Takes steps 1 to n, each with `delims`, and returns piece n (or nullptr).
-  char* piece(int n, const Delimiters& delims);
+  char* piece(int n, const Delimiters& delims) {
+    char* p = nullptr;
+    for (int i = 0; i < n; ++i) p = next(delims);
+    return p;
+  }
 
  private:
   char* rest_;

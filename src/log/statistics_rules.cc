@@ -2,17 +2,21 @@
 #include "log/statistics_rules.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "log/decimal.h"
 #include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
+#include "log/phrase_set.h"
 #include "log/splitter.h"
 
 namespace kestravo {
 
 namespace {
+
+enum StatisticsPhrase : std::size_t { kReceivedFile, kCompression, kTotal, kLocal, kDead, kNode };
+constexpr PhraseSet<6> kStatisticsPhrases({"Received file", "Compression", "Total", "Local", "Dead",
+                                           "@"});
 
 std::int16_t number_of(const char* piece) { return read_decimal16(or_empty(piece)); }
 
@@ -29,21 +33,22 @@ void read_count_and_size(char* line, std::int16_t& count, std::int16_t& size) {
 }  // namespace
 
 void apply_statistics_line(net_struct& r, char* line) {
-  if (std::strstr(line, "Received file") != nullptr) return;
-  if (std::strstr(line, "Compression") != nullptr) {
+  const PhrasesIn<6> phrases(kStatisticsPhrases, line);
+  if (phrases.has(kReceivedFile)) return;
+  if (phrases.has(kCompression)) {
     r.compression = number_of(Splitter(line).piece(2, delims::kColon));
-  } else if (std::strstr(line, "Total") != nullptr) {
+  } else if (phrases.has(kTotal)) {
     read_count_and_size(line, r.totalmsg, r.totalk);
-  } else if (std::strstr(line, "Local") != nullptr) {
+  } else if (phrases.has(kLocal)) {
     read_count_and_size(line, r.localmsg, r.localk);
   } else if (r.numnodes >= kMaxNodes) {
     // A node line would be dropped: nothing to split.
-  } else if (std::strstr(line, "Dead") != nullptr) {
+  } else if (phrases.has(kDead)) {
     std::int16_t messages = 0;
     std::int16_t size = 0;
     read_count_and_size(line, messages, size);
     add_node_statistics(r, 0, messages, size);
-  } else if (std::strchr(line, '@') != nullptr) {
+  } else if (phrases.has(kNode)) {
     // " @12: 3 msgs, 4k": node, count, then the size behind "sgs".
     Splitter split(line);
     split.next(delims::kNodeCount);

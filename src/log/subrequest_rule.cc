@@ -4,49 +4,41 @@
 #include <cstring>
 
 #include "log/delimiter_sets.h"
-#include "log/entry_reader.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
+#include "log/phrase_set.h"
 #include "log/splitter.h"
 
 namespace kestravo {
 
 namespace {
 
-struct Phrase {
-  const char* text;
-  const char* prefix;
-};
-
 // Tested in this order; the first phrase found decides.
-constexpr Phrase kPhrases[] = {
-    {"Tried to subscribe", "0/"},      {"Added as subscriber", "1/"},
-    {"Was deleted", "2/"},             {"Was already subscribed", "3/"},
-    {"don't host it", "4/"},           {"Successfully subscribed", "-0/"},
-    {"Was unsubscribed", "-1/"},
-};
+constexpr PhraseSet<7> kPhrases({"Tried to subscribe", "Added as subscriber", "Was deleted",
+                                 "Was already subscribed", "don't host it",
+                                 "Successfully subscribed", "Was unsubscribed"});
+constexpr const char* kPrefixes[] = {"0/", "1/", "2/", "3/", "4/", "-0/", "-1/"};
 constexpr const char* kOtherResponse = "-2/";
 
 }  // namespace
 
 const char* subrequest_prefix(const char* line) {
-  for (const Phrase& p : kPhrases)
-    if (std::strstr(line, p.text) != nullptr) return p.prefix;
+  const auto ends = kPhrases.first_ends(line, std::strlen(line));
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    if (ends[i] != kPhrases.kAbsent) return kPrefixes[i];
   return kOtherResponse;
 }
 
 void store_subrequest(net_struct& r, char* line) {
   if (r.subsgot >= kMaxSubreqs) return;
-  // The phrases are looked for in the whole line, which the splitting cuts.
-  LineText whole;
-  copy_text(whole, line);
+  // The phrases are looked for in the whole line, before the splitting cuts it.
+  const char* prefix = subrequest_prefix(line);
 
   Splitter split(line);
   split.piece(2, delims::kBlank);
   const char* type = or_empty(split.next(delims::kCommaBlank));
   const char* node = or_empty(split.piece(2, delims::kNodeText));
 
-  const char* prefix = subrequest_prefix(whole);
   char* text = r.subreqs[r.subsgot++];
   copy_text(text, kDetailTextSize, prefix);
   append_text(text, kDetailTextSize, type);

@@ -9,7 +9,8 @@ namespace platform {
 
 // A block of `size` bytes, or nullptr when the heap can't supply it.
 void* take_block(std::size_t size);
-void give_back_block(void* block);
+// Gives back a block of `size` bytes taken by take_block.
+void give_back_block(void* block, std::size_t size);
 
 // After `successes` more takes succeed, every further take fails; a negative
 // value lifts the limit again.

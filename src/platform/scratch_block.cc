@@ -12,7 +12,7 @@ ScratchBlock::ScratchBlock() : block_(static_cast<char*>(take_block(kScratchSize
 ScratchBlock::~ScratchBlock() { give_back(); }
 
 void ScratchBlock::give_back() {
-  if (block_ != nullptr) give_back_block(block_);
+  if (block_ != nullptr) give_back_block(block_, kScratchSize);
   block_ = nullptr;
 }
 

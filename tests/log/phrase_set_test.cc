@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "log/phrase_set.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using kestravo::PhraseSet;
+using kestravo::PhrasesIn;
+
+// Phrases that share first letters, overlap and contain one another.
+constexpr PhraseSet<4> kSet({"Connected", "Connection Failure", "on", "n"});
+constexpr std::size_t kAbsent = PhraseSet<4>::kAbsent;
+
+struct FindCase {
+  const char* name;
+  std::string text;
+  std::array<std::size_t, 4> ends;
+};
+
+std::ostream& operator<<(std::ostream& os, const FindCase& c) { return os << c.name; }
+
+class FirstEnds : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
+  const FindCase& c = GetParam();
+  EXPECT_EQ(kSet.first_ends(c.text.data(), c.text.size()), c.ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FirstEnds,
+    ::testing::Values(
+        FindCase{"Empty", "", {kAbsent, kAbsent, kAbsent, kAbsent}},
+        FindCase{"NoneThere", "xyz", {kAbsent, kAbsent, kAbsent, kAbsent}},
+        FindCase{"InsideALongerPhrase", "Connection Failure", {kAbsent, 18, 3, 3}},
+        FindCase{"FirstOfSeveral", "on on Connected Connected", {15, kAbsent, 2, 2}},
+        FindCase{"AtTheVeryEnd", "abc Connected", {13, kAbsent, 7, 7}},
+        FindCase{"CutShortAtTheEnd", "Connecte", {kAbsent, kAbsent, 3, 3}},
+        // A zero byte is a character like any other within the length.
+        FindCase{"PastAZeroByte", std::string("x\0on", 4), {kAbsent, kAbsent, 4, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhrasesIn, ASeenPhraseIsGoneOnceTheTextIsCutBeforeItsEnd) {
+  char text[] = "Connected 'X' on";
+  PhrasesIn<4> phrases(kSet, text);
+  EXPECT_TRUE(phrases.has(0));
+  EXPECT_TRUE(phrases.has(2));
+  text[10] = '\0';  // "Connected " is left
+  phrases.text_cut();
+  EXPECT_TRUE(phrases.has(0));
+  text[3] = '\0';  // "Con": "on" ends at 3, "n" at 3
+  phrases.text_cut();
+  EXPECT_FALSE(phrases.has(0));
+  EXPECT_TRUE(phrases.has(2));
+  EXPECT_TRUE(phrases.has(3));
+  text[2] = '\0';
+  phrases.text_cut();
+  EXPECT_FALSE(phrases.has(2));
+  EXPECT_FALSE(phrases.has(3));
+  EXPECT_FALSE(phrases.has(1));
+}
+
+TEST(PhrasesIn, AgreeWithASearchOfTheTextForEveryCut) {
+  const std::string line = "Tried on Connection Failure, Connected 'n' on";
+  for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+    std::string text = line;
+    PhrasesIn<4> phrases(kSet, text.data());
+    text[cut] = '\0';
+    phrases.text_cut();
+    for (std::size_t i = 0; i < 4; ++i) {
+      const char* phrase[] = {"Connected", "Connection Failure", "on", "n"};
+      EXPECT_EQ(phrases.has(i), std::strstr(text.c_str(), phrase[i]) != nullptr)
+          << "cut " << cut << ", phrase " << phrase[i];
+    }
+  }
+}
+
+}  // namespace
