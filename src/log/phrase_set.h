@@ -38,20 +38,46 @@ class PhraseSet {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
-    for (std::size_t at = 0; at < length && open != 0; ++at) {
-      unsigned candidates = starting_[static_cast<unsigned char>(text[at])] & open;
-      for (; candidates != 0; candidates &= candidates - 1) {
-        const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
-        if (length - at >= lengths_[i] && std::memcmp(text + at, phrases_[i], lengths_[i]) == 0) {
-          ends[i] = at + lengths_[i];
-          open &= ~(1u << i);
-        }
-      }
-    }
+    for (std::size_t at = 0; at < length && open != 0; ++at)
+      open = look_at(text, at, length - at, open, ends);
+    return ends;
+  }
+
+  // The same for a terminated text, whose length it also gives.
+  Ends first_ends_terminated(const char* text, std::size_t& length) const {
+    Ends ends;
+    ends.fill(kAbsent);
+    unsigned open = (1u << N) - 1;
+    std::size_t at = 0;
+    for (; text[at] != '\0' && open != 0; ++at) open = look_at(text, at, kAbsent, open, ends);
+    length = open != 0 ? at : at + std::strlen(text + at);
     return ends;
   }
 
  private:
+  // Tests the phrases that may start at text[at] (at most `room` characters
+  // from there, or up to the terminator): returns those still not found.
+  unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open,
+                   Ends& ends) const {
+    unsigned candidates = starting_[static_cast<unsigned char>(text[at])] & open;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
+      if (room >= lengths_[i] && matches(text + at, phrases_[i], room)) {
+        ends[i] = at + lengths_[i];
+        open &= ~(1u << i);
+      }
+    }
+    return open;
+  }
+
+  // Whether the phrase is at `text`, which has `room` characters or ends at
+  // its terminator (which matches no character of a phrase).
+  static bool matches(const char* text, const char* phrase, std::size_t room) {
+    for (std::size_t k = 1; phrase[k] != '\0'; ++k)
+      if (k >= room || text[k] != phrase[k]) return false;
+    return true;
+  }
+
   std::array<const char*, N> phrases_;
   std::array<std::size_t, N> lengths_;
   std::array<std::uint8_t, 256> starting_;  // bit i: phrase i starts with this byte
@@ -62,7 +88,7 @@ template <std::size_t N>
 class PhrasesIn {
  public:
   PhrasesIn(const PhraseSet<N>& set, const char* text)
-      : text_(text), length_(std::strlen(text)), ends_(set.first_ends(text, length_)) {}
+      : text_(text), ends_(set.first_ends_terminated(text, length_)) {}
 
   // Whether phrase i is in the text as it is now.
   bool has(std::size_t i) const { return ends_[i] <= length_; }
@@ -71,7 +97,7 @@ class PhrasesIn {
 
  private:
   const char* text_;
-  std::size_t length_;
+  std::size_t length_ = 0;
   typename PhraseSet<N>::Ends ends_;
 };
 

@@ -30,6 +30,12 @@ class FirstEnds : public ::testing::TestWithParam<FindCase> {};
 TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
   const FindCase& c = GetParam();
   EXPECT_EQ(kSet.first_ends(c.text.data(), c.text.size()), c.ends);
+  // Up to the first zero byte when the text is terminated.
+  const std::string terminated = c.text.substr(0, c.text.find('\0'));
+  std::size_t length = 99;
+  const auto ends = kSet.first_ends_terminated(terminated.c_str(), length);
+  EXPECT_EQ(length, terminated.size());
+  EXPECT_EQ(ends, kSet.first_ends(terminated.data(), terminated.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
