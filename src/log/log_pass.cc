@@ -12,9 +12,10 @@ namespace {
 // The stream's watch and block hook last as long as the pass, however it ends.
 class PassScope {
  public:
-  PassScope(platform::TextStream& stream, platform::OffsetList& starts, const BlockRead& block)
+  PassScope(platform::TextStream& stream, platform::OffsetList& starts, const BlockRead& block,
+            std::int64_t limit)
       : stream_(stream) {
-    stream_.watch_line_starts('=', kEntryPieceChars, starts);
+    stream_.watch_line_starts('=', kEntryPieceChars, starts, limit);
     stream_.on_each_block(block);
   }
   ~PassScope() {
@@ -31,7 +32,7 @@ class PassScope {
 }  // namespace
 
 LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& found,
-                        const EntryParsed& parsed, const BlockRead& block) {
+                        const EntryParsed& parsed, const BlockRead& block, std::int64_t limit) {
   platform::TextStream& stream = *log.net_log_file;
   LogPass pass;
   // The starts the watch has noted, counted and announced as they come.
@@ -41,7 +42,7 @@ LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& foun
       if (found) found();
     }
   };
-  PassScope scope(stream, log.file_pos, block);
+  PassScope scope(stream, log.file_pos, block, limit);
   for (;;) {
     announce();
     if (!pass.out_of_memory && pass.parsed <= log.num_recs) {
@@ -59,6 +60,7 @@ LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& foun
     }
   }
   announce();
+  pass.reached_limit = stream.reached_watch_limit();
   return pass;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/text_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,9 +227,25 @@ std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
   return std::unique_ptr<TextStream>(new TextStream(-1, bytes));
 }
 
+std::unique_ptr<TextStream> TextStream::share() const {
+  if (fd_ < 0) return from_bytes(std::string(buf_.data(), len_));
+  // The streams never move the descriptor's own offset (see fill), so they
+  // may share it.
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<TextStream>(new TextStream(fd, {}));
+}
+
+std::int64_t TextStream::size() const {
+  if (fd_ < 0) return static_cast<std::int64_t>(len_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
 bool TextStream::fill() {
   if (fd_ < 0 || failed_) return false;
-  if (watch_) scan_watch(false);
+  if (watch_) scan_watch();
   buf_offset_ += static_cast<std::int64_t>(len_);
   pos_ = 0;
   len_ = 0;
@@ -237,7 +255,9 @@ bool TextStream::fill() {
     // Once a block, however the file reads: an endless or a huge empty
     // file still ends on a signal.
     if (int sig = pending_termination()) throw ProgramExit{128 + sig};
-    ssize_t got = ::read(fd_, buf_.data(), kBlockSize);
+    // Read at the stream's own offset, so that shared descriptors keep
+    // their streams apart.
+    ssize_t got = ::pread(fd_, buf_.data(), kBlockSize, buf_offset_);
     if (got > 0) {
       len_ = static_cast<std::size_t>(got);
       ++blocks_read_;
@@ -377,9 +397,11 @@ std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_cha
   }
 }
 
-void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts) {
+void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts,
+                                   std::int64_t limit) {
+  reached_watch_limit_ = false;
   watch_ = std::make_unique<Watch>(
-      Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell()});
+      Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell(), limit});
 }
 
 std::size_t TextStream::count_controls(std::size_t from, std::size_t to) const {
@@ -408,20 +430,24 @@ void TextStream::step_line_state(std::size_t from, std::size_t to, std::size_t p
                                : static_cast<std::int64_t>(to - run);
 }
 
-bool TextStream::scan_watch(bool stop_at_first) {
+bool TextStream::scan_watch() {
   Watch& w = *watch_;
   const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
   if (w.at < buf_offset_ || w.at >= block_end) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   auto from = static_cast<std::size_t>(w.at - buf_offset_);
-  const std::size_t end = ctrl_z_;
+  // The search ends at the first Ctrl-Z, or at the limit when that comes first.
+  const bool limit_first = w.limit - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_);
+  const std::size_t end =
+      limit_first ? static_cast<std::size_t>(std::max(w.limit - buf_offset_, w.at - buf_offset_))
+                  : ctrl_z_;
   bool noted = false;
   // Where the character is rare, each one is looked up directly and the line
   // state carried to it; where it is common (more than a few that start no
   // read), the words are stepped through instead.
   constexpr int kDirectMisses = 16;
   int misses = 0;
-  while (from < end && !(noted && stop_at_first)) {
+  while (from < end) {
     std::size_t found;
     std::int64_t hit_returns = 0;
     if (misses < kDirectMisses) {
@@ -454,14 +480,18 @@ bool TextStream::scan_watch(bool stop_at_first) {
     ++from;
   }
   w.at = buf_offset_ + static_cast<std::int64_t>(from);
-  // Nothing after a Ctrl-Z is ever read.
-  if (from == end && end < len_) watch_.reset();
+  if (from == end && limit_first) {
+    reached_watch_limit_ = true;
+    watch_.reset();
+  } else if (from == end && end < len_) {
+    watch_.reset();  // nothing after a Ctrl-Z is ever read
+  }
   return noted;
 }
 
 bool TextStream::watch_next() {
   while (watch_) {
-    if (scan_watch(true)) return true;
+    if (scan_watch()) return true;
     if (!watch_) break;
     pos_ = len_;
     if (!fill()) {
@@ -529,8 +559,7 @@ bool TextStream::seek(std::int64_t offset) {
     next_control_ = search_control();
     return true;
   }
-  if (watch_) scan_watch(false);
-  if (::lseek(fd_, offset, SEEK_SET) < 0) return false;
+  if (watch_) scan_watch();
   buf_offset_ = offset;
   pos_ = 0;
   len_ = 0;

@@ -32,6 +32,13 @@ class TextStream {
   static std::unique_ptr<TextStream> open(const std::string& path, HostFile* failure = nullptr);
   // A stream over bytes held in memory (tests, fuzzing).
   static std::unique_ptr<TextStream> from_bytes(const std::string& bytes);
+  // Another stream over the same open file (or a copy of the same bytes),
+  // with its own buffer and position, at offset 0: streams of one file may
+  // be read in different threads at once. nullptr when no descriptor is left.
+  std::unique_ptr<TextStream> share() const;
+  // The size of the file now (of the bytes for a stream over memory); -1
+  // when it can't be had.
+  std::int64_t size() const;
 
   ~TextStream();
   TextStream(const TextStream&) = delete;
@@ -48,6 +55,26 @@ class TextStream {
       buf[max_chars] = '\0';
       pos_ += max_chars;
       return max_chars;
+    }
+    // Most other reads end at a newline (or a carriage return and a
+    // newline) among the plain characters of the block: copied at once too.
+    if (next_control_ >= pos_ && next_control_ - pos_ < max_chars && next_control_ < len_) {
+      const std::size_t n = next_control_ - pos_;
+      const char* block = buf_.data();
+      std::size_t after = 0;
+      if (block[next_control_] == '\n') {
+        after = next_control_ + 1;
+      } else if (block[next_control_] == '\r' && next_control_ + 1 < len_ &&
+                 block[next_control_ + 1] == '\n') {
+        after = next_control_ + 2;
+      }
+      if (after != 0) {
+        std::memcpy(buf, block + pos_, n);
+        buf[n] = '\n';
+        buf[n + 1] = '\0';
+        pos_ = after;
+        return n + 1;
+      }
     }
     return read_line_searching(buf, max_chars);
   }
@@ -73,11 +100,19 @@ class TextStream {
   // outlive the watch), in order, whatever reads the caller makes
   // meanwhile: each block is searched from where the watch stands before it
   // is left. While it watches, a seek goes only to offsets the watch has
-  // passed. A Ctrl-Z or the end of the file ends the watch.
-  void watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts);
-  // Searches on from where the watch stands until it notes one more start
-  // (true), or the file ends (false; the watch is over). When the watch
-  // stands past the block, the stream moves on to it.
+  // passed. A Ctrl-Z or the end of the file ends the watch; so does reaching
+  // `limit`, at which the search stops: only starts whose character lies
+  // before it are noted, and reached_watch_limit() then says so.
+  void watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts,
+                         std::int64_t limit = kNoLimit);
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+  // True once a watch has ended at its limit, before any Ctrl-Z or the end
+  // of the file; false while it watches and after any other end.
+  bool reached_watch_limit() const { return reached_watch_limit_; }
+  // Searches on from where the watch stands until it notes more starts
+  // (true: all those of the rest of a block), or the file ends (false; the
+  // watch is over). When the watch stands past the block, the stream moves
+  // on to it.
   bool watch_next();
   void end_watch() { watch_.reset(); }
   bool watching() const { return watch_ != nullptr; }
@@ -129,9 +164,8 @@ class TextStream {
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
   // Searches the watched bytes of this block from where the watch stands,
-  // noting the starts; stops after the first when asked. True when it noted
-  // one.
-  bool scan_watch(bool stop_at_first);
+  // noting the starts. True when it noted one.
+  bool scan_watch();
   // The newlines, carriage returns and Ctrl-Z bytes of the block in [from, to).
   std::size_t count_controls(std::size_t from, std::size_t to) const;
   // Carries a line state (characters on the line modulo the piece, carriage
@@ -145,6 +179,7 @@ class TextStream {
     std::size_t piece;
     OffsetList* starts;
     std::int64_t at;  // the next byte to search
+    std::int64_t limit;  // where the search stops
     std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
     std::int64_t returns_before = 0;  // carriage returns right before it
   };
@@ -163,6 +198,7 @@ class TextStream {
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
   std::unique_ptr<Watch> watch_;
+  bool reached_watch_limit_ = false;
   std::function<void()> block_hook_;
 };
 

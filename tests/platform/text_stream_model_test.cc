@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -297,6 +298,37 @@ TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
       std::vector<std::int64_t> want_starts;
       for (auto [at, after] : want.found) want_starts.push_back(at);
       EXPECT_EQ(starts.values(), want_starts);
+    }
+  }
+}
+
+// A watch with a limit notes the starts whose '=' lies before it, and says
+// whether it ended there or at the end of the file (or a Ctrl-Z) first.
+TEST_P(TextStreamReads, AWatchEndsAtItsLimit) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  const std::string& b = bytes();
+  const Starts all = model_starts(b, 0, 81);
+  const auto file_end = static_cast<std::int64_t>(std::min(b.find('\x1A'), b.size()));
+  for (std::int64_t limit : {std::int64_t{1}, file_end / 3, file_end / 2, file_end - 1, file_end + 10}) {
+    if (limit <= 0) continue;
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    std::vector<std::int64_t> want;
+    for (auto [at, after] : all.found) {
+      std::int64_t mark = at;
+      while (b[static_cast<std::size_t>(mark)] == '\r') ++mark;
+      if (mark < limit) want.push_back(at);
+    }
+    std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(b),
+                                                        platform::TextStream::open("t.txt")};
+    for (auto& s : streams) {
+      platform::OffsetList starts;
+      s->watch_line_starts('=', 81, starts, limit);
+      while (s->watch_next()) {
+      }
+      EXPECT_FALSE(s->watching());
+      EXPECT_EQ(starts.values(), want);
+      EXPECT_EQ(s->reached_watch_limit(), limit < file_end);
     }
   }
 }
