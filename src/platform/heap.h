@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The small scratch blocks that start-up, each parse and each detail screen
-// take from the heap. A test can make the next takes fail.
+// take from the heap, in any thread. A test can make the next takes fail.
 #pragma once
 
 #include <cstddef>

@@ -23,6 +23,11 @@ class OffsetList {
         std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());
     return static_cast<std::int64_t>((high << 32) | low_[i]);
   }
+  // Appends all of `more`, whose first offset is not below the last one.
+  void append(const OffsetList& more) {
+    low_.reserve(low_.size() + more.size());
+    for (std::size_t i = 0; i < more.size(); ++i) push_back(more[i]);
+  }
   std::size_t size() const { return low_.size(); }
   bool empty() const { return low_.empty(); }
   void clear() {

@@ -33,6 +33,18 @@ TEST_P(OffsetListKeeps, EveryOffsetExactly) {
   EXPECT_EQ(list[0], 7) << "a list cleared starts again below 4 GiB";
 }
 
+// A list made of two appended at every split point is the whole list.
+TEST_P(OffsetListKeeps, EveryOffsetWhenAppendedInTwo) {
+  const std::vector<std::int64_t>& all = GetParam().offsets;
+  for (std::size_t split = 0; split <= all.size(); ++split) {
+    platform::OffsetList first;
+    platform::OffsetList second;
+    for (std::size_t i = 0; i < all.size(); ++i) (i < split ? first : second).push_back(all[i]);
+    first.append(second);
+    EXPECT_EQ(first.values(), all) << "split at " << split;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lists, OffsetListKeeps,
     ::testing::Values(
