@@ -39,6 +39,10 @@ class EntryReader {
     return log_.skip_lines_of_classes(class_of, pass, kLineTextMax);
   }
 
+  // The next `count` characters when they are plain ones of the stream's
+  // block, taken as reads of them would take them; else nullptr, nothing taken.
+  const char* take_plain(std::size_t count) { return log_.take_plain(count); }
+
   // One read of at most `width` characters into buf (width + 1 bytes);
   // returns the count read, 0 at the end of the file (buf unchanged then).
   std::size_t read_field(char* buf, std::size_t width) { return log_.read_line(buf, width); }

@@ -2,6 +2,7 @@
 #include "log/header_reader.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "log/decimal.h"
 #include "log/net_struct.h"
@@ -42,9 +43,38 @@ void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
     amount = read_decimal16(scratch);
 }
 
-}  // namespace
+// The fields before the network text, as plain characters: each read of
+// them takes its whole width.
+constexpr std::size_t kDateAt = kMarkWidth;
+constexpr std::size_t kTimeAt = kDateAt + kDateWidth + kGapWidth;
+constexpr std::size_t kToFromAt = kTimeAt + kTimeWidth + kGapWidth;
+constexpr std::size_t kNodeAt = kToFromAt + 1 + kGapWidth;
+constexpr std::size_t kSentLabelAt = kNodeAt + kNodeWidth;
+constexpr std::size_t kSentAt = kSentLabelAt + kSentLabelWidth;
+constexpr std::size_t kRcvdLabelAt = kSentAt + kAmountWidth;
+constexpr std::size_t kRcvdAt = kRcvdLabelAt + kRcvdLabelWidth;
+constexpr std::size_t kPlainFieldsWidth = kRcvdAt + kAmountWidth + kIgnoredWidth;
 
-void read_header(EntryReader& reader, char* scratch, net_struct& r) {
+// A number field of plain characters, read as its own terminated text.
+std::int16_t plain_number(const char* field, std::size_t width) {
+  char text[kNodeWidth + 1];
+  std::memcpy(text, field, width);
+  text[width] = '\0';
+  return read_decimal16(text);
+}
+
+void read_plain_fields(const char* h, net_struct& r) {
+  std::memcpy(r.date, h + kDateAt, kDateWidth);
+  r.date[kDateWidth] = '\0';
+  std::memcpy(r.time, h + kTimeAt, kTimeWidth);
+  r.time[kTimeWidth] = '\0';
+  r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
+  r.node = static_cast<std::uint16_t>(plain_number(h + kNodeAt, kNodeWidth));
+  r.sent = h[kSentAt - 1] == 'T' ? std::int16_t{-1} : plain_number(h + kSentAt, kAmountWidth);
+  r.rcvd = h[kRcvdAt - 1] == 'T' ? std::int16_t{-1} : plain_number(h + kRcvdAt, kAmountWidth);
+}
+
+void read_fields(EntryReader& reader, char* scratch, net_struct& r) {
   reader.read_field(scratch, kMarkWidth);
   reader.read_field(r.date, kDateWidth);
   reader.read_field(scratch, kGapWidth);
@@ -57,6 +87,17 @@ void read_header(EntryReader& reader, char* scratch, net_struct& r) {
   read_amount(reader, scratch, kSentLabelWidth, r.sent);
   read_amount(reader, scratch, kRcvdLabelWidth, r.rcvd);
   reader.read_field(scratch, kIgnoredWidth);
+}
+
+}  // namespace
+
+void read_header(EntryReader& reader, char* scratch, net_struct& r) {
+  // Most headers hold no line end before the network text: their fields
+  // are taken where they stand.
+  if (const char* plain = reader.take_plain(kPlainFieldsWidth))
+    read_plain_fields(plain, r);
+  else
+    read_fields(reader, scratch, r);
   // The last character read is dropped, whatever it is: on a line that
   // ends within the field it is the newline.
   std::size_t got = reader.read_field(scratch, kNetworkWidth);

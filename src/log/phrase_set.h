@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestravo {
 
@@ -24,12 +27,14 @@ class PhraseSet {
 
   // The phrases are literals: non-empty, and kept by pointer.
   constexpr explicit PhraseSet(const std::array<const char*, N>& phrases)
-      : phrases_(phrases), lengths_{}, starting_{} {
+      : phrases_(phrases), lengths_{}, starting_{}, firsts_{} {
     for (std::size_t i = 0; i < N; ++i) {
       std::size_t n = 0;
       while (phrases_[i][n] != '\0') ++n;
       lengths_[i] = n;
-      starting_[static_cast<unsigned char>(phrases_[i][0])] |= static_cast<std::uint8_t>(1u << i);
+      const auto first = static_cast<unsigned char>(phrases_[i][0]);
+      if (starting_[first] == 0) firsts_[first_count_++] = phrases_[i][0];
+      starting_[first] |= static_cast<std::uint8_t>(1u << i);
     }
   }
 
@@ -38,19 +43,22 @@ class PhraseSet {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
-    for (std::size_t at = 0; at < length && open != 0; ++at)
-      open = look_at(text, at, length - at, open, ends);
-    return ends;
-  }
-
-  // The same for a terminated text, whose length it also gives.
-  Ends first_ends_terminated(const char* text, std::size_t& length) const {
-    Ends ends;
-    ends.fill(kAbsent);
-    unsigned open = (1u << N) - 1;
     std::size_t at = 0;
-    for (; text[at] != '\0' && open != 0; ++at) open = look_at(text, at, kAbsent, open, ends);
-    length = open != 0 ? at : at + std::strlen(text + at);
+#if defined(__SSE2__)
+    // Sixteen characters at a time: where one may start a phrase.
+    for (; at + 16 <= length && open != 0; at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      __m128i starts = _mm_setzero_si128();
+      for (std::size_t k = 0; k < first_count_; ++k)
+        starts = _mm_or_si128(starts, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(firsts_[k])));
+      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(starts)); bits != 0 && open != 0;
+           bits &= bits - 1) {
+        const std::size_t here = at + static_cast<std::size_t>(__builtin_ctz(bits));
+        open = look_at(text, here, length - here, open, ends);
+      }
+    }
+#endif
+    for (; at < length && open != 0; ++at) open = look_at(text, at, length - at, open, ends);
     return ends;
   }
 
@@ -81,6 +89,8 @@ class PhraseSet {
   std::array<const char*, N> phrases_;
   std::array<std::size_t, N> lengths_;
   std::array<std::uint8_t, 256> starting_;  // bit i: phrase i starts with this byte
+  std::array<char, N> firsts_;  // the distinct first characters
+  std::size_t first_count_ = 0;
 };
 
 // The phrases found in a text that rules may cut while they test it.
@@ -88,7 +98,7 @@ template <std::size_t N>
 class PhrasesIn {
  public:
   PhrasesIn(const PhraseSet<N>& set, const char* text)
-      : text_(text), ends_(set.first_ends_terminated(text, length_)) {}
+      : text_(text), length_(std::strlen(text)), ends_(set.first_ends(text, length_)) {}
 
   // Whether phrase i is in the text as it is now.
   bool has(std::size_t i) const { return ends_[i] <= length_; }

@@ -23,8 +23,7 @@ constexpr const char* kOtherResponse = "-2/";
 }  // namespace
 
 const char* subrequest_prefix(const char* line) {
-  std::size_t length = 0;
-  const auto ends = kPhrases.first_ends_terminated(line, length);
+  const auto ends = kPhrases.first_ends(line, std::strlen(line));
   for (std::size_t i = 0; i < ends.size(); ++i)
     if (ends[i] != kPhrases.kAbsent) return kPrefixes[i];
   return kOtherResponse;

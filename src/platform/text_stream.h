@@ -79,6 +79,16 @@ class TextStream {
     return read_line_searching(buf, max_chars);
   }
 
+  // The next `count` characters, when none of them is a newline, carriage
+  // return or Ctrl-Z and all are in the block: taken, as reads of them would
+  // take them, and returned in place. nullptr otherwise, and nothing taken.
+  const char* take_plain(std::size_t count) {
+    if (next_control_ < pos_ || next_control_ - pos_ < count) return nullptr;
+    const char* run = buf_.data() + pos_;
+    pos_ += count;
+    return run;
+  }
+
   // The same read as read_line(buf, max_chars) without keeping the text:
   // returns its first character (0 to 255), or -1 when it found none.
   int skip_line(std::size_t max_chars);

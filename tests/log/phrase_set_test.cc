@@ -30,12 +30,6 @@ class FirstEnds : public ::testing::TestWithParam<FindCase> {};
 TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
   const FindCase& c = GetParam();
   EXPECT_EQ(kSet.first_ends(c.text.data(), c.text.size()), c.ends);
-  // Up to the first zero byte when the text is terminated.
-  const std::string terminated = c.text.substr(0, c.text.find('\0'));
-  std::size_t length = 99;
-  const auto ends = kSet.first_ends_terminated(terminated.c_str(), length);
-  EXPECT_EQ(length, terminated.size());
-  EXPECT_EQ(ends, kSet.first_ends(terminated.data(), terminated.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"AtTheVeryEnd", "abc Connected", {13, kAbsent, 7, 7}},
         FindCase{"CutShortAtTheEnd", "Connecte", {kAbsent, kAbsent, 3, 3}},
         // A zero byte is a character like any other within the length.
-        FindCase{"PastAZeroByte", std::string("x\0on", 4), {kAbsent, kAbsent, 4, 4}}),
+        FindCase{"PastAZeroByte", std::string("x\0on", 4), {kAbsent, kAbsent, 4, 4}},
+        // Texts searched sixteen characters at a time, then to their end.
+        FindCase{"AcrossSixteenCharacters", std::string(15, 'x') + "Connected", {24, kAbsent, 18, 18}},
+        FindCase{"FirstsInLaterSixteens",
+                 std::string(33, '.') + "Connection Failure" + std::string(7, '.') + "Connected",
+                 {67, 51, 36, 36}},
+        FindCase{"InTheLastFewCharacters", std::string(32, 'y') + "xon", {kAbsent, kAbsent, 35, 35}},
+        FindCase{"CandidatesThatAreNotPhrases", std::string(40, 'C') + std::string(20, 'o'),
+                 {kAbsent, kAbsent, kAbsent, kAbsent}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhrasesIn, ASeenPhraseIsGoneOnceTheTextIsCutBeforeItsEnd) {
