@@ -80,10 +80,11 @@ class TextStream {
   }
 
   // The next `count` characters, when none of them is a newline, carriage
-  // return or Ctrl-Z and all are in the block: taken, as reads of them would
+  // return or Ctrl-Z and all are in the block read last: taken, as reads of them would
   // take them, and returned in place. nullptr otherwise, and nothing taken.
   const char* take_plain(std::size_t count) {
-    if (next_control_ < pos_ || next_control_ - pos_ < count) return nullptr;
+    if (next_control_ < pos_) next_control();
+    if (next_control_ - pos_ < count) return nullptr;
     const char* run = buf_.data() + pos_;
     pos_ += count;
     return run;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "log/log_index.h"
@@ -40,24 +41,24 @@ struct Header {
 
 // Every meaningful field of the record, one group a line; texts in [].
 inline std::string describe(const kestravo::net_struct& r) {
-  auto n = [](long v) { return std::to_string(v); };
-  std::string s = "header " + n(r.node) + " " + n(r.tofrom) + " " + n(r.sent) + " " + n(r.rcvd) +
-                  " [" + r.date + "] [" + r.time + "] [" + r.network + "]\n";
-  s += "connection [" + std::string(r.connstr) + "] [" + r.used + "]\n";
-  s += "statistics " + n(r.compression) + " " + n(r.totalmsg) + "/" + n(r.totalk) + " " +
-       n(r.localmsg) + "/" + n(r.localk) + "\n";
-  s += "nodes";
-  for (int i = 0; i < r.numnodes; ++i)
-    s += " " + n(r.nodes[i]) + ":" + n(r.nodemsg[i]) + "/" + n(r.nodek[i]);
-  s += "\nfiles";
-  for (int i = 0; i < r.filesgot; ++i) s += " [" + std::string(r.gotfile[i]) + "]";
-  s += "\nerrors";
-  for (int i = 0; i < r.errorsgot; ++i) s += " [" + std::string(r.errormsg[i]) + "]";
-  s += "\ndupes";
-  for (int i = 0; i < r.dupesgot; ++i) s += " " + n(r.dupeposts[i]);
-  s += "\nsubs";
-  for (int i = 0; i < r.subsgot; ++i) s += " [" + std::string(r.subreqs[i]) + "]";
-  return s + "\n";
+  std::ostringstream s;
+  s << "header " << r.node << ' ' << int{r.tofrom} << ' ' << r.sent << ' ' << r.rcvd << " ["
+    << r.date << "] [" << r.time << "] [" << r.network << "]\n";
+  s << "connection [" << r.connstr << "] [" << r.used << "]\n";
+  s << "statistics " << r.compression << ' ' << r.totalmsg << '/' << r.totalk << ' ' << r.localmsg
+    << '/' << r.localk << '\n';
+  s << "nodes";
+  for (int i = 0; i < r.numnodes; ++i) s << ' ' << r.nodes[i] << ':' << r.nodemsg[i] << '/' << r.nodek[i];
+  s << "\nfiles";
+  for (int i = 0; i < r.filesgot; ++i) s << " [" << r.gotfile[i] << ']';
+  s << "\nerrors";
+  for (int i = 0; i < r.errorsgot; ++i) s << " [" << r.errormsg[i] << ']';
+  s << "\ndupes";
+  for (int i = 0; i < r.dupesgot; ++i) s << ' ' << r.dupeposts[i];
+  s << "\nsubs";
+  for (int i = 0; i < r.subsgot; ++i) s << " [" << r.subreqs[i] << ']';
+  s << '\n';
+  return s.str();
 }
 
 // Each test has its own log and a record filled with garbage before the

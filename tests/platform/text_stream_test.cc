@@ -66,6 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"one_char_reads", "a\r\nb", 1, {"a", "\n", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Plain characters are taken in place only when all of them are in the block
+// and none ends or shortens a read; else nothing is taken.
+TEST(TextStream, TakesPlainCharactersInPlaceOnly) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t skipped;  // characters read first: at least one, which reads the first block
+    std::size_t count;
+    bool taken;
+  } cases[] = {
+      {"plain", "-abcdef\n", 1, 6, true},
+      {"up_to_a_newline", "-abc\ndef", 1, 4, false},
+      {"a_carriage_return_within", "-ab\rcd", 1, 3, false},
+      {"a_ctrl_z_within", "-ab\x1A" "cd", 1, 3, false},
+      {"past_the_end", "-abc", 1, 4, false},
+      {"after_a_line", "ab\ncdef", 3, 4, true},
+      {"across_a_block", std::string(65530, 'x') + std::string(20, 'y'), 65530, 10, false},
+  };
+  for (const Case& c : cases) {
+    auto s = TextStream::from_bytes(c.bytes);
+    char buf[2];
+    for (std::size_t i = 0; i < c.skipped; ++i) s->read_line(buf, 1);
+    testing_support::ScratchDir dir;
+    dir.write("t.txt", c.bytes);
+    auto file = TextStream::open("t.txt");
+    for (std::size_t i = 0; i < c.skipped; ++i) file->read_line(buf, 1);
+    for (TextStream* stream : {s.get(), file.get()}) {
+      const std::int64_t before = stream->tell();
+      const char* run = stream->take_plain(c.count);
+      const bool memory = stream == s.get();
+      // A stream over memory holds all its bytes in one block.
+      const bool want = c.taken || (memory && std::string(c.name) == "across_a_block");
+      EXPECT_EQ(run != nullptr, want) << c.name << (memory ? " from memory" : " from a file");
+      if (run != nullptr) {
+        EXPECT_EQ(std::string(run, c.count), c.bytes.substr(c.skipped, c.count)) << c.name;
+        EXPECT_EQ(stream->tell(), before + static_cast<std::int64_t>(c.count)) << c.name;
+      } else {
+        EXPECT_EQ(stream->tell(), before) << c.name;
+      }
+    }
+  }
+}
+
 TEST(TextStream, EndOfFileIsSetOnlyByTheReadThatMeetsIt) {
   auto s = TextStream::from_bytes("ab\n");
   char buf[81] = "unchanged";
