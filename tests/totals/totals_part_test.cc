@@ -155,6 +155,11 @@ Sequence in_order(std::string name, std::vector<net_struct> entries,
   return {std::move(name), std::move(entries), std::move(order), reaches};
 }
 
+bool reaches_every_table_end(const total_struct& t) {
+  return t.nodes_dropped > 0 && t.dupes_dropped > 0 && t.files_dropped > 0 &&
+         t.errors_dropped > 0 && t.subreqs_dropped > 0;
+}
+
 std::vector<Sequence> sequences() {
   std::vector<Sequence> all;
   all.push_back(
@@ -181,16 +186,18 @@ std::vector<Sequence> sequences() {
                            return t.files_dropped > 0 && t.errors_dropped > 0 &&
                                   t.subreqs_dropped > 0;
                          }));
-  all.push_back(in_order(
-      "everything at once", RandomEntries(4).make(60, {.nodes = 40, .dupes = 30, .texts = true}),
-      [](const total_struct& t) {
-        return t.nodes_dropped > 0 && t.dupes_dropped > 0 && t.files_dropped > 0 &&
-               t.errors_dropped > 0 && t.subreqs_dropped > 0;
-      }));
-  all.push_back(in_order("counts below zero bring nothing",
-                         {Entry().file("A.ZIP\n").node(4, 1, 1), Entry().counts(-3),
-                          Entry().file("B.ZIP\n").dupe(6), Entry().counts(-32768)},
-                         [](const total_struct& t) { return t.filesgot == 2 && t.numnodes == 1; }));
+  all.push_back(in_order("everything at once",
+                         RandomEntries(4).make(60, {.nodes = 40, .dupes = 30, .texts = true}),
+                         reaches_every_table_end));
+  // Between full entries, so that a count below 0 taken for more than
+  // nothing would show in what is kept or dropped.
+  std::vector<net_struct> below_zero;
+  for (const net_struct& e : RandomEntries(5).make(20, {.nodes = 30, .dupes = 20, .texts = true})) {
+    below_zero.push_back(e);
+    below_zero.push_back(Entry().counts(below_zero.size() % 4 == 1 ? -3 : -32768));
+  }
+  all.push_back(
+      in_order("counts below zero bring nothing", std::move(below_zero), reaches_every_table_end));
 
   // 70000 entries at the 16-bit limits: every sum passes the 32-bit range
   // and wraps, one way or the other.
