@@ -28,7 +28,7 @@ class TotalsAccumulator {
   void add(const net_struct& entry);
 
   // Adds a range of entries summed apart: the same totals as adding each
-  // entry the part saw, in order. Parts and single entries mix in any order.
+  // entry the part saw, in order. Single entries and ranges mix in any order.
   void add_part(const TotalsPart& part);
 
  private:

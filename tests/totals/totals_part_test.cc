@@ -232,8 +232,8 @@ std::string describe(const Plan& plan) {
 }
 
 // Cuts at every point of a short sequence; for any length, cuts at random
-// points from a fixed seed, empty ranges included, parts and single entries
-// mixed.
+// points from a fixed seed, empty ranges included, ranges summed apart and
+// single entries mixed.
 std::vector<Plan> plans_for(std::size_t n) {
   std::vector<Plan> plans{{{0, n, true}}};
   constexpr std::size_t kShort = 100;
@@ -328,7 +328,7 @@ testing::AssertionResult same_totals(const total_struct& got, const total_struct
   return testing::AssertionFailure() << "differ in" << differ;
 }
 
-TEST(TotalsPart, MergedPartsGiveTheTotalsOfAddingEveryEntryInOrder) {
+TEST(TotalsPart, RangesSummedApartMergeIntoTheTotalsOfAddingEveryEntryInOrder) {
   for (const Sequence& s : sequences()) {
     SCOPED_TRACE(s.name);
     const total_struct direct = totals_by(s, {{0, s.order.size(), false}});
@@ -343,11 +343,11 @@ TEST(TotalsPart, MergedPartsGiveTheTotalsOfAddingEveryEntryInOrder) {
 
 // The totals of `before` added entry by entry, then of each group as a part.
 total_struct merged(const std::vector<net_struct>& before,
-                    const std::vector<std::vector<net_struct>>& parts) {
+                    const std::vector<std::vector<net_struct>>& ranges) {
   total_struct t{};
   TotalsAccumulator sums(t);
   for (const net_struct& e : before) sums.add(e);
-  for (const std::vector<net_struct>& entries : parts) {
+  for (const std::vector<net_struct>& entries : ranges) {
     TotalsPart part;
     for (const net_struct& e : entries) part.add(e);
     sums.add_part(part);
@@ -356,9 +356,9 @@ total_struct merged(const std::vector<net_struct>& before,
 }
 
 std::vector<net_struct> joined(const std::vector<net_struct>& before,
-                               const std::vector<std::vector<net_struct>>& parts) {
+                               const std::vector<std::vector<net_struct>>& ranges) {
   std::vector<net_struct> all = before;
-  for (const std::vector<net_struct>& entries : parts)
+  for (const std::vector<net_struct>& entries : ranges)
     all.insert(all.end(), entries.begin(), entries.end());
   return all;
 }
@@ -373,12 +373,12 @@ TEST(TotalsPart, NodeDroppedInOnePartAndSeenAgainInTheNextCountsOnce) {
   struct Case {
     const char* name;
     std::vector<net_struct> before;
-    std::vector<std::vector<net_struct>> parts;
+    std::vector<std::vector<net_struct>> ranges;
   };
   // Node 3 is in the table and merges; 21 finds it full, in the first part
   // and again in the second; 22 is new in the second.
   const Case cases[] = {
-      {"table full before the parts",
+      {"table full before the first range",
        {nodes_from(1, 20)},
        {{Entry().node(21, 5, 5).node(3, 10, 20)},
         {Entry().node(21, 7, 7), Entry().node(22, 1, 1).node(21, 1, 1)}}},
@@ -389,8 +389,8 @@ TEST(TotalsPart, NodeDroppedInOnePartAndSeenAgainInTheNextCountsOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    total_struct t = merged(c.before, c.parts);
-    EXPECT_TRUE(same_totals(t, added_in_order(joined(c.before, c.parts))));
+    total_struct t = merged(c.before, c.ranges);
+    EXPECT_TRUE(same_totals(t, added_in_order(joined(c.before, c.ranges))));
     EXPECT_EQ(t.numnodes, 20);
     EXPECT_EQ(t.nodes_dropped, 2);
     EXPECT_EQ(node_rows(t)[2], std::make_tuple(std::uint16_t{3}, 11, 21));
@@ -398,14 +398,14 @@ TEST(TotalsPart, NodeDroppedInOnePartAndSeenAgainInTheNextCountsOnce) {
   }
 }
 
-TEST(TotalsPart, NodeInTheTotalsBeforeThePartsTakesTheirAmounts) {
+TEST(TotalsPart, NodeInTheTotalsBeforehandTakesTheAmountsOfLaterRanges) {
   const std::vector<net_struct> before{Entry().node(5, 10, 100).node(6, 1, 1)};
-  const std::vector<std::vector<net_struct>> parts{
+  const std::vector<std::vector<net_struct>> ranges{
       {Entry().node(7, 2, 2).node(5, 32767, -1), Entry().node(5, 32767, -32768)},
       {},
       {Entry().node(5, -1, 32767)}};
-  total_struct t = merged(before, parts);
-  EXPECT_TRUE(same_totals(t, added_in_order(joined(before, parts))));
+  total_struct t = merged(before, ranges);
+  EXPECT_TRUE(same_totals(t, added_in_order(joined(before, ranges))));
   using Row = std::tuple<std::uint16_t, std::int32_t, std::int32_t>;
   EXPECT_EQ(node_rows(t),
             (std::vector<Row>{
