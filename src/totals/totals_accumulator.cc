@@ -2,21 +2,37 @@
 #include "totals/totals_accumulator.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "totals/amount_fields.h"
 
 namespace kestravo {
 
 namespace {
 
-// Appends `count` texts of `from` behind the `have` texts of `to`, as many
-// as fit in `capacity`; returns how many did not fit.
-template <std::size_t N, std::size_t M, std::size_t L>
-int append_texts(char (&to)[M][N], std::int16_t& have, const char (&from)[L][N], int count) {
-  constexpr int capacity = static_cast<int>(M);
-  int room = capacity - have;
-  int taken = std::clamp(count, 0, room);
-  for (int i = 0; i < taken; ++i) copy_text(to[have + i], from[i]);
+// Adds modulo 2^32, so a sum that passes the 32-bit range wraps the same way
+// however its amounts were grouped.
+void add_wrapping(std::int32_t& sum, std::uint32_t amount) {
+  sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + amount);
+}
+
+// Appends the first of `count` texts of `from` behind the `have` texts of
+// `to`, as many as fit; returns how many did not fit.
+template <std::size_t N, std::size_t M, class Texts>
+std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have, const Texts& from,
+                           std::int64_t count) {
+  constexpr std::int64_t capacity = static_cast<std::int64_t>(M);
+  std::int64_t room = capacity - have;
+  std::int64_t taken = std::clamp<std::int64_t>(count, 0, room);
+  for (std::int64_t i = 0; i < taken; ++i) copy_text(to[have + i], std::data(from[i]));
   have = static_cast<std::int16_t>(have + taken);
-  return std::max(count, 0) - taken;
+  return static_cast<std::uint32_t>(std::max<std::int64_t>(count, 0) - taken);
+}
+
+template <std::size_t N, std::size_t M, int Capacity>
+std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have,
+                           const FirstTexts<N, Capacity>& from) {
+  return append_texts(to, have, from.kept(), static_cast<std::int64_t>(from.brought()));
 }
 
 }  // namespace
@@ -34,20 +50,41 @@ TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
 }
 
 void TotalsAccumulator::add(const net_struct& entry) {
-  t_.sent += entry.sent;
-  t_.rcvd += entry.rcvd;
-  t_.totalmsg += entry.totalmsg;
-  t_.totalk += entry.totalk;
-  t_.localmsg += entry.localmsg;
-  t_.localk += entry.localk;
+  for (const AmountField& f : kAmountFields) {
+    add_wrapping(t_.*f.total, static_cast<std::uint32_t>(entry.*f.entry));
+  }
 
-  t_.subreqs_dropped += append_texts(t_.subreqs, t_.subsgot, entry.subreqs, entry.subsgot);
-  t_.errors_dropped += append_texts(t_.errormsg, t_.errorsgot, entry.errormsg, entry.errorsgot);
-  t_.files_dropped += append_texts(t_.gotfile, t_.filesgot, entry.gotfile, entry.filesgot);
+  add_wrapping(t_.subreqs_dropped,
+               append_texts(t_.subreqs, t_.subsgot, entry.subreqs, entry.subsgot));
+  add_wrapping(t_.errors_dropped,
+               append_texts(t_.errormsg, t_.errorsgot, entry.errormsg, entry.errorsgot));
+  add_wrapping(t_.files_dropped,
+               append_texts(t_.gotfile, t_.filesgot, entry.gotfile, entry.filesgot));
 
   for (int i = 0; i < entry.dupesgot; ++i) add_dupe(entry.dupeposts[i]);
   for (int i = 0; i < entry.numnodes; ++i) {
-    add_node(entry.nodes[i], entry.nodemsg[i], entry.nodek[i]);
+    add_node(entry.nodes[i], static_cast<std::uint32_t>(entry.nodemsg[i]),
+             static_cast<std::uint32_t>(entry.nodek[i]));
+  }
+}
+
+// Each kind is independent of the others, so a part brings them one kind at
+// a time. A part keeps the first texts up to the totals' capacity and every
+// distinct node and subtype in order of first appearance: appending those
+// in that order fills the tables as the entries one by one would, and what
+// repeats adds to the same node or is dropped again unseen.
+void TotalsAccumulator::add_part(const TotalsPart& part) {
+  for (std::size_t i = 0; i < kAmounts; ++i)
+    add_wrapping(t_.*kAmountFields[i].total, part.sums()[i]);
+
+  add_wrapping(t_.subreqs_dropped, append_texts(t_.subreqs, t_.subsgot, part.subreqs()));
+  add_wrapping(t_.errors_dropped, append_texts(t_.errormsg, t_.errorsgot, part.errors()));
+  add_wrapping(t_.files_dropped, append_texts(t_.gotfile, t_.filesgot, part.files()));
+
+  for (std::uint16_t subtype : part.dupes().in_order()) add_dupe(subtype);
+  const std::vector<std::uint16_t>& nodes = part.nodes().in_order();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    add_node(nodes[i], part.node_sums()[i].msgs, part.node_sums()[i].k);
   }
 }
 
@@ -62,17 +99,17 @@ void TotalsAccumulator::add_dupe(std::uint16_t subtype) {
   }
 }
 
-void TotalsAccumulator::add_node(std::uint16_t node, std::int16_t msgs, std::int16_t k) {
+void TotalsAccumulator::add_node(std::uint16_t node, std::uint32_t msgs, std::uint32_t k) {
   std::uint16_t* end = t_.nodes + t_.numnodes;
   std::uint16_t* at = std::find(t_.nodes, end, node);
   if (at != end) {
     auto i = at - t_.nodes;
-    t_.nodemsg[i] += msgs;
-    t_.nodek[i] += k;
+    add_wrapping(t_.nodemsg[i], msgs);
+    add_wrapping(t_.nodek[i], k);
   } else if (t_.numnodes < kMaxTotalNodes) {
     t_.nodes[t_.numnodes] = node;
-    t_.nodemsg[t_.numnodes] = msgs;
-    t_.nodek[t_.numnodes] = k;
+    t_.nodemsg[t_.numnodes] = static_cast<std::int32_t>(msgs);
+    t_.nodek[t_.numnodes] = static_cast<std::int32_t>(k);
     ++t_.numnodes;
   } else if (!dropped_nodes_.test(node)) {
     dropped_nodes_.set(node);

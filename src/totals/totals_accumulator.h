@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Sums parsed entries into a totals record, one entry after another.
+// Sums parsed entries into a totals record, one entry after another or a
+// range summed apart at a time.
 #pragma once
 
 #include <bitset>
@@ -8,6 +9,7 @@
 
 #include "log/net_struct.h"
 #include "totals/total_struct.h"
+#include "totals/totals_part.h"
 
 namespace kestravo {
 
@@ -25,10 +27,15 @@ class TotalsAccumulator {
   // node or subtype dropped once counts once however often it comes again.
   void add(const net_struct& entry);
 
+  // Adds a range of entries summed apart: the same totals as adding each
+  // entry the part saw, in order. Single entries and ranges mix in any order.
+  void add_part(const TotalsPart& part);
+
  private:
   using NumberSet = std::bitset<std::numeric_limits<std::uint16_t>::max() + 1>;
 
-  void add_node(std::uint16_t node, std::int16_t msgs, std::int16_t k);
+  // Amounts are added modulo 2^32, as the 32-bit sums wrap.
+  void add_node(std::uint16_t node, std::uint32_t msgs, std::uint32_t k);
   void add_dupe(std::uint16_t subtype);
 
   total_struct& t_;

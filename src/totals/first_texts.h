@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The first texts of one kind that a run of entries brought, as many as the
+// totals can hold, and how many it brought in all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "log/net_struct.h"
+
+namespace kestravo {
+
+// Texts of N bytes; the totals hold `Capacity` of them. No text past the
+// first `Capacity` can reach the totals, whatever they held before.
+template <std::size_t N, int Capacity>
+class FirstTexts {
+ public:
+  // Takes the first `count` texts of an entry's table (none when below 0).
+  template <std::size_t L>
+  void add(const char (&texts)[L][N], int count) {
+    if (count <= 0) return;
+    for (int i = 0; i < count && kept_.size() < static_cast<std::size_t>(Capacity); ++i) {
+      copy_text(kept_.emplace_back().data(), N, texts[i]);
+    }
+    brought_ += static_cast<std::uint64_t>(count);
+  }
+
+  const std::vector<std::array<char, N>>& kept() const { return kept_; }
+  std::uint64_t brought() const { return brought_; }
+
+ private:
+  std::vector<std::array<char, N>> kept_;
+  std::uint64_t brought_ = 0;
+};
+
+}  // namespace kestravo
