@@ -25,8 +25,12 @@ class OffsetList {
   }
   // Appends all of `more`, whose first offset is not below the last one.
   void append(const OffsetList& more) {
-    low_.reserve(low_.size() + more.size());
-    for (std::size_t i = 0; i < more.size(); ++i) push_back(more[i]);
+    // The steps this list has not reached yet are those of `more`, moved up
+    // by the offsets already here.
+    const std::size_t base = low_.size();
+    for (std::size_t h = steps_.size(); h < more.steps_.size(); ++h)
+      steps_.push_back(base + more.steps_[h]);
+    low_.insert(low_.end(), more.low_.begin(), more.low_.end());
   }
   std::size_t size() const { return low_.size(); }
   bool empty() const { return low_.empty(); }

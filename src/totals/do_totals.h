@@ -21,7 +21,8 @@ void do_totals(LogState& log, net_struct& entry, total_struct& totals, const Ent
 // entry, `block` after each block read) and sums every entry into `totals`
 // as do_totals would, `entry` ending with the last one. When a parse finds
 // no scratch block, the entries before it are summed, the rest are still
-// indexed, and the pass says so.
+// indexed, and the pass says so. A big log of many entries is read in
+// ranges at once (see ranged_pass.h), with the same results.
 LogPass index_and_total(LogState& log, net_struct& entry, total_struct& totals,
                         const EntryFound& found, const BlockRead& block = {});
 

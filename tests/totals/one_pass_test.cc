@@ -5,8 +5,10 @@
 // memory, on logs of every shape the parser meets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/text_stream.h"
 #include "support/scratch_dir.h"
 #include "totals/do_totals.h"
+#include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
 
 namespace {
@@ -153,9 +156,27 @@ std::vector<PassCase> cases() {
                  demo + "=01/02/93 12:34:56 T      7 S:   1 R:   2\n" + std::string(400000, '\0')});
   all.push_back({"empty_lines_between_entries", demo + std::string(200000, '\n') + demo});
   all.push_back({"ctrl_z_in_a_later_block", many + "\x1A" + demo});
+  all.push_back({"ctrl_z_in_an_early_block", demo + "\x1A" + many});
+  all.push_back({"carriage_returns_around_every_newline",
+                 [&] {
+                   std::string crs;
+                   for (char c : many) crs += c == '\n' ? "\r\r\n\r"s : std::string(1, c);
+                   return crs;
+                 }()});
   all.push_back({"long_lines_with_starts_at_their_pieces",
                  demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
   return all;
+}
+
+std::string case_name(const ::testing::TestParamInfo<PassCase>& i) {
+  std::string name;
+  for (char c : i.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// The case's log as the file NETDAT0.LOG written beside, or from memory.
+std::unique_ptr<platform::TextStream> open_case(bool from_file, const PassCase& c) {
+  return from_file ? platform::TextStream::open("NETDAT0.LOG") : platform::TextStream::from_bytes(c.bytes);
 }
 
 class OnePass : public ::testing::TestWithParam<PassCase> {};
@@ -165,10 +186,7 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
   dir.write("NETDAT0.LOG", GetParam().bytes);
   for (bool from_file : {true, false}) {
     SCOPED_TRACE(from_file ? "from a file" : "from memory");
-    auto open = [&] {
-      return from_file ? platform::TextStream::open("NETDAT0.LOG")
-                       : platform::TextStream::from_bytes(GetParam().bytes);
-    };
+    auto open = [&] { return open_case(from_file, GetParam()); };
     const Outcome want = entry_by_entry(open());
     Outcome got = one_pass(open());
     EXPECT_EQ(got.starts, want.starts);
@@ -192,11 +210,123 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, OnePass, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<PassCase>& i) {
-                           std::string name;
-                           for (char c : i.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         case_name);
+
+// Whether the newlines lie closer together everywhere than a sixteenth of
+// the log, and no Ctrl-Z ends it early: then every range has a line start to
+// begin with.
+bool lines_everywhere(const std::string& bytes) {
+  if (bytes.find('\x1A') != std::string::npos) return false;
+  std::size_t last = 0;
+  std::size_t widest = 0;
+  for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+    widest = std::max(widest, at - last);
+    last = at;
+  }
+  widest = std::max(widest, bytes.size() - last);
+  return widest * 16 < bytes.size();
+}
+
+// The same pass over ranges read at once, the log split into 2 to 8 of them
+// wherever its sizes put the bounds, from a file and from memory.
+class RangedPass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT0.LOG", GetParam().bytes);
+  for (bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "from a file" : "from memory");
+    auto open = [&] {
+      kestravo::LogState log;
+      log.net_log_file = open_case(from_file, GetParam());
+      return log;
+    };
+    kestravo::LogState want_log = open();
+    kestravo::net_struct want_last{};
+    kestravo::total_struct want_totals{};
+    int want_found = 0;
+    const kestravo::LogPass want =
+        kestravo::index_and_total(want_log, want_last, want_totals, [&want_found] { ++want_found; });
+    for (unsigned threads : {2u, 3u, 5u, 8u}) {
+      SCOPED_TRACE(std::to_string(threads) + " ranges at most");
+      kestravo::LogState log = open();
+      kestravo::net_struct last{};
+      kestravo::total_struct totals{};
+      int found = 0;
+      const kestravo::RangeSplit split{.threads = threads, .smallest_log = 0, .smallest_range = 1,
+                                       .sample_bytes = 0, .sample_entries = 0};
+      const std::optional<kestravo::LogPass> got = kestravo::index_and_total_in_ranges(
+          log, last, totals, [&found] { ++found; }, {}, split);
+      if (!got.has_value()) {
+        // Left to one thread: only a log whose lines are too few to start
+        // a second range.
+        EXPECT_FALSE(lines_everywhere(GetParam().bytes));
+        EXPECT_TRUE(log.file_pos.empty());
+        continue;
+      }
+      EXPECT_EQ(log.file_pos.values(), want_log.file_pos.values());
+      EXPECT_EQ(log.num_recs, want_log.num_recs);
+      EXPECT_EQ(found, want_found);
+      EXPECT_EQ(got->parsed, want.parsed);
+      EXPECT_EQ(got->out_of_memory, want.out_of_memory);
+      EXPECT_EQ(describe(totals), describe(want_totals));
+      if (want.parsed > 0) {
+        EXPECT_EQ(describe(last), describe(want_last));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, RangedPass, ::testing::ValuesIn(cases()),
+                         case_name);
+
+// A small log, or one of few entries for its size, is read in one thread.
+TEST(RangedPass, LeavesASmallOrSparseLogToOneThread) {
+  std::string many;
+  while (many.size() < 200000) many += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
+  const std::string sparse = "=a\n" + std::string(200000, 'x') + "\n=b\n";
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    kestravo::RangeSplit split;
+  } cases[] = {
+      {"smaller than the smallest log", many, {.threads = 4, .smallest_log = 300000, .smallest_range = 1}},
+      {"ranges would be too small", many, {.threads = 4, .smallest_log = 0, .smallest_range = 150000}},
+      {"one thread", many, {.threads = 1, .smallest_log = 0, .smallest_range = 1}},
+      {"too few entries in the sample", sparse,
+       {.threads = 4, .smallest_log = 0, .smallest_range = 1, .sample_bytes = 1000, .sample_entries = 2}},
+  };
+  for (const Case& c : cases) {
+    kestravo::LogState log;
+    log.net_log_file = platform::TextStream::from_bytes(c.bytes);
+    kestravo::net_struct last{};
+    kestravo::total_struct totals{};
+    EXPECT_FALSE(kestravo::index_and_total_in_ranges(log, last, totals, {}, {}, c.split).has_value())
+        << c.name;
+    EXPECT_TRUE(log.file_pos.empty()) << c.name;
+    EXPECT_EQ(log.net_log_file->tell(), 0) << c.name;
+  }
+}
+
+// With no scratch block for any parse, ranges sum nothing, as one read would;
+// every entry is still indexed.
+TEST(RangedPass, WithNoScratchBlockIndexesEveryEntryAndSumsNone) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
+  kestravo::LogState log;
+  log.net_log_file = platform::TextStream::from_bytes(bytes);
+  kestravo::net_struct entry{};
+  kestravo::total_struct totals{};
+  platform::limit_block_takes(0);
+  const std::optional<kestravo::LogPass> pass = kestravo::index_and_total_in_ranges(
+      log, entry, totals, {}, {}, {.threads = 4, .smallest_log = 0, .smallest_range = 1});
+  platform::limit_block_takes(-1);
+  ASSERT_TRUE(pass.has_value());
+  EXPECT_EQ(log.num_recs, 2999);
+  EXPECT_EQ(pass->parsed, 0);
+  EXPECT_TRUE(pass->out_of_memory);
+  EXPECT_EQ(totals.sent, 0);
+}
 
 // A parse that finds no scratch block stops the summing there; the rest of
 // the log is still indexed.

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "totals/ranged_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "platform/signals.h"
+#include "platform/text_stream.h"
+#include "platform/worker_threads.h"
+#include "totals/totals_accumulator.h"
+#include "totals/totals_part.h"
+
+namespace kestravo {
+
+namespace {
+
+constexpr unsigned kMostThreads = 16;
+// More ranges than threads, so that a thread that is slowed down holds up
+// little: the threads take the ranges in turn.
+constexpr unsigned kRangesPerThread = 4;
+constexpr int kWatchMs = 10;  // how often this thread looks at the ranges
+constexpr std::int64_t kLineSearch = 1 << 20;  // how far a range's first line start is looked for
+
+// Thrown in a range's thread to stop it early.
+struct RangeStopped {};
+
+// One range [from, to) of the log and what its pass found. A range's thread
+// writes its results, then sets `ended`; this thread reads them after that.
+struct Range {
+  std::int64_t from = 0;
+  std::int64_t to = platform::TextStream::kNoLimit;
+  platform::OffsetList starts;
+  TotalsPart part;
+  LogPass pass;
+  std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
+  std::exception_ptr failure;
+  std::atomic<int> found{0};  // read while the range is searched
+  std::atomic<bool> ended{false};
+};
+
+// Entries found in the first `bytes` of the log: the density of its entries.
+int entries_within(const platform::TextStream& stream, std::int64_t bytes) {
+  std::unique_ptr<platform::TextStream> probe = stream.share();
+  if (!probe) return 0;
+  platform::OffsetList starts;
+  probe->watch_line_starts('=', kEntryPieceChars, starts, bytes);
+  while (probe->watch_next()) {
+  }
+  return static_cast<int>(starts.size());
+}
+
+// Where the line after offset - 1 starts: right after the first newline at
+// or after it, when that is before `bound` (else -1, also when the file ends
+// first). Looked for before any range is read, so only a little way.
+std::int64_t next_line_start(platform::TextStream& stream, std::int64_t offset,
+                             std::int64_t bound) {
+  if (offset <= 0) return 0;
+  stream.seek(offset - 1);
+  char piece[4097];
+  while (stream.tell() < bound) {
+    const std::size_t got = stream.read_line(piece, sizeof piece - 1);
+    if (got == 0) return -1;
+    if (piece[got - 1] == '\n') return stream.tell() < bound ? stream.tell() : -1;
+  }
+  return -1;
+}
+
+// The ranges, each starting at a line start, none empty.
+std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, std::int64_t size,
+                                                unsigned count) {
+  std::vector<std::unique_ptr<Range>> ranges;
+  std::int64_t from = 0;
+  for (unsigned i = 1; i <= count; ++i) {
+    // A range without a line start of its own is joined to the one before.
+    std::int64_t to = platform::TextStream::kNoLimit;
+    if (i < count) {
+      const std::int64_t at = size / count * i;
+      to = next_line_start(finder, at, std::min(size / count * (i + 1), at + kLineSearch));
+      if (to < 0 || to <= from) continue;
+    }
+    auto range = std::make_unique<Range>();
+    range->from = from;
+    range->to = to;
+    ranges.push_back(std::move(range));
+    from = to;
+  }
+  return ranges;
+}
+
+// Indexes, parses and sums one range with a stream of this thread's own.
+void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
+                const std::atomic<bool>& stop) {
+  LogState log;
+  log.net_log_file = std::move(stream);
+  log.net_log_file->seek(r.from);
+  try {
+    r.pass = index_and_parse(
+        log, entry, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); },
+        [&r, &stop](const net_struct& parsed) {
+          r.part.add(parsed);
+          if (stop.load(std::memory_order_relaxed)) throw RangeStopped{};
+        },
+        {}, r.to);
+  } catch (...) {
+    stream = std::move(log.net_log_file);
+    throw;
+  }
+  stream = std::move(log.net_log_file);
+  r.starts = std::move(log.file_pos);
+  if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
+}
+
+// A thread's work: the next range not taken yet, until none is left.
+void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
+                 std::unique_ptr<platform::TextStream>& stream, const std::atomic<bool>& stop) {
+  auto entry = std::make_unique<net_struct>();
+  for (std::size_t i = next++; i < ranges.size() && !stop; i = next++) {
+    Range& r = *ranges[i];
+    try {
+      read_range(r, stream, *entry, stop);
+    } catch (...) {
+      r.failure = std::current_exception();
+    }
+    r.ended = true;
+  }
+}
+
+// Sets the flag when left, however: the ranges' threads then stop soon.
+class StopWhenLeft {
+ public:
+  explicit StopWhenLeft(std::atomic<bool>& stop) : stop_(stop) {}
+  ~StopWhenLeft() { stop_ = true; }
+  StopWhenLeft(const StopWhenLeft&) = delete;
+  StopWhenLeft& operator=(const StopWhenLeft&) = delete;
+
+ private:
+  std::atomic<bool>& stop_;
+};
+
+// Joins the ranges in the order of the log as they end, as one pass would
+// have made their index, totals and entry; a range's part is let go once
+// joined.
+class RangeJoin {
+ public:
+  RangeJoin(LogState& log, total_struct& totals) : log_(log), sums_(totals) {}
+
+  // Joins every range ended since the last call, up to the first still
+  // running; true once the pass is complete (every range joined, or one
+  // that met the end of the file). Throws what a range ended with.
+  bool join_ended(std::vector<std::unique_ptr<Range>>& ranges) {
+    while (!complete_ && next_ < ranges.size() && ranges[next_]->ended) {
+      Range& r = *ranges[next_++];
+      if (r.failure) std::rethrow_exception(r.failure);
+      log_.file_pos.append(r.starts);
+      if (!pass_.out_of_memory) {
+        sums_.add_part(r.part);
+        pass_.parsed += r.pass.parsed;
+        pass_.out_of_memory = r.pass.out_of_memory;
+        if (r.last) last_ = std::move(r.last);
+      }
+      r.starts.clear();
+      r.part = TotalsPart();
+      // A range after one that met the end of the file lies past it.
+      if (!r.pass.reached_limit) complete_ = true;
+    }
+    if (next_ == ranges.size()) complete_ = true;
+    return complete_;
+  }
+
+  // The entries known so far: those joined and those the range after them
+  // has found yet.
+  int entries_known(const std::vector<std::unique_ptr<Range>>& ranges) const {
+    const auto joined = static_cast<int>(log_.file_pos.size());
+    if (complete_ || next_ >= ranges.size()) return joined;
+    return joined + ranges[next_]->found.load(std::memory_order_relaxed);
+  }
+
+  LogPass pass() const { return pass_; }
+  const net_struct* last() const { return last_.get(); }
+
+ private:
+  LogState& log_;
+  TotalsAccumulator sums_;
+  LogPass pass_;
+  std::unique_ptr<net_struct> last_;
+  std::size_t next_ = 0;
+  bool complete_ = false;
+};
+
+}  // namespace
+
+std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
+                                                 total_struct& totals, const EntryFound& found,
+                                                 const BlockRead& block, const RangeSplit& split) {
+  platform::TextStream& stream = *log.net_log_file;
+  const std::int64_t size = stream.size();
+  if (size < split.smallest_log || size <= 0 || stream.tell() != 0 || !log.file_pos.empty())
+    return std::nullopt;
+  const unsigned most_threads =
+      split.threads != 0 ? split.threads : std::min(platform::usable_processors(), kMostThreads);
+  const auto count = static_cast<unsigned>(std::min<std::int64_t>(
+      std::int64_t{most_threads} * kRangesPerThread,
+      size / std::max<std::int64_t>(split.smallest_range, 1)));
+  if (most_threads < 2 || count < 2 ||
+      entries_within(stream, split.sample_bytes) < split.sample_entries)
+    return std::nullopt;
+  std::unique_ptr<platform::TextStream> finder = stream.share();
+  if (!finder) return std::nullopt;
+  std::vector<std::unique_ptr<Range>> ranges = make_ranges(*finder, size, count);
+  if (ranges.size() < 2) return std::nullopt;
+
+  // A stream for each thread, had before any is started.
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(most_threads, ranges.size()));
+  std::vector<std::unique_ptr<platform::TextStream>> streams;
+  for (unsigned t = 0; t < threads; ++t) {
+    streams.push_back(stream.share());
+    if (!streams.back()) return std::nullopt;
+  }
+
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> next{0};
+  std::vector<platform::WorkerThreads::Job> jobs;
+  for (auto& s : streams) jobs.push_back([&ranges, &next, &s, &stop] { take_ranges(ranges, next, s, stop); });
+
+  RangeJoin join(log, totals);
+  int announced = 0;
+  auto announce = [&](int known) {
+    for (; announced < known; ++announced)
+      if (found) found();
+  };
+  {
+    platform::WorkerThreads workers(std::move(jobs));
+    StopWhenLeft stop_when_left(stop);
+    if (!workers.all_started()) {
+      // Nothing is joined yet: what the threads did is let go, and one
+      // thread reads the log instead.
+      stop = true;
+      workers.wait_all();
+      return std::nullopt;
+    }
+    bool all_ended = false;
+    while (!join.join_ended(ranges)) {
+      if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+      // Every range ends once taken, and every one is taken.
+      if (all_ended) throw std::logic_error("a range of the log was left unread");
+      announce(join.entries_known(ranges));
+      if (block) block();
+      all_ended = workers.wait_for(kWatchMs);
+    }
+  }
+  if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+
+  log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
+  if (join.last() != nullptr) entry = *join.last();
+  announce(static_cast<int>(log.file_pos.size()));
+  return join.pass();
+}
+
+}  // namespace kestravo
