@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "driver/progress_dots.h"
 #include "driver/setup.h"
 #include "log/decimal.h"
 #include "log/log_index.h"
@@ -16,7 +17,6 @@
 #include "platform/ascii.h"
 #include "platform/host_file.h"
 #include "platform/program_exit.h"
-#include "platform/progress_tick.h"
 #include "platform/scratch_block.h"
 #include "platform/signals.h"
 #include "platform/text_stream.h"
@@ -85,39 +85,6 @@ std::string error_message(const RunState& run, int ernum) {
   }
   return text;
 }
-
-// The dots of long work: counted as they come and drawn in runs whenever the
-// screen is brought up to date, and at the end (also when a signal ends the
-// work), as one "." each would have been.
-class ProgressDots {
- public:
-  ProgressDots() = default;
-  ~ProgressDots() { draw(); }
-  ProgressDots(const ProgressDots&) = delete;
-  ProgressDots& operator=(const ProgressDots&) = delete;
-
-  void add(long n = 1) { pending_ += n; }
-  void draw() {
-    char run[65];
-    while (pending_ > 0) {
-      const auto n = static_cast<std::size_t>(std::min<long>(pending_, 64));
-      std::memset(run, '.', n);
-      run[n] = '\0';
-      pr(run);
-      pending_ -= static_cast<long>(n);
-    }
-  }
-  // The screen with its dots brought to the terminal once a period has passed.
-  void present_when_due() {
-    if (!tick_.due()) return;
-    draw();
-    present_screen();
-  }
-
- private:
-  long pending_ = 0;
-  platform::ProgressTick tick_;
-};
 
 }  // namespace
 
