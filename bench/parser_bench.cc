@@ -2,6 +2,7 @@
 // Indexing and parsing every entry of the worst-case log in one read, against one bare
 // sequential read() of the same file in 64 KiB blocks into a page-aligned
 // buffer, which looks at no byte. The target is at most 2.5 x that read.
+// Start-up's read of a log of 1,000,000 short entries is measured likewise.
 // The stream's own line stepping is measured the same way: every line
 // start of the file found with skip_to_line_starting, and with one
 // skip_line a piece. The log is KESTRAVO_WORST_CASE_LOG (environment), else
@@ -21,6 +22,8 @@
 #include "log/parser.h"
 #include "platform/page_buffer.h"
 #include "platform/text_stream.h"
+#include "totals/do_totals.h"
+#include "totals/total_struct.h"
 
 // Every allocation through operator new is counted, to show that the work
 // does not allocate per line.
@@ -44,10 +47,16 @@ namespace {
 
 // Indexing and parsing need no console.
 kestravo::net_struct record;
+kestravo::total_struct totals;
 
 std::string log_path() {
   const char* env = std::getenv("KESTRAVO_WORST_CASE_LOG");
   return env ? env : KESTRAVO_WORST_CASE_LOG;
+}
+
+std::string short_entries_path() {
+  const char* env = std::getenv("KESTRAVO_SHORT_ENTRIES_LOG");
+  return env ? env : KESTRAVO_SHORT_ENTRIES_LOG;
 }
 
 // The baseline: the whole file once, in 64 KiB blocks, and nothing else.
@@ -88,6 +97,16 @@ bool index_and_parse(const std::string& path) {
   if (!log.net_log_file) return false;
   kestravo::index_and_parse(log, record, {}, {});
   return true;
+}
+
+// Start-up's one read of a busy host's log, which is read in ranges at once
+// where processors allow: index, every entry parsed, and the totals.
+bool start_up_read(const std::string& path) {
+  kestravo::LogState log;
+  log.net_log_file = platform::TextStream::open(path);
+  if (!log.net_log_file) return false;
+  kestravo::index_and_total(log, record, totals, {});
+  return log.num_recs == 1000000 - 1;
 }
 
 // The worst-case log must make every parse read its entry to the next
@@ -134,8 +153,7 @@ void BM_IndexAndParse(benchmark::State& state) {
 
 // Each with the plain read in the same iteration, so that their ratio
 // compares like with like.
-void against_plain_read(benchmark::State& state, auto&& work) {
-  const std::string path = log_path();
+void against_plain_read(benchmark::State& state, auto&& work, const std::string& path = log_path()) {
   double plain = 0;
   double ours = 0;
   for (auto _ : state) {
@@ -168,11 +186,20 @@ void BM_LineStartReadsAgainstPlainRead(benchmark::State& state) {
   against_plain_read(state, line_starts_read);
 }
 
+void BM_ShortEntriesIndexAndTotalAgainstPlainRead(benchmark::State& state) {
+  if (!start_up_read(short_entries_path())) {
+    state.SkipWithError("the log does not hold 1,000,000 entries");
+    return;
+  }
+  against_plain_read(state, start_up_read, short_entries_path());
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParseAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LineStartSearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LineStartReadsAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ShortEntriesIndexAndTotalAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
