@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/worker_threads.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -57,6 +60,12 @@ class AllSignalsBlocked {
 
 WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
   shared_->failures.resize(jobs.size());
+#if defined(__GLIBC__)
+  // The jobs allocate little, and all of it from the one heap of the
+  // process: a heap a thread would keep the memory of a process that reads
+  // in threads far above that of one that does not.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   AllSignalsBlocked blocked;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     {

@@ -20,7 +20,8 @@ namespace kestravo {
 
 namespace {
 
-constexpr unsigned kMostThreads = 16;
+constexpr unsigned kMostThreads = 16;     // for a log of many entries
+constexpr unsigned kMostSparseThreads = 4;  // for a log of few
 // More ranges than threads, so that a thread that is slowed down holds up
 // little: the threads take the ranges in turn.
 constexpr unsigned kRangesPerThread = 4;
@@ -44,14 +45,15 @@ struct Range {
   std::atomic<bool> ended{false};
 };
 
-// Entries found in the first `bytes` of the log: the density of its entries.
-int entries_within(const platform::TextStream& stream, std::int64_t bytes) {
-  std::unique_ptr<platform::TextStream> probe = stream.share();
-  if (!probe) return 0;
+// Entries found in the first `bytes` of the freshly opened log, the density
+// of its entries. The log's own stream looks, and goes back to the start.
+int entries_within(platform::TextStream& stream, std::int64_t bytes) {
   platform::OffsetList starts;
-  probe->watch_line_starts('=', kEntryPieceChars, starts, bytes);
-  while (probe->watch_next()) {
+  stream.watch_line_starts('=', kEntryPieceChars, starts, bytes);
+  while (stream.watch_next()) {
   }
+  stream.end_watch();
+  stream.seek(0);
   return static_cast<int>(starts.size());
 }
 
@@ -202,14 +204,17 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
   const std::int64_t size = stream.size();
   if (size < split.smallest_log || size <= 0 || stream.tell() != 0 || !log.file_pos.empty())
     return std::nullopt;
+  const int sampled = entries_within(stream, split.sample_bytes);
+  if (sampled < split.sample_entries) return std::nullopt;
   const unsigned most_threads =
-      split.threads != 0 ? split.threads : std::min(platform::usable_processors(), kMostThreads);
+      split.threads != 0
+          ? split.threads
+          : std::min(platform::usable_processors(),
+                     sampled >= split.dense_entries ? kMostThreads : kMostSparseThreads);
   const auto count = static_cast<unsigned>(std::min<std::int64_t>(
       std::int64_t{most_threads} * kRangesPerThread,
       size / std::max<std::int64_t>(split.smallest_range, 1)));
-  if (most_threads < 2 || count < 2 ||
-      entries_within(stream, split.sample_bytes) < split.sample_entries)
-    return std::nullopt;
+  if (most_threads < 2 || count < 2) return std::nullopt;
   std::unique_ptr<platform::TextStream> finder = stream.share();
   if (!finder) return std::nullopt;
   std::vector<std::unique_ptr<Range>> ranges = make_ranges(*finder, size, count);

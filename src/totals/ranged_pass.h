@@ -19,13 +19,17 @@ namespace kestravo {
 
 // When a log is split, and into how many ranges.
 struct RangeSplit {
-  unsigned threads = 0;                          // 0: one a processor, at most 8
-  std::int64_t smallest_log = 16 << 20;          // a smaller log is read in one thread
+  // Threads at most; 0: one a processor, at most 16 for a log of many
+  // entries and 4 for one of few, whose threads each hold a block of the
+  // log and gain less.
+  unsigned threads = 0;
+  std::int64_t smallest_log = 16 << 20;  // a smaller log is read in one thread
   std::int64_t smallest_range = 4 << 20;
-  // Splitting pays where the entries are many: the first sample_bytes must
-  // hold at least sample_entries of them.
+  // The first sample_bytes must hold at least sample_entries entries for a
+  // split at all, and dense_entries for a log of many.
   std::int64_t sample_bytes = 256 << 10;
-  int sample_entries = 16;
+  int sample_entries = 1;
+  int dense_entries = 16;
 };
 
 // The pass of index_and_total over ranges of the freshly opened log; nothing
