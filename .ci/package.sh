@@ -56,7 +56,8 @@ depends_on() {
     *) return 1 ;;
   esac
 }
-for lib in libc6 libstdc++6; do
+# The C++ runtime is linked into the program.
+for lib in libc6; do
   depends_on "$lib" || fail "package does not depend on $lib (Depends: $depends)"
 done
 # The ncurses runtime: the terminfo library, or the whole of ncurses.
