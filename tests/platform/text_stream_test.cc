@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/signals.h"
 #include "platform/text_stream.h"
 #include "support/scratch_dir.h"
+#include "support/signal_timer.h"
 
 namespace {
 
@@ -219,18 +219,11 @@ class SignalDuringARead : public ::testing::TestWithParam<EndlessRead> {};
 void read_until_signalled(const EndlessRead& c, int sig) {
   platform::install_signal_handlers(false);
   ::alarm(10);
-  // The signal comes 50 ms into the reads, from a timer.
-  sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = sig;
-  timer_t timer;
-  itimerspec when{};
-  when.it_value.tv_nsec = 50 * 1000 * 1000;
-  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(2);
   auto s = TextStream::open("endless.log");
   if (!s) ::_exit(3);
   try {
-    ::timer_settime(timer, 0, &when, nullptr);
+    // The signal comes 50 ms into the reads.
+    testing_support::signal_in_ms(sig, 50);
     for (;;) c.read(*s);
   } catch (const platform::ProgramExit& e) {
     ::_exit(e.status);

@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "log/log_index.h"
@@ -21,6 +20,7 @@
 #include "platform/signals.h"
 #include "platform/text_stream.h"
 #include "support/scratch_dir.h"
+#include "support/signal_timer.h"
 #include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
 
@@ -32,20 +32,13 @@ constexpr std::int64_t kLineLength = 512 << 10;
 void read_until_signalled(int sig) {
   platform::install_signal_handlers(false);
   ::alarm(20);
-  sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = sig;
-  timer_t timer;
-  itimerspec when{};
-  when.it_value.tv_nsec = 100 * 1000 * 1000;
-  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(2);
   kestravo::LogState log;
   log.net_log_file = platform::TextStream::open("NETDAT0.LOG");
   if (!log.net_log_file) ::_exit(3);
   kestravo::net_struct entry{};
   kestravo::total_struct totals{};
   try {
-    ::timer_settime(timer, 0, &when, nullptr);
+    testing_support::signal_in_ms(sig, 100);
     const auto pass = kestravo::index_and_total_in_ranges(log, entry, totals, {}, {},
                                                           {.threads = 4});
     ::_exit(pass ? 4 : 5);  // the read ended before the signal came
