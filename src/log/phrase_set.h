@@ -63,27 +63,22 @@ class PhraseSet {
   }
 
  private:
-  // Tests the phrases that may start at text[at] (at most `room` characters
-  // from there, or up to the terminator): returns those still not found.
+  // Tests the phrases that may start at text[at], `room` characters before
+  // the end of the text: returns those still not found.
   unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open,
                    Ends& ends) const {
     unsigned candidates = starting_[static_cast<unsigned char>(text[at])] & open;
     for (; candidates != 0; candidates &= candidates - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
-      if (room >= lengths_[i] && matches(text + at, phrases_[i], room)) {
+      // The first character matches; the second rules out most candidates
+      // without a call.
+      if (room >= lengths_[i] && (lengths_[i] == 1 || text[at + 1] == phrases_[i][1]) &&
+          std::memcmp(text + at, phrases_[i], lengths_[i]) == 0) {
         ends[i] = at + lengths_[i];
         open &= ~(1u << i);
       }
     }
     return open;
-  }
-
-  // Whether the phrase is at `text`, which has `room` characters or ends at
-  // its terminator (which matches no character of a phrase).
-  static bool matches(const char* text, const char* phrase, std::size_t room) {
-    for (std::size_t k = 1; phrase[k] != '\0'; ++k)
-      if (k >= room || text[k] != phrase[k]) return false;
-    return true;
   }
 
   std::array<const char*, N> phrases_;
