@@ -20,8 +20,8 @@
 #include "log/log_index.h"
 #include "log/log_pass.h"
 #include "log/parser.h"
-#include "platform/page_buffer.h"
-#include "platform/text_stream.h"
+#include "files/page_buffer.h"
+#include "files/text_stream.h"
 #include "totals/do_totals.h"
 #include "totals/total_struct.h"
 

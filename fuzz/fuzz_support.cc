@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "platform/delay.h"
-#include "platform/key_source.h"
-#include "platform/screen_model.h"
+#include "system/delay.h"
+#include "terminal/key_source.h"
+#include "terminal/screen_model.h"
 
 namespace fuzz_support {
 

@@ -19,7 +19,7 @@
 #include "fuzz_support.h"
 #include "log/log_index.h"
 #include "log/parser.h"
-#include "platform/text_stream.h"
+#include "files/text_stream.h"
 
 namespace {
 

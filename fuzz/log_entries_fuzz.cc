@@ -11,8 +11,8 @@
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/parser.h"
-#include "platform/program_exit.h"
-#include "platform/text_stream.h"
+#include "system/program_exit.h"
+#include "files/text_stream.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include "driver/export_run.h"
 #include "driver/program.h"
 #include "driver/setup.h"
-#include "platform/cp437.h"
-#include "platform/safe_text.h"
-#include "platform/screen_model.h"
-#include "platform/signals.h"
-#include "platform/standard_streams.h"
-#include "platform/terminal_backend.h"
-#include "platform/terminal_caps.h"
-#include "platform/transcript.h"
+#include "system/cp437.h"
+#include "system/safe_text.h"
+#include "terminal/screen_model.h"
+#include "system/signals.h"
+#include "system/standard_streams.h"
+#include "terminal/terminal_backend.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/transcript.h"
 
 namespace {
 

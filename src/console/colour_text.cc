@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "platform/ascii.h"
-#include "platform/screen_model.h"
+#include "system/ascii.h"
+#include "terminal/screen_model.h"
 
 namespace kestravo {
 

@@ -11,10 +11,10 @@
 
 #include <cstddef>
 
-#include "platform/delay.h"
-#include "platform/key_source.h"
-#include "platform/program_exit.h"
-#include "platform/screen_model.h"
+#include "system/delay.h"
+#include "terminal/key_source.h"
+#include "system/program_exit.h"
+#include "terminal/screen_model.h"
 
 namespace kestravo {
 

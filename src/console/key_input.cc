@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/ascii.h"
+#include "system/ascii.h"
 
 namespace kestravo {
 

@@ -11,7 +11,7 @@
 #include "export/report_writer.h"
 #include "log/log_index.h"
 #include "log/parser.h"
-#include "platform/scratch_block.h"
+#include "system/scratch_block.h"
 
 namespace kestravo {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace kestravo {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "driver/startup.h"
-#include "platform/program_exit.h"
+#include "system/program_exit.h"
 
 namespace kestravo {
 

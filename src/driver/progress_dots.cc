@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 namespace kestravo {
 

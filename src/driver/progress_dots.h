@@ -4,7 +4,7 @@
 // when a signal ends the work), as one "." each would have been.
 #pragma once
 
-#include "platform/progress_tick.h"
+#include "system/progress_tick.h"
 
 namespace kestravo {
 

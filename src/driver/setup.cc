@@ -9,8 +9,8 @@
 #include "driver/startup.h"
 #include "log/decimal.h"
 #include "log/net_struct.h"
-#include "platform/host_file.h"
-#include "platform/text_stream.h"
+#include "files/host_file.h"
+#include "files/text_stream.h"
 
 namespace kestravo {
 

@@ -14,12 +14,12 @@
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/splitter.h"
-#include "platform/ascii.h"
-#include "platform/host_file.h"
-#include "platform/program_exit.h"
-#include "platform/scratch_block.h"
-#include "platform/signals.h"
-#include "platform/text_stream.h"
+#include "system/ascii.h"
+#include "files/host_file.h"
+#include "system/program_exit.h"
+#include "system/scratch_block.h"
+#include "system/signals.h"
+#include "files/text_stream.h"
 #include "totals/do_totals.h"
 
 namespace kestravo {

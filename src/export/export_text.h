@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace kestravo {
 

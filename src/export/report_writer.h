@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "export/log_writer.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace kestravo {
 

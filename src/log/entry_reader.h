@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/text_stream.h"
+#include "files/text_stream.h"
 
 namespace kestravo {
 

@@ -6,7 +6,7 @@
 
 #include "log/decimal.h"
 #include "log/net_struct.h"
-#include "platform/scratch_block.h"
+#include "system/scratch_block.h"
 
 namespace kestravo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_stream.h"
+#include "files/text_stream.h"
 
 namespace kestravo {
 

@@ -2,8 +2,8 @@
 #include "log/log_pass.h"
 
 #include "log/parser.h"
-#include "platform/scratch_block.h"
-#include "platform/text_stream.h"
+#include "system/scratch_block.h"
+#include "files/text_stream.h"
 
 namespace kestravo {
 

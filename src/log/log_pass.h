@@ -11,7 +11,7 @@
 
 #include "log/log_index.h"
 #include "log/net_struct.h"
-#include "platform/text_stream.h"
+#include "files/text_stream.h"
 
 namespace kestravo {
 

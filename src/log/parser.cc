@@ -8,7 +8,7 @@
 #include "log/message_rules.h"
 #include "log/net_struct.h"
 #include "log/statistics_rules.h"
-#include "platform/scratch_block.h"
+#include "system/scratch_block.h"
 
 namespace kestravo {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "screens/coded_text.h"
-#include "platform/scratch_block.h"
+#include "system/scratch_block.h"
 
 namespace kestravo {
 

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/program_exit.h"
-#include "platform/signals.h"
-#include "platform/text_stream.h"
-#include "platform/worker_threads.h"
+#include "system/program_exit.h"
+#include "system/signals.h"
+#include "files/text_stream.h"
+#include "system/worker_threads.h"
 #include "totals/totals_accumulator.h"
 #include "totals/totals_part.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/program_exit.h"
+#include "system/program_exit.h"
 #include "support/test_console.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "driver/setup.h"
-#include "platform/signals.h"
+#include "system/signals.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 

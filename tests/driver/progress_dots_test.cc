@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 #include "support/test_console.h"
 
 namespace {

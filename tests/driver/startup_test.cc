@@ -12,8 +12,8 @@
 #include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
-#include "platform/heap.h"
-#include "platform/program_exit.h"
+#include "system/heap.h"
+#include "system/program_exit.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 

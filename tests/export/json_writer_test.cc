@@ -11,7 +11,7 @@
 #include "export/export_fixture.h"
 #include "export/log_export.h"
 #include "log/coded_text_decoding.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace {
 

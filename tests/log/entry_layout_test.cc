@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/scratch_block.h"
+#include "system/scratch_block.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/parser.h"
 #include "log_fixture.h"
-#include "platform/heap.h"
-#include "platform/program_exit.h"
+#include "system/heap.h"
+#include "system/program_exit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "log/parser.h"
-#include "platform/text_stream.h"
+#include "files/text_stream.h"
 
 namespace log_fixture {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/heap.h"
-#include "platform/program_exit.h"
-#include "platform/scratch_block.h"
+#include "system/heap.h"
+#include "system/program_exit.h"
+#include "system/scratch_block.h"
 #include "screens/screens.h"
 #include "screens/screen_state.h"
 #include "support/test_console.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/delay.h"
-#include "platform/key_source.h"
-#include "platform/screen_model.h"
+#include "system/delay.h"
+#include "terminal/key_source.h"
+#include "terminal/screen_model.h"
 
 namespace testing_support {
 

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "log/log_index.h"
-#include "platform/program_exit.h"
-#include "platform/signals.h"
-#include "platform/text_stream.h"
+#include "system/program_exit.h"
+#include "system/signals.h"
+#include "files/text_stream.h"
 #include "support/scratch_dir.h"
 #include "support/signal_timer.h"
 #include "totals/ranged_pass.h"

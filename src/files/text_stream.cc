@@ -1,0 +1,586 @@
+// SPDX-License-Identifier: MIT
+#include "files/text_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <cerrno>
+#include <cstring>
+
+#include "system/program_exit.h"
+#include "system/signals.h"
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr char kCtrlZ = 0x1A;
+constexpr std::uint64_t kAll = ~std::uint64_t{0};
+
+// The bits of a word from `from` up (from < 64).
+std::uint64_t bits_from(std::size_t from) { return kAll << from; }
+// The bits of a word below `below` (below <= 64).
+std::uint64_t bits_below(std::size_t below) { return below >= 64 ? kAll : ~(kAll << below); }
+// The bits of a word above bit `bit` (bit < 64), without a branch.
+std::uint64_t bits_above(std::size_t bit) { return (kAll << bit) << 1; }
+std::size_t highest_bit(std::uint64_t bits) {
+  return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+}
+std::size_t lowest_bit(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
+std::size_t count_bits(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_popcountll(bits)); }
+
+// One bit for each of the 64 bytes at p that equals c.
+std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 64; ++i)
+    if (p[i] == c) bits |= std::uint64_t{1} << i;
+  return bits;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 for the byte masks, POPCNT for counting the characters of a word.
+const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                     __builtin_cpu_supports("popcnt"));
+bool has_avx2 = cpu_has_avx2;
+
+__attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, __m256i c) {
+  auto lo_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)));
+  auto hi_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)));
+  return (std::uint64_t{hi_bits} << 32) | lo_bits;
+}
+
+// The bits of the 64 bytes at p that are `wanted`, newlines and carriage
+// returns.
+struct WordBits {
+  std::uint64_t hits, newlines, returns;
+};
+
+__attribute__((target("avx2"))) WordBits avx2_word_bits(const unsigned char* p,
+                                                        unsigned char wanted) {
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return {avx2_mask(lo, hi, _mm256_set1_epi8(static_cast<char>(wanted))),
+          avx2_mask(lo, hi, _mm256_set1_epi8('\n')), avx2_mask(lo, hi, _mm256_set1_epi8('\r'))};
+}
+
+// The newline, carriage-return and Ctrl-Z bits of `words` words of 64
+// bytes; true when there is a Ctrl-Z.
+__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
+                                              std::uint64_t* controls) {
+  const __m256i nl = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  __m256i any_z = _mm256_setzero_si256();
+  for (std::size_t w = 0; w < words; ++w) {
+    const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
+    std::uint32_t bits[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
+      any_z = _mm256_or_si256(any_z, zs);
+      bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
+    }
+    controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
+  }
+  return !_mm256_testz_si256(any_z, any_z);
+}
+#endif
+
+// Where a search for a line start stands between two words: the characters
+// of the line so far, modulo the piece size, and the carriage returns right
+// before the next byte.
+struct LineScan {
+  std::size_t line_chars = 0;
+  std::int64_t returns_before = 0;
+};
+
+// Steps through the words of a block from byte `from` to byte `end` for a
+// character `wanted` that starts a read of at most `piece` characters (see
+// skip_to_line_starting). Returns its position, with the carriage returns
+// right before it in `hit_returns` and `at` as it stands right after it, or
+// `end` when there is none (`at` then as it stands at `end`).
+template <bool kAvx2>
+inline __attribute__((always_inline)) std::size_t scan_words(
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
+  // Kept in locals: the bytes at p may alias anything, which would make the
+  // compiler keep `at` in memory.
+  std::size_t line_chars = at.line_chars;
+  std::int64_t returns_before = at.returns_before;
+  for (std::size_t w = from / 64; w * 64 < end; ++w) {
+    const std::uint64_t valid = bits_from(w * 64 < from ? from % 64 : 0) &
+                                bits_below(end - w * 64);
+    WordBits bits;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kAvx2) bits = avx2_word_bits(p + w * 64, wanted);
+    else
+#endif
+      bits = {scalar_mask(p + w * 64, wanted), scalar_mask(p + w * 64, '\n'),
+              scalar_mask(p + w * 64, '\r')};
+    const std::uint64_t newlines = bits.newlines & valid;
+    const std::uint64_t returns = bits.returns & valid;
+    const std::uint64_t chars = valid & ~returns;
+    for (std::uint64_t hits = bits.hits & valid; hits != 0; hits &= hits - 1) {
+      const std::size_t bit = lowest_bit(hits);
+      const std::uint64_t before = bits_below(bit);
+      const std::uint64_t line_start = newlines & before;
+      const std::size_t on_line =
+          line_start != 0 ? count_bits(chars & before & bits_above(highest_bit(line_start)))
+                          : line_chars + count_bits(chars & before);
+      if (on_line % piece != 0) continue;
+      // Not a carriage return, or outside this search: where the run of
+      // carriage returns in front of the character begins.
+      const std::uint64_t stops = ~returns & before;
+      hit_returns = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
+                               : static_cast<std::int64_t>(bit) + returns_before;
+      // The character itself is the first of its piece.
+      at.line_chars = (on_line + 1) % piece;
+      at.returns_before = 0;
+      return w * 64 + bit;
+    }
+    // Without branches on the bytes: whether a word holds a newline, or
+    // ends a piece, is not to be predicted.
+    const std::uint64_t after_newline = newlines != 0 ? bits_above(highest_bit(newlines | 1)) : kAll;
+    line_chars = (newlines != 0 ? 0 : line_chars) + count_bits(chars & after_newline);
+    // At most 64 more than a piece, so for a piece of 64 or more one
+    // subtraction does and no division is needed.
+    if (piece >= 64) {
+      line_chars -= line_chars >= piece ? piece : 0;
+    } else {
+      line_chars %= piece;
+    }
+    const std::uint64_t stops = valid & ~returns;
+    returns_before =
+        stops != 0 ? static_cast<std::int64_t>(count_bits(returns & bits_above(highest_bit(stops))))
+                   : returns_before + static_cast<std::int64_t>(count_bits(valid));
+  }
+  at.line_chars = line_chars;
+  at.returns_before = returns_before;
+  return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
+    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
+    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
+  return scan_words<true>(p, from, end, wanted, piece, at, hit_returns);
+}
+#endif
+
+std::size_t scan_words_plain(const unsigned char* p, std::size_t from, std::size_t end,
+                             unsigned char wanted, std::size_t piece, LineScan& at,
+                             std::int64_t& hit_returns) {
+  return scan_words<false>(p, from, end, wanted, piece, at, hit_returns);
+}
+
+// The search of one block, with AVX2 where the processor has it.
+std::size_t scan_block(const unsigned char* p, std::size_t from, std::size_t end,
+                       unsigned char wanted, std::size_t piece, LineScan& at,
+                       std::int64_t& hit_returns) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2) return scan_words_avx2(p, from, end, wanted, piece, at, hit_returns);
+#endif
+  return scan_words_plain(p, from, end, wanted, piece, at, hit_returns);
+}
+
+}  // namespace
+
+// Inlined where lines are stepped: once a line.
+inline __attribute__((always_inline)) std::size_t TextStream::search_control() const {
+  std::size_t w = pos_ / 64;
+  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
+  while (bits == 0) bits = controls_[++w];
+  return w * 64 + lowest_bit(bits);
+}
+
+TextStream::TextStream(int fd, const std::string& bytes)
+    : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
+  if (fd_ < 0) {
+    std::memcpy(buf_.data(), bytes.data(), bytes.size());
+    len_ = bytes.size();
+  }
+  map_controls();
+  next_control_ = search_control();
+}
+
+TextStream::~TextStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<TextStream> TextStream::open(const std::string& path, HostFile* failure) {
+  HostFile file = open_host_file(path);
+  if (file.fd < 0) {
+    if (failure) *failure = std::move(file);
+    return nullptr;
+  }
+  return std::unique_ptr<TextStream>(new TextStream(file.fd, {}));
+}
+
+std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
+  return std::unique_ptr<TextStream>(new TextStream(-1, bytes));
+}
+
+std::unique_ptr<TextStream> TextStream::share() const {
+  if (fd_ < 0) return from_bytes(std::string(buf_.data(), len_));
+  // The streams never move the descriptor's own offset (see fill), so they
+  // may share it.
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<TextStream>(new TextStream(fd, {}));
+}
+
+std::int64_t TextStream::size() const {
+  if (fd_ < 0) return static_cast<std::int64_t>(len_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool TextStream::fill() {
+  if (fd_ < 0 || failed_) return false;
+  if (watch_) scan_watch();
+  buf_offset_ += static_cast<std::int64_t>(len_);
+  pos_ = 0;
+  len_ = 0;
+  map_controls();
+  next_control_ = search_control();
+  for (;;) {
+    // Once a block, however the file reads: an endless or a huge empty
+    // file still ends on a signal.
+    if (int sig = pending_termination()) throw ProgramExit{128 + sig};
+    // Read at the stream's own offset, so that shared descriptors keep
+    // their streams apart.
+    ssize_t got = ::pread(fd_, buf_.data(), kBlockSize, buf_offset_);
+    if (got > 0) {
+      len_ = static_cast<std::size_t>(got);
+      ++blocks_read_;
+      map_controls();
+      next_control_ = search_control();
+      if (block_hook_) block_hook_();
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    return false;
+  }
+}
+
+void TextStream::map_controls() {
+  // The whole words of bytes, the last one padded with plain bytes; and one
+  // more word when len_ falls on a word's start, for the bit at len_.
+  const std::size_t byte_words = (len_ + 63) / 64;
+  const std::size_t words = len_ / 64 + 1;
+  if (controls_.size() < words) controls_.resize(words);
+  std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
+  const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+  bool any_ctrl_z = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2) {
+    any_ctrl_z = avx2_map(p, byte_words, controls_.data());
+  } else
+#endif
+  {
+    for (std::size_t w = 0; w < byte_words; ++w) {
+      const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
+      controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
+      any_ctrl_z |= ctrl_zs != 0;
+    }
+  }
+  if (byte_words < words) controls_[byte_words] = 0;
+  ctrl_z_ = any_ctrl_z ? static_cast<std::size_t>(
+                             static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
+                             buf_.data())
+                       : len_;
+  controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
+}
+
+
+std::size_t TextStream::next_control() {
+  if (next_control_ < pos_) next_control_ = search_control();
+  return next_control_;
+}
+
+std::size_t TextStream::read(char* buf, std::size_t max_chars, int& first) {
+  std::size_t count = 0;
+  first = -1;
+  const char* block = buf_.data();
+  while (count < max_chars) {
+    if (pos_ == len_) {
+      if (!fill()) {
+        eof_ = true;
+        break;
+      }
+      block = buf_.data();
+    }
+    // The plain characters up to the next control byte or the count.
+    std::size_t control = next_control();
+    std::size_t end = std::min(control, pos_ + (max_chars - count));
+    if (end > pos_) {
+      if (count == 0) first = static_cast<unsigned char>(block[pos_]);
+      if (buf) std::memcpy(buf + count, block + pos_, end - pos_);
+      count += end - pos_;
+      pos_ = end;
+    }
+    if (pos_ == len_ || pos_ != control || count == max_chars) continue;
+    char c = block[pos_];
+    if (c == kCtrlZ) {
+      // The file ends here; the Ctrl-Z stays unread, so every later read
+      // meets it again.
+      eof_ = true;
+      break;
+    }
+    ++pos_;
+    if (c == '\r') {
+      // Dropped; a newline right behind it is taken at once.
+      if (pos_ < len_ && block[pos_] == '\n') c = block[pos_++];
+      else continue;
+    }
+    if (count == 0) first = static_cast<unsigned char>(c);
+    if (buf) buf[count] = c;
+    ++count;
+    if (c == '\n') break;
+  }
+  if (buf && (count > 0 || max_chars == 0)) buf[count] = '\0';
+  return count;
+}
+
+int TextStream::read_char_searching() {
+  if (pos_ < len_ && pos_ < next_control()) return static_cast<unsigned char>(buf_.data()[pos_++]);
+  return skip_line(1);
+}
+
+std::size_t TextStream::read_line_searching(char* buf, std::size_t max_chars) {
+  int first;
+  return read(buf, max_chars, first);
+}
+
+int TextStream::skip_line(std::size_t max_chars) {
+  int first;
+  read(nullptr, max_chars, first);
+  return first;
+}
+
+std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_chars) {
+  // The reads from here fall into pieces: each ends after a newline or at its
+  // piece_chars-th character, carriage returns not counted. So a character
+  // starts a read when the characters before it on its line (since the last
+  // newline, or since here) are a multiple of piece_chars; and that read
+  // starts at the carriage returns right in front of the character.
+  const auto wanted = static_cast<unsigned char>(first);
+  LineScan at;
+  for (;;) {
+    if (pos_ == len_ && !fill()) {
+      eof_ = true;
+      return -1;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+    const std::size_t end = ctrl_z_;
+    std::int64_t hit_returns = 0;
+    const std::size_t found = scan_block(p, pos_, end, wanted, piece_chars, at, hit_returns);
+    pos_ = found;
+    if (found < end) {
+      const std::int64_t start = tell() - hit_returns;
+      skip_line(piece_chars);
+      return start;
+    }
+    if (end < len_) {
+      eof_ = true;  // at a Ctrl-Z
+      return -1;
+    }
+  }
+}
+
+void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts,
+                                   std::int64_t limit) {
+  reached_watch_limit_ = false;
+  watch_ = std::make_unique<Watch>(
+      Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell(), limit});
+}
+
+std::size_t TextStream::count_controls(std::size_t from, std::size_t to) const {
+  std::size_t count = 0;
+  for (std::size_t w = from / 64; w * 64 < to; ++w)
+    count += count_bits(controls_[w] & bits_from(w == from / 64 ? from % 64 : 0) &
+                        bits_below(to - w * 64));
+  return count;
+}
+
+void TextStream::step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                                 std::size_t& line_chars, std::int64_t& returns_before) const {
+  if (to == from) return;
+  const char* p = buf_.data();
+  std::size_t line_from = from;
+  if (const void* newline = ::memrchr(p + from, '\n', to - from)) {
+    line_from = static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1;
+    line_chars = 0;
+  }
+  // No newline from line_from on, and no Ctrl-Z before ctrl_z_: the only
+  // control bytes there are the carriage returns, which count no character.
+  line_chars = (line_chars + (to - line_from) - count_controls(line_from, to)) % piece;
+  std::size_t run = to;
+  while (run > from && p[run - 1] == '\r') --run;
+  returns_before = run == from ? returns_before + static_cast<std::int64_t>(to - from)
+                               : static_cast<std::int64_t>(to - run);
+}
+
+bool TextStream::scan_watch() {
+  Watch& w = *watch_;
+  const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
+  if (w.at < buf_offset_ || w.at >= block_end) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+  auto from = static_cast<std::size_t>(w.at - buf_offset_);
+  // The search ends at the first Ctrl-Z, or at the limit when that comes first.
+  const bool limit_first = w.limit - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_);
+  const std::size_t end =
+      limit_first ? static_cast<std::size_t>(std::max(w.limit - buf_offset_, w.at - buf_offset_))
+                  : ctrl_z_;
+  bool noted = false;
+  // Where the character is rare, each one is looked up directly and the line
+  // state carried to it; where it is common (more than a few that start no
+  // read), the words are stepped through instead.
+  constexpr int kDirectMisses = 16;
+  int misses = 0;
+  while (from < end) {
+    std::size_t found;
+    std::int64_t hit_returns = 0;
+    if (misses < kDirectMisses) {
+      const void* hit = std::memchr(p + from, w.wanted, end - from);
+      found = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) : end;
+      step_line_state(from, found, w.piece, w.line_chars, w.returns_before);
+      if (found < end && w.line_chars != 0) {
+        // Inside a read: a character like any other.
+        w.line_chars = (w.line_chars + 1) % w.piece;
+        w.returns_before = 0;
+        from = found + 1;
+        ++misses;
+        continue;
+      }
+      hit_returns = w.returns_before;
+      if (found < end) {
+        w.line_chars = 1 % w.piece;
+        w.returns_before = 0;
+      }
+    } else {
+      LineScan at{w.line_chars, w.returns_before};
+      found = scan_block(p, from, end, w.wanted, w.piece, at, hit_returns);
+      w.line_chars = at.line_chars;
+      w.returns_before = at.returns_before;
+    }
+    from = found;
+    if (found == end) break;
+    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - hit_returns);
+    noted = true;
+    ++from;
+  }
+  w.at = buf_offset_ + static_cast<std::int64_t>(from);
+  if (from == end && limit_first) {
+    reached_watch_limit_ = true;
+    watch_.reset();
+  } else if (from == end && end < len_) {
+    watch_.reset();  // nothing after a Ctrl-Z is ever read
+  }
+  return noted;
+}
+
+bool TextStream::watch_next() {
+  while (watch_) {
+    if (scan_watch()) return true;
+    if (!watch_) break;
+    pos_ = len_;
+    if (!fill()) {
+      eof_ = true;
+      watch_.reset();
+    }
+  }
+  return false;
+}
+
+int TextStream::skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
+                                      std::size_t text_chars) {
+  for (;;) {
+    // Plain characters up to the next control byte: a kind and its text
+    // are stepped over together while the text ends before the control.
+    const char* block = buf_.data();
+    std::size_t control = next_control();
+    while (pos_ < control) {
+      const auto c = static_cast<unsigned char>(block[pos_++]);
+      if (((pass >> class_of[c]) & 1u) == 0) return c;
+      if (control - pos_ >= text_chars) {
+        pos_ += text_chars;
+        continue;
+      }
+      // The text ends at the control byte: a newline, or a carriage return
+      // and a newline, end the read with it (it is shorter than its count).
+      if (control < len_ && block[control] == '\n') {
+        pos_ = control + 1;
+      } else if (control + 1 < len_ && block[control] == '\r' && block[control + 1] == '\n') {
+        pos_ = control + 2;
+      } else {
+        skip_line(text_chars);
+        break;
+      }
+      next_control_ = search_control();
+      control = next_control_;
+    }
+    if (pos_ < next_control()) continue;
+    const int c = read_char();
+    if (c < 0 || ((pass >> class_of[c]) & 1u) == 0) return c;
+    skip_line(text_chars);
+  }
+}
+
+bool use_vector_search(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool was = has_avx2;
+  has_avx2 = on && cpu_has_avx2;
+  return was;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
+bool TextStream::seek(std::int64_t offset) {
+  if (offset < 0) return false;
+  eof_ = false;
+  bool in_block = offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_);
+  if (in_block || fd_ < 0) {
+    // Past the end of a memory stream there is nothing more to read; past a
+    // Ctrl-Z of this block the file has ended there.
+    pos_ = in_block ? static_cast<std::size_t>(offset - buf_offset_) : len_;
+    pos_ = std::min(pos_, ctrl_z_);
+    next_control_ = search_control();
+    return true;
+  }
+  if (watch_) scan_watch();
+  buf_offset_ = offset;
+  pos_ = 0;
+  len_ = 0;
+  map_controls();
+  next_control_ = search_control();
+  return true;
+}
+
+long read_binary_prefix(const std::string& path, void* out, std::size_t size) {
+  const int fd = open_host_file(path).fd;
+  if (fd < 0) return -1;
+  std::size_t total = 0;
+  auto* dst = static_cast<char*>(out);
+  while (total < size) {
+    ssize_t got = ::read(fd, dst + total, size - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return static_cast<long>(total);
+}
+
+}  // namespace platform

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// DOS text-mode file streams: carriage returns are dropped, a Ctrl-Z byte ends
+// the file, and positions are byte offsets in the file. Reading is buffered;
+// the bytes that end or shorten a read (newline, carriage return, Ctrl-Z) are
+// mapped once a block, so that short reads cost no search of their own and a
+// search for a line start steps through whole blocks.
+//
+// A pending termination signal ends every read of a file stream that needs a
+// new block: it throws ProgramExit{128 + n}, as the key wait does, so no log
+// of any size or kind keeps the program from stopping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/host_file.h"
+#include "system/offset_list.h"
+#include "files/page_buffer.h"
+
+namespace platform {
+
+class TextStream {
+ public:
+  // Opens a regular file for reading, its name found in any case (see
+  // host_file.h); nullptr when it can't be opened, and then `failure`, when
+  // given, says which name failed and why.
+  static std::unique_ptr<TextStream> open(const std::string& path, HostFile* failure = nullptr);
+  // A stream over bytes held in memory (tests, fuzzing).
+  static std::unique_ptr<TextStream> from_bytes(const std::string& bytes);
+  // Another stream over the same open file (or a copy of the same bytes),
+  // with its own buffer and position, at offset 0: streams of one file may
+  // be read in different threads at once. nullptr when no descriptor is left.
+  std::unique_ptr<TextStream> share() const;
+  // The size of the file now (of the bytes for a stream over memory); -1
+  // when it can't be had.
+  std::int64_t size() const;
+
+  ~TextStream();
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  // Reads at most max_chars characters into buf, which holds max_chars + 1
+  // bytes, stopping after a newline, and terminates the text. Returns the
+  // count read. A read that finds no character at all leaves buf unchanged
+  // and returns 0; meeting the end of the file sets eof().
+  std::size_t read_line(char* buf, std::size_t max_chars) {
+    // Most reads are plain characters of the block: copied at once.
+    if (next_control_ >= pos_ && next_control_ - pos_ >= max_chars && max_chars > 0) {
+      std::memcpy(buf, buf_.data() + pos_, max_chars);
+      buf[max_chars] = '\0';
+      pos_ += max_chars;
+      return max_chars;
+    }
+    // Most other reads end at a newline (or a carriage return and a
+    // newline) among the plain characters of the block: copied at once too.
+    if (next_control_ >= pos_ && next_control_ - pos_ < max_chars && next_control_ < len_) {
+      const std::size_t n = next_control_ - pos_;
+      const char* block = buf_.data();
+      std::size_t after = 0;
+      if (block[next_control_] == '\n') {
+        after = next_control_ + 1;
+      } else if (block[next_control_] == '\r' && next_control_ + 1 < len_ &&
+                 block[next_control_ + 1] == '\n') {
+        after = next_control_ + 2;
+      }
+      if (after != 0) {
+        std::memcpy(buf, block + pos_, n);
+        buf[n] = '\n';
+        buf[n + 1] = '\0';
+        pos_ = after;
+        return n + 1;
+      }
+    }
+    return read_line_searching(buf, max_chars);
+  }
+
+  // The next `count` characters, when none of them is a newline, carriage
+  // return or Ctrl-Z and all are in the block read last: taken, as reads of them would
+  // take them, and returned in place. nullptr otherwise, and nothing taken.
+  const char* take_plain(std::size_t count) {
+    if (next_control_ < pos_) next_control();
+    if (next_control_ - pos_ < count) return nullptr;
+    const char* run = buf_.data() + pos_;
+    pos_ += count;
+    return run;
+  }
+
+  // The same read as read_line(buf, max_chars) without keeping the text:
+  // returns its first character (0 to 255), or -1 when it found none.
+  int skip_line(std::size_t max_chars);
+
+  // Steps from here as repeated skip_line(piece_chars) calls would, up to and
+  // including the first read whose first character is `first`, and returns
+  // the offset that read started at (tell() just before it). Returns -1 when
+  // the file ends first: the stream is then where those reads would have
+  // left it, with eof() set. So a line longer than piece_chars is taken in
+  // pieces, each tested like a line of its own. piece_chars must be at least
+  // 1. Blocks are stepped through a word of 64 bytes at a time: the time
+  // does not depend on how many lines, empty lines or zero bytes they hold.
+  std::int64_t skip_to_line_starting(char first, std::size_t piece_chars);
+
+  // Line starts noted as the bytes pass, for one pass over a file that both
+  // indexes it and reads what it indexed. From here on, every offset at
+  // which a skip_to_line_starting(first, piece_chars) loop from here would
+  // find a read beginning with `first` is appended to `starts` (which must
+  // outlive the watch), in order, whatever reads the caller makes
+  // meanwhile: each block is searched from where the watch stands before it
+  // is left. While it watches, a seek goes only to offsets the watch has
+  // passed. A Ctrl-Z or the end of the file ends the watch; so does reaching
+  // `limit`, at which the search stops: only starts whose character lies
+  // before it are noted, and reached_watch_limit() then says so.
+  void watch_line_starts(char first, std::size_t piece_chars, OffsetList& starts,
+                         std::int64_t limit = kNoLimit);
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+  // True once a watch has ended at its limit, before any Ctrl-Z or the end
+  // of the file; false while it watches and after any other end.
+  bool reached_watch_limit() const { return reached_watch_limit_; }
+  // Searches on from where the watch stands until it notes more starts
+  // (true: all those of the rest of a block), or the file ends (false; the
+  // watch is over). When the watch stands past the block, the stream moves
+  // on to it.
+  bool watch_next();
+  void end_watch() { watch_.reset(); }
+  bool watching() const { return watch_ != nullptr; }
+
+  // Called after each block read from the file: long work looks at the
+  // clock there. Nothing by default.
+  void on_each_block(std::function<void()> hook) { block_hook_ = std::move(hook); }
+
+  // Passes over lines as "c = read_char(); while c is of a class in `pass`:
+  // skip_line(text_chars), c = read_char()" would, and returns that last c
+  // (-1 at the end of the file). class_of gives each byte value its class
+  // (0 to 31); bit k of `pass` passes over the lines of class k. Lines of
+  // plain characters are stepped over without a call each.
+  int skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
+                            std::size_t text_chars);
+
+  // A read of at most one character, as read_line(buf, 1) would do it: the
+  // character (0 to 255), or -1 when the read found none.
+  int read_char() {
+    if (pos_ < next_control_) return static_cast<unsigned char>(buf_.data()[pos_++]);
+    return read_char_searching();
+  }
+
+  // The byte offset of the next character to be read.
+  std::int64_t tell() const { return buf_offset_ + static_cast<std::int64_t>(pos_); }
+  // Moves to a byte offset and clears the end-of-file indicator.
+  bool seek(std::int64_t offset);
+
+  bool eof() const { return eof_; }
+  // How many blocks the file has been read in so far: a change tells a
+  // long task that a step worth a look at the clock has been taken.
+  std::uint64_t blocks_read() const { return blocks_read_; }
+  // A read of the file failed; the stream then acts as if it had ended.
+  bool failed() const { return failed_; }
+
+ private:
+  TextStream(int fd, const std::string& bytes);
+  bool fill();
+  // The position in the block of the next newline, carriage return or
+  // Ctrl-Z at or after pos_, len_ when the block has none. The answer is
+  // kept and stays right while pos_ has not passed it, so each byte is
+  // looked at once.
+  std::size_t next_control();
+  std::size_t search_control() const;
+  // Maps the control bytes of the block and finds its first Ctrl-Z.
+  void map_controls();
+  int read_char_searching();
+  std::size_t read_line_searching(char* buf, std::size_t max_chars);
+  // read_line and skip_line: the read, copied into buf unless it is null.
+  std::size_t read(char* buf, std::size_t max_chars, int& first);
+  // Searches the watched bytes of this block from where the watch stands,
+  // noting the starts. True when it noted one.
+  bool scan_watch();
+  // The newlines, carriage returns and Ctrl-Z bytes of the block in [from, to).
+  std::size_t count_controls(std::size_t from, std::size_t to) const;
+  // Carries a line state (characters on the line modulo the piece, carriage
+  // returns right before) from block byte `from` to byte `to` (at most the
+  // first Ctrl-Z).
+  void step_line_state(std::size_t from, std::size_t to, std::size_t piece,
+                       std::size_t& line_chars, std::int64_t& returns_before) const;
+
+  struct Watch {
+    unsigned char wanted;
+    std::size_t piece;
+    OffsetList* starts;
+    std::int64_t at;  // the next byte to search
+    std::int64_t limit;  // where the search stops
+    std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
+    std::int64_t returns_before = 0;  // carriage returns right before it
+  };
+
+  int fd_;  // -1 for a stream over memory
+  PageBuffer buf_;
+  std::size_t len_ = 0;  // valid bytes in buf_
+  std::size_t pos_ = 0;  // next byte in buf_
+  std::int64_t buf_offset_ = 0;  // file offset of buf_[0]
+  bool eof_ = false;
+  bool failed_ = false;
+  std::size_t next_control_ = 0;  // see next_control()
+  std::uint64_t blocks_read_ = 0;
+  std::size_t ctrl_z_ = 0;  // the first Ctrl-Z of the block, or len_
+  // One bit a byte of the block, set for the newlines, carriage returns and
+  // Ctrl-Z bytes and for position len_ (so that every search ends).
+  std::vector<std::uint64_t> controls_;
+  std::unique_ptr<Watch> watch_;
+  bool reached_watch_limit_ = false;
+  std::function<void()> block_hook_;
+};
+
+// The byte searches use AVX2 where the processor has it. Tests turn it off
+// to run the plain path on the same machine; returns the earlier setting.
+bool use_vector_search(bool on);
+
+// Reads up to `size` bytes from the start of a regular file, its name found
+// in any case, into out. Returns the count read, or -1 when the file can't be
+// opened.
+long read_binary_prefix(const std::string& path, void* out, std::size_t size);
+
+}  // namespace platform

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: MIT
+// The text-mode stream against a plain model of its reads: carriage returns
+// dropped, a read stopping after a newline or at its count, a Ctrl-Z ending
+// the file, nothing read leaving the buffer unchanged, positions in bytes.
+#include "files/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+// The reads as the model makes them, one byte at a time.
+class ModelStream {
+ public:
+  explicit ModelStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  // The text read (without a terminator), or nullopt-like "<none>" when the
+  // read found nothing.
+  std::string read(std::size_t max_chars) {
+    std::string out;
+    while (out.size() < max_chars) {
+      if (pos_ == bytes_.size() || bytes_[pos_] == '\x1A') {
+        eof_ = true;
+        break;
+      }
+      char c = bytes_[pos_++];
+      if (c == '\r') continue;
+      out += c;
+      if (c == '\n') break;
+    }
+    return out.empty() && max_chars > 0 ? "<none>" : out;
+  }
+  std::size_t tell() const { return pos_; }
+  bool eof() const { return eof_; }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+std::string read_from(platform::TextStream& s, std::size_t max_chars) {
+  std::vector<char> buf(max_chars + 1, '#');
+  std::size_t n = s.read_line(buf.data(), max_chars);
+  if (n == 0 && max_chars > 0) {
+    EXPECT_EQ(buf[0], '#') << "a read that found nothing changed the buffer";
+    return "<none>";
+  }
+  EXPECT_EQ(buf[n], '\0');
+  return std::string(buf.data(), n);
+}
+
+// Reads the bytes with a repeating pattern of read sizes (0 stands for a
+// read_char, kSkip + n for a skip_line of n) through both, comparing every
+// read, position and end flag.
+constexpr std::size_t kSkip = 1000;
+
+void expect_like_model(platform::TextStream& s, const std::string& bytes,
+                       const std::vector<std::size_t>& sizes) {
+  ModelStream m(bytes);
+  // Until a few reads after the end, which must find nothing.
+  for (std::size_t i = 0, after_end = 0; after_end < 3; ++i) {
+    if (m.eof()) ++after_end;
+    std::size_t size = sizes[i % sizes.size()];
+    SCOPED_TRACE("read " + std::to_string(i) + " of " + std::to_string(size));
+    if (size == 0 || size > kSkip) {
+      std::string want = m.read(size == 0 ? 1 : size - kSkip);
+      int got = size == 0 ? s.read_char() : s.skip_line(size - kSkip);
+      EXPECT_EQ(got, want == "<none>" ? -1 : static_cast<unsigned char>(want[0]));
+    } else {
+      EXPECT_EQ(read_from(s, size), m.read(size));
+    }
+    EXPECT_EQ(s.tell(), static_cast<std::int64_t>(m.tell()));
+    EXPECT_EQ(s.eof(), m.eof());
+  }
+}
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case on the vector path and on the plain one (which a processor
+// without AVX2 takes).
+class TextStreamReads : public ::testing::TestWithParam<std::tuple<StreamCase, bool>> {
+ protected:
+  void SetUp() override { was_vector_ = platform::use_vector_search(std::get<1>(GetParam())); }
+  void TearDown() override { platform::use_vector_search(was_vector_); }
+  const std::string& bytes() const { return std::get<0>(GetParam()).bytes; }
+
+ private:
+  bool was_vector_ = true;
+};
+
+const std::vector<std::vector<std::size_t>> kSizePatterns = {
+    {1}, {0}, {81}, {82, 0}, {0, 82}, {8, 1, 8, 1, 1, 1, 6, 4, 4, 5, 4, 22, 21}, {3, 0, 2}, {200},
+    {kSkip + 81}, {kSkip + 1, 2, kSkip + 3}};
+
+TEST_P(TextStreamReads, InMemoryMatchTheModel) {
+  for (const auto& sizes : kSizePatterns) {
+    auto s = platform::TextStream::from_bytes(bytes());
+    expect_like_model(*s, bytes(), sizes);
+  }
+}
+
+TEST_P(TextStreamReads, FromAFileMatchTheModel) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  for (const auto& sizes : kSizePatterns) {
+    auto s = platform::TextStream::open("t.txt");
+    ASSERT_NE(s, nullptr);
+    expect_like_model(*s, bytes(), sizes);
+  }
+}
+
+std::string long_text(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; s.size() < n; ++i) s += (i % 7 == 0) ? "\r\n" : (i % 11 == 0 ? "\r" : "ab\n");
+  return s;
+}
+
+// Bytes drawn from a small alphabet rich in control bytes (a fixed seed).
+std::string control_rich(std::size_t n, const std::string& alphabet) {
+  std::string s;
+  std::uint32_t x = 12345;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += alphabet[(x >> 16) % alphabet.size()];
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextStreamReads,
+    ::testing::Combine(::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
+                      StreamCase{"CrLf", "ab\r\ncd\r\n\r\nef\r\n"},
+                      StreamCase{"LoneAndRepeatedCarriageReturns", "\ra\r\rb\r\r\n\r"},
+                      StreamCase{"CtrlZEndsTheFile", "ab\n\x1A" "cd\n"},
+                      StreamCase{"CtrlZAfterACarriageReturn", "ab\r\x1A\r\n"},
+                      StreamCase{"ZeroBytes", std::string("a\0b\n\0\n", 6)},
+                      StreamCase{"LongLine", std::string(300, 'x') + "\r\n" + std::string(81, 'y')},
+                      // Past the 64 KiB blocks of a file stream.
+                      StreamCase{"AcrossBlocks", long_text(70000) + "\r\nend"},
+                      StreamCase{"CarriageReturnEndingABlock",
+                                 std::string(65535, 'c') + "\r\nnext\n"},
+                      StreamCase{"ControlRichAcrossBlocks",
+                                 control_rich(140000, std::string("abcd\r\n\t\x01\0", 9))},
+                      StreamCase{"ControlRichWithACtrlZ",
+                                 control_rich(70000, "xyz\r\n") + "\x1A" + control_rich(100, "q\n")},
+                      // Entry starts among every kind of line, across blocks.
+                      StreamCase{"EntryStartsAcrossBlocks",
+                                 control_rich(200000, std::string("==a\r\n\0\n\n\r", 9))},
+                      StreamCase{"ZeroRunsAcrossBlocks",
+                                 std::string(70000, '\0') + "\n=a\n" + std::string(65536, '\0')},
+                      StreamCase{"EmptyLinesAcrossBlocks", std::string(140000, '\n') + "=x\n\n"},
+                      // '=' at the 82nd, 163rd and 164th character of a line.
+                      StreamCase{"EqualsAtPieceStarts",
+                                 std::string(81, 'a') + "=" + std::string(80, 'b') + "==\r\n"},
+                      // Carriage returns do not count toward a piece, and a
+                      // read may start at the ones in front of its '='.
+                      StreamCase{"CarriageReturnsBeforePieces",
+                                 "\r\r=a\r\n\r=b" + std::string(79, 'c') + "\r\r\r=d\n"},
+                      // A long line carries its piece count into the next
+                      // block, and carriage returns run across the boundary.
+                      StreamCase{"PieceCountAcrossABlock",
+                                 std::string(65536 - 2 - 3 * 81, 'x') + "\n" + std::string(3 * 81, 'y') +
+                                     "\r\r=" + std::string(80, 'z') + "=\n"},
+                      StreamCase{"EqualsRightAfterACtrlZ", "=a\n\x1A=b\n"},
+                      StreamCase{"LastLineWithoutNewline", "x\n=tail"}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<StreamCase, bool>>& i) {
+      return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Vector" : "Plain");
+    });
+
+// The entry index's loop: reads of at most piece_chars characters until the
+// end, noting where each read whose first character is '=' began and where
+// it left the stream.
+struct Starts {
+  std::vector<std::pair<std::int64_t, std::int64_t>> found;
+  std::int64_t end = 0;
+  bool operator==(const Starts&) const = default;
+};
+
+Starts model_starts(const std::string& bytes, std::size_t skipped, std::size_t piece_chars) {
+  ModelStream m(bytes);
+  Starts starts;
+  if (skipped > 0) m.read(skipped);
+  do {
+    auto start = static_cast<std::int64_t>(m.tell());
+    std::string got = m.read(piece_chars);
+    if (got != "<none>" && got[0] == '=')
+      starts.found.emplace_back(start, static_cast<std::int64_t>(m.tell()));
+  } while (!m.eof());
+  starts.end = static_cast<std::int64_t>(m.tell());
+  return starts;
+}
+
+Starts stream_starts(platform::TextStream& s, std::size_t skipped, std::size_t piece_chars) {
+  Starts starts;
+  if (skipped > 0) s.skip_line(skipped);
+  for (;;) {
+    std::int64_t start = s.skip_to_line_starting('=', piece_chars);
+    if (start < 0) {
+      EXPECT_TRUE(s.eof());
+      break;
+    }
+    starts.found.emplace_back(start, s.tell());
+    if (s.eof()) break;
+  }
+  starts.end = s.tell();
+  return starts;
+}
+
+void PrintTo(const Starts& s, std::ostream* os) {
+  *os << s.found.size() << " starts, end " << s.end << ":";
+  for (auto [at, after] : s.found) *os << " " << at << "-" << after;
+}
+
+// Piece sizes: the index's, a small one, single characters; and searches
+// that begin after a first read, in the middle of a line.
+const std::vector<std::pair<std::size_t, std::size_t>> kSearches = {
+    {0, 81}, {0, 3}, {0, 1}, {2, 81}, {1, 2}};
+
+TEST_P(TextStreamReads, LineStartSearchMatchesTheIndexLoop) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  for (auto [skipped, piece] : kSearches) {
+    SCOPED_TRACE("after " + std::to_string(skipped) + ", pieces of " + std::to_string(piece));
+    Starts want = model_starts(bytes(), skipped, piece);
+    auto memory = platform::TextStream::from_bytes(bytes());
+    EXPECT_EQ(stream_starts(*memory, skipped, piece), want);
+    auto file = platform::TextStream::open("t.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(stream_starts(*file, skipped, piece), want);
+  }
+}
+
+// Passing over lines by class, against the model's kind-and-text loop.
+TEST_P(TextStreamReads, PassingOverLinesMatchesTheModel) {
+  unsigned char class_of[256] = {};
+  for (unsigned char c : {'\0', 'a', 'x', '='}) class_of[c] = 1;
+  class_of[static_cast<unsigned char>('b')] = 2;
+  for (std::uint32_t pass : {0b10u, 0b110u}) {
+    SCOPED_TRACE("classes " + std::to_string(pass));
+    auto s = platform::TextStream::from_bytes(bytes());
+    ModelStream m(bytes());
+    for (int round = 0; round < 100000 && !m.eof(); ++round) {
+      int want;
+      for (;;) {
+        std::string kind = m.read(1);
+        want = kind == "<none>" ? -1 : static_cast<unsigned char>(kind[0]);
+        if (want < 0 || ((pass >> class_of[want]) & 1u) == 0) break;
+        m.read(82);
+      }
+      ASSERT_EQ(s->skip_lines_of_classes(class_of, pass, 82), want);
+      ASSERT_EQ(s->tell(), static_cast<std::int64_t>(m.tell()));
+      ASSERT_EQ(s->eof(), m.eof());
+      // A line of its own between the runs passed over.
+      ASSERT_EQ(read_from(*s, 5), m.read(5));
+    }
+  }
+}
+
+// The watch notes the starts the index loop finds, whatever the reads in
+// between do: here reads of several sizes, each run begun by a seek back to
+// the start noted last, as a pass's parses do.
+TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  const Starts want = model_starts(bytes(), 0, 81);
+  for (std::size_t run_length : {0, 1, 40, 3000}) {
+    SCOPED_TRACE("runs of " + std::to_string(run_length) + " reads");
+    std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(bytes()),
+                                                        platform::TextStream::open("t.txt")};
+    for (auto& s : streams) {
+      platform::OffsetList starts;
+      s->watch_line_starts('=', 81, starts);
+      std::size_t visited = 0;
+      for (;;) {
+        if (visited < starts.size()) {
+          ASSERT_TRUE(s->seek(starts[visited++]));
+          char buf[83];
+          for (std::size_t r = 0; r < run_length; ++r) s->read_line(buf, r % 3 == 0 ? 82 : 1);
+        } else if (!s->watch_next()) {
+          break;
+        }
+      }
+      EXPECT_FALSE(s->watching());
+      std::vector<std::int64_t> want_starts;
+      for (auto [at, after] : want.found) want_starts.push_back(at);
+      EXPECT_EQ(starts.values(), want_starts);
+    }
+  }
+}
+
+// A watch with a limit notes the starts whose '=' lies before it, and says
+// whether it ended there or at the end of the file (or a Ctrl-Z) first.
+TEST_P(TextStreamReads, AWatchEndsAtItsLimit) {
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  const std::string& b = bytes();
+  const Starts all = model_starts(b, 0, 81);
+  const auto file_end = static_cast<std::int64_t>(std::min(b.find('\x1A'), b.size()));
+  for (std::int64_t limit : {std::int64_t{1}, file_end / 3, file_end / 2, file_end - 1, file_end + 10}) {
+    if (limit <= 0) continue;
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    std::vector<std::int64_t> want;
+    for (auto [at, after] : all.found) {
+      std::int64_t mark = at;
+      while (b[static_cast<std::size_t>(mark)] == '\r') ++mark;
+      if (mark < limit) want.push_back(at);
+    }
+    std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(b),
+                                                        platform::TextStream::open("t.txt")};
+    for (auto& s : streams) {
+      platform::OffsetList starts;
+      s->watch_line_starts('=', 81, starts, limit);
+      while (s->watch_next()) {
+      }
+      EXPECT_FALSE(s->watching());
+      EXPECT_EQ(starts.values(), want);
+      EXPECT_EQ(s->reached_watch_limit(), limit < file_end);
+    }
+  }
+}
+
+TEST(TextStreamSeek, ReadsAgainFromAnEarlierPosition) {
+  testing_support::ScratchDir dir;
+  std::string bytes = std::string(70000, 'a') + "\r\n=entry\r\n" + "tail\n";
+  dir.write("t.txt", bytes);
+  std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::open("t.txt"),
+                                                      platform::TextStream::from_bytes(bytes)};
+  for (auto& s : streams) {
+    char buf[100];
+    while (s->read_line(buf, 81) > 0) {
+    }
+    EXPECT_TRUE(s->eof());
+    ASSERT_TRUE(s->seek(70002));
+    EXPECT_FALSE(s->eof());
+    EXPECT_EQ(s->read_char(), '=');
+    ASSERT_EQ(s->read_line(buf, 82), 6u);
+    EXPECT_STREQ(buf, "entry\n");
+    ASSERT_TRUE(s->seek(3));
+    EXPECT_EQ(s->read_line(buf, 2), 2u);
+    EXPECT_EQ(s->tell(), 5);
+    EXPECT_FALSE(s->seek(-1));
+  }
+}
+
+// A position behind a Ctrl-Z of the block read last is the end of the file.
+TEST(TextStreamSeek, PastACtrlZStaysAtTheEnd) {
+  testing_support::ScratchDir dir;
+  std::string bytes = "=a\r\n\x1A=b\r\n";
+  dir.write("t.txt", bytes);
+  std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::open("t.txt"),
+                                                      platform::TextStream::from_bytes(bytes)};
+  for (auto& s : streams) {
+    char buf[100] = "kept";
+    EXPECT_EQ(s->read_line(buf, 81), 3u);
+    ASSERT_TRUE(s->seek(6));
+    EXPECT_EQ(s->tell(), 4);
+    EXPECT_EQ(s->read_char(), -1);
+    EXPECT_EQ(s->read_line(buf, 81), 0u);
+    EXPECT_TRUE(s->eof());
+  }
+}
+
+}  // namespace
