@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "log/log_index.h"
 #include "log/log_pass.h"
@@ -117,12 +118,14 @@ std::string check_log(const std::string& path) {
   if (!log.net_log_file) return "cannot open " + path;
   kestravo::get_file_positions(log, {});
   if (log.num_recs != 50 - 1) return "the log does not hold 50 entries";
+  std::vector<std::int64_t> starts;
+  for (int i = 0; i <= log.num_recs; ++i) starts.push_back(kestravo::seek_entry(log, i));
   for (int i = 0; i <= log.num_recs; ++i) {
     kestravo::read_log_entry(log, i, record);
     bool last = i == log.num_recs;
     bool to_end =
         last ? log.net_log_file->eof()
-             : log.net_log_file->tell() == log.file_pos[static_cast<std::size_t>(i) + 1] + 1;
+             : log.net_log_file->tell() == starts[static_cast<std::size_t>(i) + 1] + 1;
     if (!to_end) return "entry " + std::to_string(i + 1) + " ends before the next header";
   }
   return "";
