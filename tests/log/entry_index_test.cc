@@ -75,20 +75,32 @@ TEST(EntryIndexNearest, IsExactForTheStartsHeldUntilLetGo) {
   EXPECT_EQ(index.nearest(6).entry, 4);
 }
 
-TEST(EntryIndexNearest, StartsFromTheStartFoundLastWhenItIsNearer) {
+TEST(EntryIndexNearest, IsExactInTheRunFoundLast) {
   kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70});
   index.let_go_before(8);
-  index.found({2, 20});
-  EXPECT_EQ(index.nearest(3).entry, 2);
-  EXPECT_EQ(index.nearest(2).entry, 2);
-  EXPECT_EQ(index.nearest(1).entry, 0);  // behind it
-  EXPECT_EQ(index.nearest(5).entry, 4);  // a kept one is nearer
+  index.found_run(4, {40, 50, 60});
+  for (std::int64_t e = 4; e < 7; ++e) {
+    EXPECT_EQ(index.nearest(e).entry, e);
+    EXPECT_EQ(index.nearest(e).offset, e * 10);
+  }
+  EXPECT_EQ(index.nearest(3).entry, 0);  // before the run
+  EXPECT_EQ(index.nearest(7).entry, 4);  // after it
   index.clear();
   EXPECT_TRUE(index.empty());
   EXPECT_TRUE(index.kept().empty());
-  index.push_back(5);
-  index.let_go_before(1);
-  EXPECT_EQ(index.nearest(0).offset, 5);  // what was found before is forgotten
+  for (std::int64_t o : {5, 15, 25, 35, 45, 55}) index.push_back(o);
+  index.let_go_before(6);
+  EXPECT_EQ(index.nearest(5).offset, 45);  // the run found before is forgotten
+}
+
+TEST(EntryIndexNextKept, IsTheFirstKeptAfterTheEntryOrTheEnd) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60});
+  index.let_go_before(7);
+  EXPECT_EQ(index.next_kept(0).entry, 4);
+  EXPECT_EQ(index.next_kept(0).offset, 40);
+  EXPECT_EQ(index.next_kept(3).entry, 4);
+  EXPECT_EQ(index.next_kept(4).entry, 7);
+  EXPECT_EQ(index.next_kept(4).offset, -1);
 }
 
 TEST(EntryIndexAppend, NumbersTheEntriesOfTheNextPartOnFromTheLast) {
