@@ -25,10 +25,8 @@ import argparse
 import os
 import subprocess
 import sys
-import time
 
 import common
-import startup_time
 
 TIME_TARGET = 1.5
 MEMORY_TARGET_KIB = 2 * 1024
@@ -42,12 +40,7 @@ def peak_kib(command, cwd):
 
 
 def timed(command, cwd):
-    def once():
-        start = time.monotonic()
-        subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-        return time.monotonic() - start
-    return once
+    return lambda: common.run_pinned(command, cwd=cwd)
 
 
 def measured_hosts(work, wanted, args):
@@ -92,8 +85,8 @@ def main(argv):
             base_peak = peak_kib([program], host)
             for option in ("--json", "--report"):
                 command = [program, option]
-                ours, base_time, ratio = startup_time.paired(
-                    args.runs, timed(command, host), timed([program], host))
+                ours, base_time, ratio = common.Paired(
+                    args.runs, timed(command, host), timed([program], host)).medians()
                 rows.append((name, option, os.path.getsize(log), base_time, ours, ratio,
                              base_peak, peak_kib(command, host)))
 

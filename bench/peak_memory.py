@@ -52,16 +52,6 @@ def status_kib(pid, field):
     raise RuntimeError(f"no {field}")
 
 
-def entries_in(log):
-    """Lines of the file that begin with '=', counted in blocks."""
-    count, previous = 0, b"\n"
-    with open(log, "rb") as f:
-        while block := f.read(1 << 24):
-            count += (previous + block).count(b"\n=")
-            previous = block[-1:]
-    return count
-
-
 def tour(program, host, cpus, entries):
     """Readings of (VmHWM, VmRSS) in KiB by step of the tour."""
     run = pty_program.PtyProgram(program, host, args=["L=1"], cpus=cpus)
@@ -120,7 +110,7 @@ def main(argv):
                 continue
             host = common.host_with_logs(work, name + "-host", {1: os.path.abspath(log)})
             common.prime_settings(program, host)
-            entries = entries_in(log)
+            entries = common.entries_in(log)
             for cpus in cpu_sets:
                 rows.append((name, entries, cpus, tour(program, host, cpus, entries)))
 
