@@ -21,6 +21,10 @@ namespace e2e {
 // ("NAME=value") are added, and a "NAME" alone takes NAME out.
 std::vector<std::string> session_environment(const std::vector<std::string>& extra = {});
 
+// The line on standard error after fatal error 3 for a run started in the
+// current directory, which holds no CONFIG.DAT.
+std::string no_host_here_line();
+
 // The usual wait for something the program does, generous for sanitizer
 // builds; a test that passes never waits for it in full.
 constexpr int kPatienceMs = 15000;

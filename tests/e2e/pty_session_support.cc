@@ -11,11 +11,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 namespace e2e {
+
+std::string no_host_here_line() {
+  return "kestravo: looked for CONFIG.DAT in " + std::filesystem::current_path().string() +
+         "; run kestravo in the host's main directory (the one holding CONFIG.DAT), or name "
+         "it with --dir DIR\n";
+}
 
 namespace {
 
