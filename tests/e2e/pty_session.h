@@ -98,6 +98,13 @@ struct PipedRun {
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::string& input, const std::function<void()>& in_child = nullptr);
 
+// One screen of a transcript: its 25 rows, trailing blanks removed.
+using Page = std::vector<std::string>;
+
+// The transcript's pages of a run with these arguments and keys: the
+// screen at each wait for a key, then at exit.
+std::vector<Page> transcript_pages(const std::vector<std::string>& args, const std::string& keys);
+
 // The termios fields that matter, compared.
 bool same_settings(const termios& a, const termios& b);
 
