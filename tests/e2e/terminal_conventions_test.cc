@@ -141,6 +141,16 @@ TEST_F(DemoHost, ATermOfNoEntryStaysAnError) {
   EXPECT_EQ(s.error_output(), "kestravo: TERM=no-such-terminal-type: no terminfo entry for this terminal type\n");
 }
 
+TEST(WithoutAHost, ErrorThreeSaysWhereItLookedAndHowToNameTheHost) {
+  testing_support::ScratchDir here;
+  testing_support::ScratchDir elsewhere;  // the current directory
+  const e2e::PipedRun run = e2e::run_piped({"--dir", here.path()}, session_environment(), "");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+  EXPECT_EQ(run.err, "ERROR (3): Cannot open CONFIG.DAT\n" + e2e::no_host_here_line(here.path()));
+  // The screen says no more than before.
+  EXPECT_EQ(run.out.find("--dir"), std::string::npos);
+}
+
 struct ReplyBytes {
   const char* name;
   std::string typed;  // after G, before Enter

@@ -280,7 +280,9 @@ TEST(RendererLastCell, SkippedOnlyWhereWritingItWouldScroll) {
     int cols, rows;
     std::size_t blanks;
   };
-  const Case cases[] = {{80, 25, 1999}, {81, 25, 2000}, {80, 26, 2000}};
+  // A terminal of fewer rows shows as many, and its own last cell is the one.
+  const Case cases[] = {{80, 25, 1999}, {81, 25, 2000}, {80, 26, 2000},
+                        {80, 24, 1919}, {80, 21, 1679}, {81, 24, 1920}};
   for (const Case& c : cases) {
     FrameRenderer renderer(caps, GlyphSet::kUtf8);
     renderer.set_terminal_size(c.cols, c.rows);
