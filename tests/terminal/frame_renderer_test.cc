@@ -255,11 +255,14 @@ TEST_F(Renderer, ATooSmallTerminalShowsTheNoticeUntilThereIsRoom) {
   renderer.set_terminal_size(70, 20);
   const std::string notice = renderer.update(screen);
   EXPECT_EQ(notice,
-            "{0}{C}Kestravo needs a terminal of 80 x 25 characters; this one is 70 x 20.");
+            "{0}{C}Kestravo needs a terminal of 80 x 21 characters; this one is 70 x 20. "
+            "Make it larger to go on, or press Q to quit.");
   write_text(screen, 1, 2, "more");
   EXPECT_EQ(renderer.update(screen), "");
-  renderer.set_terminal_size(80, 24);
-  EXPECT_NE(renderer.update(screen).find("this one is 80 x 24"), std::string::npos);
+  renderer.set_terminal_size(79, 24);
+  EXPECT_NE(renderer.update(screen).find("this one is 79 x 24"), std::string::npos);
+  renderer.set_terminal_size(80, 20);
+  EXPECT_NE(renderer.update(screen).find("this one is 80 x 20"), std::string::npos);
   renderer.set_terminal_size(100, 30);
   const std::string repaint = renderer.update(screen);
   EXPECT_EQ(repaint.substr(0, 6), "{0}{C}");
