@@ -139,7 +139,7 @@ std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model,
 std::string size_notice(int cols, int rows) {
   char text[120];
   std::snprintf(text, sizeof text,
-                "Kestravo needs a terminal of %d x %d characters; this one is %d x %d. "
+                "Kestravo needs a terminal of %d x %d characters; this one is %d x %d.\r\n"
                 "Make it larger to go on, or press Q to quit.",
                 kColumns, kFewestRows, cols, rows);
   return text;

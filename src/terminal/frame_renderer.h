@@ -170,7 +170,8 @@ class FrameRenderer {
   unsigned scrolls_seen_ = 0;
 };
 
-// The notice shown while the terminal is too small.
+// The notice shown while the terminal is too small: what it needs, and on
+// the next line how to go on.
 std::string size_notice(int cols, int rows);
 
 }  // namespace platform

@@ -56,8 +56,8 @@ class DemoHostInAPane : public ::testing::Test {
     e2e::run_piped({}, e2e::session_environment(), "Q");  // the first run's setup
   }
 
-  std::unique_ptr<e2e::TmuxPane> start(const char* term, int rows) {
-    const std::string program = "LC_ALL=C.UTF-8 TERM=" + std::string(term) + " " +
+  std::unique_ptr<e2e::TmuxPane> start(const char* term, int rows, const std::string& env = "") {
+    const std::string program = "LC_ALL=C.UTF-8 TERM=" + std::string(term) + " " + env +
                                 e2e::shell_quoted(KESTRAVO_BINARY) + " L=0";
     return std::make_unique<e2e::TmuxPane>(
         dir_.path(), program + "; echo $? > exit-status; exec sleep 600", 80, rows);
@@ -172,5 +172,51 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CtrlL, ::testing::Values("xterm-256color", "
                              if (c == '-') c = '_';
                            return name;
                          });
+
+TEST_F(DemoHostInAPane, QAtTheSizeNoticeQuitsWithStatusZero) {
+  std::unique_ptr<e2e::TmuxPane> pane = start("xterm-256color", 20);
+  Page rows;
+  ASSERT_TRUE(e2e::wait_until([&] {
+    rows = pane->rows();
+    return rows[0] == "Kestravo needs a terminal of 80 x 21 characters; this one is 80 x 20.";
+  })) << shown(rows);
+  EXPECT_EQ(rows[1], "Make it larger to go on, or press Q to quit.");
+  pane->type("]");  // discarded
+  pane->type("q");
+  EXPECT_EQ(exit_status(), "0");
+}
+
+// NO_COLOR on a terminal of 256 colours: no cell has a colour, and the
+// headings, values and labels still look different.
+TEST_F(DemoHostInAPane, NoColorLeavesEveryCellWithoutColourButWithItsAttributes) {
+  const std::vector<Page> pages = e2e::transcript_pages({"L=0"}, "?");
+  std::unique_ptr<e2e::TmuxPane> pane = start("xterm-256color", 24, "NO_COLOR=1 ");
+  for (std::size_t step = 0; step < 2; ++step) {
+    const Page want = window_of(pages[step], 24);
+    Page rows;
+    ASSERT_TRUE(e2e::wait_until([&] { return (rows = pane->rows()) == want; })) << shown(rows);
+    const e2e::ScreenEmulator cells = pane->cells();
+    bool bold = false, underline = false, blink = false, plain = false;
+    for (int row = 1; row <= 24; ++row)
+      for (int col = 1; col <= 80; ++col) {
+        const e2e::EmulatedCell& cell = cells.cell(col, row);
+        ASSERT_EQ(cell.fg, -1) << col << "," << row;
+        ASSERT_EQ(cell.bg, -1) << col << "," << row;
+        if (cell.glyph == " ") continue;
+        bold = bold || cell.bold;
+        underline = underline || cell.underline;
+        blink = blink || cell.blink;
+        plain = plain || (!cell.bold && !cell.underline && !cell.blink && !cell.reverse);
+      }
+    EXPECT_TRUE(bold && plain) << "screen " << step;
+    if (step == 0) {
+      EXPECT_TRUE(underline) << "the heading";
+    } else {
+      EXPECT_TRUE(blink) << "the help screen's stars";
+    }
+    pane->type(step == 0 ? "?" : "xQ");
+  }
+  EXPECT_EQ(exit_status(), "0");
+}
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(Renderer, ATooSmallTerminalShowsTheNoticeUntilThereIsRoom) {
   renderer.set_terminal_size(70, 20);
   const std::string notice = renderer.update(screen);
   EXPECT_EQ(notice,
-            "{0}{C}Kestravo needs a terminal of 80 x 21 characters; this one is 70 x 20. "
+            "{0}{C}Kestravo needs a terminal of 80 x 21 characters; this one is 70 x 20.\r\n"
             "Make it larger to go on, or press Q to quit.");
   write_text(screen, 1, 2, "more");
   EXPECT_EQ(renderer.update(screen), "");
