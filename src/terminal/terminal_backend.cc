@@ -166,6 +166,7 @@ int TerminalBackend::read_key() {
       scan_code_next_ = code == 0 && !scan_code;
       if (!scan_code && code == kRepaintKey) {
         renderer_.forget();
+        flush();
         continue;
       }
       if (renderer_.too_small()) {

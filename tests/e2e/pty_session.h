@@ -21,9 +21,9 @@ namespace e2e {
 // ("NAME=value") are added, and a "NAME" alone takes NAME out.
 std::vector<std::string> session_environment(const std::vector<std::string>& extra = {});
 
-// The line on standard error after fatal error 3 for a run started in the
-// current directory, which holds no CONFIG.DAT.
-std::string no_host_here_line();
+// The line on standard error after fatal error 3 for a run in `dir` (the
+// current directory when empty), which holds no CONFIG.DAT.
+std::string no_host_here_line(const std::string& dir = "");
 
 // The usual wait for something the program does, generous for sanitizer
 // builds; a test that passes never waits for it in full.

@@ -19,8 +19,10 @@
 
 namespace e2e {
 
-std::string no_host_here_line() {
-  return "kestravo: looked for CONFIG.DAT in " + std::filesystem::current_path().string() +
+std::string no_host_here_line(const std::string& dir) {
+  const std::filesystem::path where =
+      dir.empty() ? std::filesystem::current_path() : std::filesystem::canonical(dir);
+  return "kestravo: looked for CONFIG.DAT in " + where.string() +
          "; run kestravo in the host's main directory (the one holding CONFIG.DAT), or name "
          "it with --dir DIR\n";
 }
