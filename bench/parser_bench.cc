@@ -105,7 +105,7 @@ bool start_up_read(const std::string& path) {
   kestravo::LogState log;
   log.net_log_file = platform::TextStream::open(path);
   if (!log.net_log_file) return false;
-  kestravo::index_and_total(log, record, totals, {});
+  kestravo::do_totals(log, record, totals, {});
   return log.num_recs == 1000000 - 1;
 }
 

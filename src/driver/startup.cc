@@ -99,7 +99,7 @@ int initialize(RunState& run, int nargs, char** args) {
 }
 
 void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
-  run.pass = index_and_total(run.log, run.net_log, run.totals, found, block);
+  run.pass = do_totals(run.log, run.net_log, run.totals, found, block);
 }
 
 HostOptions read_host_options(int nargs, char** args) {

@@ -13,6 +13,7 @@
 #include "system/signals.h"
 #include "files/text_stream.h"
 #include "system/worker_threads.h"
+#include "totals/do_totals.h"
 #include "totals/totals_accumulator.h"
 #include "totals/totals_part.h"
 
@@ -102,13 +103,11 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
   try {
-    r.pass = index_and_parse(
-        log, entry, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); },
-        [&r, &stop](const net_struct& parsed) {
-          r.part.add(parsed);
+    r.pass = do_totals(
+        log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
+        [&stop](const net_struct&) {
           if (stop.load(std::memory_order_relaxed)) throw RangeStopped{};
-        },
-        {}, r.to);
+        });
   } catch (...) {
     stream = std::move(log.net_log_file);
     throw;

@@ -4,7 +4,7 @@
 // and its entries parsed and summed into a part, and the parts are joined in
 // the order of the log. The index, the totals, the entry left behind and
 // what the pass says are exactly those of the one read in one thread
-// (index_and_total).
+// (do_totals).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct RangeSplit {
   int dense_entries = 16;
 };
 
-// The pass of index_and_total over ranges of the freshly opened log; nothing
+// The pass of do_totals over ranges of the freshly opened log; nothing
 // (and nothing done) when the log is not worth splitting or the threads or
 // streams can't be had. While the ranges are read, this thread calls
 // `found` for the entries found, in order, and `block` every few

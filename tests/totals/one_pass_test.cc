@@ -20,6 +20,7 @@
 #include "system/heap.h"
 #include "files/text_stream.h"
 #include "support/scratch_dir.h"
+#include "support/totals_by_seek.h"
 #include "totals/do_totals.h"
 #include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
@@ -84,7 +85,7 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
     out.entries.push_back(describe(entry));
   }
   kestravo::total_struct totals{};
-  kestravo::do_totals(log, entry, totals, {});
+  testing_support::totals_by_seek(log, entry, totals);
   out.totals = describe(totals);
   return out;
 }
@@ -208,7 +209,7 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
     log.net_log_file = open();
     kestravo::net_struct last{};
     kestravo::total_struct totals{};
-    const kestravo::LogPass pass = kestravo::index_and_total(log, last, totals, {});
+    const kestravo::LogPass pass = kestravo::do_totals(log, last, totals, {});
     EXPECT_EQ(describe(totals), want.totals);
     EXPECT_EQ(pass.parsed, static_cast<int>(want.entries.size()));
     EXPECT_FALSE(pass.out_of_memory);
@@ -255,7 +256,7 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
     kestravo::total_struct want_totals{};
     int want_found = 0;
     const kestravo::LogPass want =
-        kestravo::index_and_total(want_log, want_last, want_totals, [&want_found] { ++want_found; });
+        kestravo::do_totals(want_log, want_last, want_totals, [&want_found] { ++want_found; });
     for (unsigned threads : {2u, 3u, 5u, 8u}) {
       SCOPED_TRACE(std::to_string(threads) + " ranges at most");
       kestravo::LogState log = open();
@@ -348,7 +349,7 @@ TEST(OnePassShortOfMemory, IndexesEveryEntryAndSaysWhereTheSummingStopped) {
   kestravo::total_struct totals{};
   int found = 0;
   platform::limit_block_takes(2);
-  const kestravo::LogPass pass = kestravo::index_and_total(log, entry, totals, [&found] { ++found; });
+  const kestravo::LogPass pass = kestravo::do_totals(log, entry, totals, [&found] { ++found; });
   platform::limit_block_takes(-1);
   EXPECT_EQ(found, 5);
   EXPECT_EQ(log.num_recs, 4);
