@@ -37,7 +37,7 @@ struct RangeStopped {};
 struct Range {
   std::int64_t from = 0;
   std::int64_t to = platform::TextStream::kNoLimit;
-  platform::OffsetList starts;
+  EntryIndex starts;  // the range's entries, from its first
   TotalsPart part;
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one

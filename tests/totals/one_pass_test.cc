@@ -19,6 +19,7 @@
 #include "log/parser.h"
 #include "system/heap.h"
 #include "files/text_stream.h"
+#include "support/entry_starts.h"
 #include "support/scratch_dir.h"
 #include "support/totals_by_seek.h"
 #include "totals/do_totals.h"
@@ -70,15 +71,12 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
   kestravo::LogState log;
   log.net_log_file = std::move(stream);
   Outcome out;
-  do {
-    const std::int64_t start = log.net_log_file->tell();
-    if (log.net_log_file->skip_line(kestravo::kEntryPieceChars) == '=') {
-      log.file_pos.push_back(start);
-      ++log.num_recs;
-      ++out.found;
-    }
-  } while (!log.net_log_file->eof() && !log.net_log_file->failed());
-  out.starts = log.file_pos.values();
+  out.starts = testing_support::every_entry_start(*log.net_log_file);
+  for (std::int64_t start : out.starts) {
+    log.file_pos.push_back(start);
+    ++log.num_recs;
+    ++out.found;
+  }
   kestravo::net_struct entry{};
   for (int k = 0; k <= log.num_recs; ++k) {
     kestravo::read_log_entry(log, k, entry);
@@ -98,8 +96,8 @@ Outcome one_pass(std::unique_ptr<platform::TextStream> stream) {
     kestravo::net_struct entry{};
     kestravo::index_and_parse(log, entry, [&out] { ++out.found; },
                               [&out](const kestravo::net_struct& e) { out.entries.push_back(describe(e)); });
-    out.starts = log.file_pos.values();
     EXPECT_EQ(log.num_recs + 1, static_cast<int>(log.file_pos.size()));
+    for (int k = 0; k <= log.num_recs; ++k) out.starts.push_back(kestravo::seek_entry(log, k));
   }
   return out;
 }
@@ -257,6 +255,9 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
     int want_found = 0;
     const kestravo::LogPass want =
         kestravo::do_totals(want_log, want_last, want_totals, [&want_found] { ++want_found; });
+    const std::vector<std::int64_t> want_starts =
+        testing_support::every_entry_start(*open().net_log_file);
+    testing_support::expect_index_holds(want_log, want_starts);
     for (unsigned threads : {2u, 3u, 5u, 8u}) {
       SCOPED_TRACE(std::to_string(threads) + " ranges at most");
       kestravo::LogState log = open();
@@ -274,8 +275,7 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
         EXPECT_TRUE(log.file_pos.empty());
         continue;
       }
-      EXPECT_EQ(log.file_pos.values(), want_log.file_pos.values());
-      EXPECT_EQ(log.num_recs, want_log.num_recs);
+      testing_support::expect_index_holds(log, want_starts);
       EXPECT_EQ(found, want_found);
       EXPECT_EQ(got->parsed, want.parsed);
       EXPECT_EQ(got->out_of_memory, want.out_of_memory);
