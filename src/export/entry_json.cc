@@ -12,7 +12,6 @@
 #include "log/call_time.h"
 #include "log/coded_text_decoding.h"
 #include "log/record_lists.h"
-#include "log/tally_mark.h"
 
 namespace kestravo {
 
@@ -132,11 +131,12 @@ void write_direction(JsonText& json, unsigned char tofrom) {
   }
 }
 
-void write_amount(JsonText& json, std::int16_t amount) {
-  if (tallied(amount))
-    json.number(amount);
-  else
+// The host marks an amount it did not tally: null, told apart from a logged -1.
+void write_amount(JsonText& json, std::int16_t amount, bool not_tallied) {
+  if (not_tallied)
     json.null();
+  else
+    json.number(amount);
 }
 
 void write_timestamp(JsonText& json, const net_struct& e) {
@@ -169,12 +169,12 @@ void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_
   json.key("connection").log_text(field_text(e.connstr));
   json.key("protocol").log_text(field_text(e.used));
   json.key("sent_k");
-  write_amount(json, e.sent);
+  write_amount(json, e.sent, e.sent_not_tallied);
   json.key("received_k");
-  write_amount(json, e.rcvd);
+  write_amount(json, e.rcvd, e.rcvd_not_tallied);
   json.key("not_tallied").open_array();
-  if (!tallied(e.sent)) json.text("sent_k");
-  if (!tallied(e.rcvd)) json.text("received_k");
+  if (e.sent_not_tallied) json.text("sent_k");
+  if (e.rcvd_not_tallied) json.text("received_k");
   json.close_array();
   json.key("compression_percent").number(e.compression);
   write_message_sums(json, e);

@@ -11,7 +11,6 @@
 #include "log/call_outcome.h"
 #include "log/call_time.h"
 #include "log/record_lists.h"
-#include "log/tally_mark.h"
 
 namespace kestravo {
 
@@ -239,15 +238,16 @@ void ReportWriter::begin_log(const LogInfo& log) {
 }
 
 void ReportWriter::write_table_row(int number, const net_struct& e) {
-  const auto amount = [this](std::int16_t k) {
-    if (tallied(k)) return amount_k(k);
+  // An amount, or "n/t" where the host marked it as not tallied.
+  const auto amount = [this](std::int16_t k, bool not_tallied) {
+    if (!not_tallied) return amount_k(k);
     not_tallied_shown_ = true;
     return std::string("n/t");
   };
   const std::string number_text = std::to_string(number);
   const std::string node = at_node(e.node);
-  const std::string sent = amount(e.sent);
-  const std::string received = amount(e.rcvd);
+  const std::string sent = amount(e.sent, e.sent_not_tallied);
+  const std::string received = amount(e.rcvd, e.rcvd_not_tallied);
   const std::string messages = std::to_string(e.totalmsg);
   const std::string errors = std::to_string(e.errorsgot);
   table_line({number_text, field_text(e.date), field_text(e.time), direction_word(e.tofrom), node,

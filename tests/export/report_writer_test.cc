@@ -52,6 +52,7 @@ TEST(Report, SectionsOneAfterAnother) {
   second.tofrom = 'f';
   second.node = 6502;
   second.rcvd = -1;
+  second.rcvd_not_tallied = true;
   second.errorsgot = 0;
   second.subsgot = 0;
   const std::string expected =
@@ -172,7 +173,9 @@ TEST(Report, TheFootnoteOnlyWhenItsMarkIsShown) {
   kestravo::net_struct e = sample_entry();
   const std::string note = "(n/t: an amount the host did not tally)";
   EXPECT_EQ(report({e}).find(note), std::string::npos);
-  e.sent = -1;
+  e.sent = -1;  // a logged -1 is no mark
+  EXPECT_EQ(report({e}).find(note), std::string::npos);
+  e.sent_not_tallied = true;
   EXPECT_NE(report({e}).find(note), std::string::npos);
 }
 
