@@ -109,8 +109,10 @@ HostOptions read_host_options(int nargs, char** args) {
   HostOptions options;
   for (const std::string& a : normal)
     if (a == "CONFIG" || a == "C") options.setup_requested = true;
-  if (const std::string* log_option = find_option(normal, "LOG", "L="))
+  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
+    options.log_given = true;
     options.lognum = bounded_log_number(option_value(*log_option));
+  }
   if (const std::string* entry_option = find_option(normal, "ENTRY", "E=")) {
     options.entry_given = true;
     options.entrynum = option_value(*entry_option) - 1;

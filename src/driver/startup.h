@@ -21,6 +21,7 @@ struct FatalError {
 // ENTRY=n; 0-based, not yet bounded to the entries of the log).
 struct HostOptions {
   bool setup_requested = false;
+  bool log_given = false;
   int lognum = 0;
   bool entry_given = false;
   int entrynum = 0;

@@ -215,10 +215,8 @@ TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
 }
 
 constexpr const char* kBanner = "     Thank you for using Kestravo 1.001.";
-constexpr const char* kSynopsis =
-    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
-    "       kestravo -h | --help | -V | --version\n";
+// A wrong option is one line on standard error, which ends thus.
+constexpr const char* kSeeHelp = "; kestravo --help shows the usage\n";
 constexpr const char* kStale = "ERROR (2): Cannot open NOWHERE/NETDAT0.LOG\n";
 constexpr const char* kFullDisk =
     "kestravo: cannot write to standard output: No space left on device\n";
@@ -246,13 +244,13 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
       {{"L=1", "-V"}, Stream::kPipe, 0, Match::kExact, version, ""},
       {{"--help", "--x"}, Stream::kPipe, 0, Match::kStart, usage, ""},
       {{"--x"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --x\n") + kSynopsis},
+       std::string("kestravo: unknown option --x") + kSeeHelp},
       {{"--x", "--help"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --x\n") + kSynopsis},
+       std::string("kestravo: unknown option --x") + kSeeHelp},
       {{"--log=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --log=1\n") + kSynopsis},
+       std::string("kestravo: unknown option --log=1") + kSeeHelp},
       {{"--help=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: option --help takes no value\n") + kSynopsis},
+       std::string("kestravo: option --help takes no value") + kSeeHelp},
       // The host's own words, with or without '/', as they always were.
       {{"/c"}, Stream::kPipe, 0, Match::kContains, kBanner, ""},
       {{"C"}, Stream::kPipe, 0, Match::kContains, kBanner, ""},
@@ -272,9 +270,9 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
       {{"C", "--report"}, Stream::kPipe, 0, Match::kStart,
        "Call log NETDAT0.LOG (LOGS/NETDAT0.LOG): 1 call\n", ""},
       {{"--json", "--report"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: --json and --report exclude each other\n") + kSynopsis},
+       std::string("kestravo: --json and --report exclude each other") + kSeeHelp},
       {{"--json=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: option --json takes no value\n") + kSynopsis},
+       std::string("kestravo: option --json takes no value") + kSeeHelp},
       // Standard output that takes nothing.
       {{"--json", "/c"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
       {{"--help"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
