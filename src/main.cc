@@ -20,6 +20,7 @@
 #include "driver/program.h"
 #include "driver/setup.h"
 #include "system/cp437.h"
+#include "system/heap.h"
 #include "system/safe_text.h"
 #include "terminal/screen_model.h"
 #include "system/signals.h"
@@ -88,6 +89,7 @@ int write_log_for_scripts(const kestravo::CommandLine& line, int argc, char** ar
 
 int main(int argc, char** argv) {
   platform::claim_standard_descriptors();
+  platform::use_one_heap();
   kestravo::CommandLine line = kestravo::parse_command_line(argc, argv);
   using Action = kestravo::CommandLine::Action;
   switch (line.action) {

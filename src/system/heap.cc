@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "system/heap.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 
@@ -48,6 +52,12 @@ void give_back_block(void* block, std::size_t size) {
     return;
   }
   std::free(block);
+}
+
+void use_one_heap() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void limit_block_takes(int successes) { takes_left = successes < 0 ? -1 : successes; }

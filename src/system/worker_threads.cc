@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "system/worker_threads.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -11,33 +8,29 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 
 namespace platform {
 
-unsigned usable_processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  const unsigned count = std::thread::hardware_concurrency();
-  return count > 0 ? count : 1;
-}
-
-struct WorkerThreads::Shared {
-  std::mutex mutex;
-  std::condition_variable ended;
-  std::size_t running = 0;
-  std::vector<std::exception_ptr> failures;
-  std::vector<std::thread> threads;
-};
-
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KESTRAVO_SANITIZED_STACKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTRAVO_SANITIZED_STACKS 1
+#endif
+
+#if defined(KESTRAVO_SANITIZED_STACKS)
+// Instrumented frames are several times larger.
+constexpr std::size_t kStackBytes = std::size_t{4} << 20;
+#else
+// A range's read uses a few KiB of stack; the rest is margin.
+constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+#endif
 
 // Blocks every signal in this thread while it lives, so that the threads
 // started meanwhile inherit the full mask; the old mask comes back after.
@@ -56,41 +49,101 @@ class AllSignalsBlocked {
   sigset_t old_;
 };
 
+// The attributes of a job's thread: joinable, on a small stack.
+class SmallStack {
+ public:
+  SmallStack() {
+    ok_ = pthread_attr_init(&attr_) == 0;
+    if (ok_ && pthread_attr_setstacksize(&attr_, worker_stack_bytes()) != 0) {
+      pthread_attr_destroy(&attr_);
+      ok_ = false;
+    }
+  }
+  ~SmallStack() {
+    if (ok_) pthread_attr_destroy(&attr_);
+  }
+  SmallStack(const SmallStack&) = delete;
+  SmallStack& operator=(const SmallStack&) = delete;
+  const pthread_attr_t* get() const { return ok_ ? &attr_ : nullptr; }
+
+ private:
+  pthread_attr_t attr_;
+  bool ok_ = false;
+};
+
 }  // namespace
 
-WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
-  shared_->failures.resize(jobs.size());
-#if defined(__GLIBC__)
-  // The jobs allocate little, and all of it from the one heap of the
-  // process: a heap a thread would keep the memory of a process that reads
-  // in threads far above that of one that does not.
-  mallopt(M_ARENA_MAX, 1);
+unsigned usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
 #endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+std::size_t worker_stack_bytes() {
+  const long least = PTHREAD_STACK_MIN;
+  return least > 0 && kStackBytes < static_cast<std::size_t>(least)
+             ? static_cast<std::size_t>(least)
+             : kStackBytes;
+}
+
+struct WorkerThreads::Shared {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t running = 0;
+  std::vector<pthread_t> threads;
+};
+
+namespace {
+
+struct Started {
+  std::shared_ptr<WorkerThreads::Shared> shared;
+  WorkerThreads::Job job;
+};
+
+}  // namespace
+
+extern "C" {
+static void* run_job(void* arg) noexcept {
+  std::unique_ptr<Started> started(static_cast<Started*>(arg));
+  started->job();
+  WorkerThreads::Shared& shared = *started->shared;
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  --shared.running;
+  shared.ended.notify_all();
+  return nullptr;
+}
+}
+
+WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
+  shared_->threads.reserve(jobs.size());
+  const SmallStack stack;
   AllSignalsBlocked blocked;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
+  for (Job& job : jobs) {
+    auto started = std::unique_ptr<Started>(new (std::nothrow) Started{shared_, std::move(job)});
+    if (!started || stack.get() == nullptr) {
+      all_started_ = false;
+      break;
+    }
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       ++shared_->running;
     }
-    try {
-      shared_->threads.emplace_back([shared = shared_, job = std::move(jobs[i]), i] {
-        std::exception_ptr failure;
-        try {
-          job();
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->failures[i] = failure;
-        --shared->running;
-        shared->ended.notify_all();
-      });
-    } catch (const std::system_error&) {
+    pthread_t thread;
+    if (pthread_create(&thread, stack.get(), run_job, started.get()) != 0) {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       --shared_->running;
       all_started_ = false;
       break;
     }
+    started.release();  // the thread's now
+    shared_->threads.push_back(thread);
   }
 }
 
@@ -103,13 +156,8 @@ bool WorkerThreads::wait_for(int ms) {
 }
 
 void WorkerThreads::wait_all() {
-  for (std::thread& t : shared_->threads)
-    if (t.joinable()) t.join();
-}
-
-std::exception_ptr WorkerThreads::failure(std::size_t i) const {
-  std::lock_guard<std::mutex> lock(shared_->mutex);
-  return shared_->failures.at(i);
+  for (pthread_t thread : shared_->threads) pthread_join(thread, nullptr);
+  shared_->threads.clear();
 }
 
 }  // namespace platform
