@@ -90,6 +90,7 @@ int write_log_for_scripts(const kestravo::CommandLine& line, int argc, char** ar
 int main(int argc, char** argv) {
   platform::claim_standard_descriptors();
   platform::use_one_heap();
+  platform::reserve_way_out();
   kestravo::CommandLine line = kestravo::parse_command_line(argc, argv);
   using Action = kestravo::CommandLine::Action;
   switch (line.action) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "driver/run_state.h"
 #include "driver/startup.h"
@@ -11,6 +12,7 @@
 #include "export/report_writer.h"
 #include "log/log_index.h"
 #include "log/parser.h"
+#include "system/heap.h"
 #include "system/scratch_block.h"
 
 namespace kestravo {
@@ -56,6 +58,9 @@ int run_export(ExportFormat format, int argc, char** argv, std::FILE* out,
   } catch (const FatalError& stop) {
     ernum = stop.ernum;
   } catch (const platform::OutOfMemory&) {
+    ernum = 1;
+  } catch (const std::bad_alloc&) {
+    platform::release_way_out();
     ernum = 1;
   }
   close_log(run->log);

@@ -18,6 +18,17 @@ void give_back_block(void* block, std::size_t size);
 // start-up, before any thread is started.
 void use_one_heap();
 
+// Gives the heap's free memory back to the system, as far as it can: after
+// work that failed for want of memory, before other work tries with less.
+void give_back_free_memory();
+
+// What the way out of a memory shortage needs (the screen's last frame and
+// the message), held from start-up: reserve_way_out takes it, and
+// release_way_out gives it back to the heap the moment a shortage is met,
+// so that the way out finds it there.
+void reserve_way_out();
+void release_way_out();
+
 // After `successes` more takes succeed, every further take fails; a negative
 // value lifts the limit again.
 void limit_block_takes(int successes);

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -49,26 +51,49 @@ class AllSignalsBlocked {
   sigset_t old_;
 };
 
-// The attributes of a job's thread: joinable, on a small stack.
-class SmallStack {
+// A thread's stack with a guard page below it, mapped by this object and
+// unmapped once the thread is joined: stacks the C library made would stay
+// mapped in its cache, address space a process short of memory needs back.
+class OwnStack {
  public:
-  SmallStack() {
-    ok_ = pthread_attr_init(&attr_) == 0;
-    if (ok_ && pthread_attr_setstacksize(&attr_, worker_stack_bytes()) != 0) {
-      pthread_attr_destroy(&attr_);
-      ok_ = false;
+  OwnStack() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    guard_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    size_ = (worker_stack_bytes() + guard_ - 1) / guard_ * guard_;
+    void* at = ::mmap(nullptr, guard_ + size_, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (at == MAP_FAILED) return;
+    base_ = static_cast<char*>(at);
+    if (::mprotect(base_, guard_, PROT_NONE) != 0 || pthread_attr_init(&attr_) != 0) {
+      release();
+      return;
     }
+    if (pthread_attr_setstack(&attr_, base_ + guard_, size_) != 0) {
+      pthread_attr_destroy(&attr_);
+      release();
+      return;
+    }
+    has_attr_ = true;
   }
-  ~SmallStack() {
-    if (ok_) pthread_attr_destroy(&attr_);
+  ~OwnStack() {
+    if (has_attr_) pthread_attr_destroy(&attr_);
+    release();
   }
-  SmallStack(const SmallStack&) = delete;
-  SmallStack& operator=(const SmallStack&) = delete;
-  const pthread_attr_t* get() const { return ok_ ? &attr_ : nullptr; }
+  OwnStack(const OwnStack&) = delete;
+  OwnStack& operator=(const OwnStack&) = delete;
+  // Null when the stack could not be had.
+  const pthread_attr_t* attributes() const { return has_attr_ ? &attr_ : nullptr; }
 
  private:
+  void release() {
+    if (base_ != nullptr) ::munmap(base_, guard_ + size_);
+    base_ = nullptr;
+  }
+  char* base_ = nullptr;
+  std::size_t guard_ = 0;
+  std::size_t size_ = 0;
   pthread_attr_t attr_;
-  bool ok_ = false;
+  bool has_attr_ = false;
 };
 
 }  // namespace
@@ -98,6 +123,7 @@ struct WorkerThreads::Shared {
   std::condition_variable ended;
   std::size_t running = 0;
   std::vector<pthread_t> threads;
+  std::vector<std::unique_ptr<OwnStack>> stacks;  // freed once all are joined
 };
 
 namespace {
@@ -123,11 +149,12 @@ static void* run_job(void* arg) noexcept {
 
 WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
   shared_->threads.reserve(jobs.size());
-  const SmallStack stack;
+  shared_->stacks.reserve(jobs.size());
   AllSignalsBlocked blocked;
   for (Job& job : jobs) {
     auto started = std::unique_ptr<Started>(new (std::nothrow) Started{shared_, std::move(job)});
-    if (!started || stack.get() == nullptr) {
+    auto stack = std::unique_ptr<OwnStack>(new (std::nothrow) OwnStack());
+    if (!started || !stack || stack->attributes() == nullptr) {
       all_started_ = false;
       break;
     }
@@ -136,7 +163,7 @@ WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<S
       ++shared_->running;
     }
     pthread_t thread;
-    if (pthread_create(&thread, stack.get(), run_job, started.get()) != 0) {
+    if (pthread_create(&thread, stack->attributes(), run_job, started.get()) != 0) {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       --shared_->running;
       all_started_ = false;
@@ -144,6 +171,7 @@ WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<S
     }
     started.release();  // the thread's now
     shared_->threads.push_back(thread);
+    shared_->stacks.push_back(std::move(stack));
   }
 }
 
@@ -158,6 +186,7 @@ bool WorkerThreads::wait_for(int ms) {
 void WorkerThreads::wait_all() {
   for (pthread_t thread : shared_->threads) pthread_join(thread, nullptr);
   shared_->threads.clear();
+  shared_->stacks.clear();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "system/heap.h"
 #include "system/program_exit.h"
 #include "system/scratch_block.h"
 #include "system/signals.h"
@@ -335,6 +336,7 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
   // Short of memory: what the ranges held is let go, and the log is read
   // again in one thread, which needs less.
   log.file_pos.clear();
+  platform::give_back_free_memory();
   stream.seek(0);
   return std::nullopt;
 }
