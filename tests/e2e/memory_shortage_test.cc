@@ -37,7 +37,7 @@ constexpr const char* kEntry = "=12/22/24 19:30:05 T   1234 Snt   12Rcvd   34\n"
 constexpr const char* kLine = "ERROR (1): Not enough memory";
 
 // The peak of the program's address space in KiB, as the kernel counts it.
-long peak_address_space_kib(pid_t pid) {
+[[maybe_unused]] long peak_address_space_kib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
