@@ -30,12 +30,14 @@ int run_program(int argc, char** argv, RunNotes& notes) {
     // line is said once the terminal is restored, without its screen.
     platform::release_way_out();
     run->error = 1;
+    run->fatal_condition = 1;
     run->fatal_message.assign(kOutOfMemoryLine);
     status = 1;
   }
   close_log(run->log);
   notes.settings_not_saved = std::move(run->settings_not_saved);
   notes.fatal_message = std::move(run->fatal_message);
+  notes.fatal_condition = run->fatal_condition;
   return status;
 }
 
