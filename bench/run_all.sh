@@ -15,4 +15,6 @@ echo
 python3 bench/peak_memory.py "$@" || status=1
 echo
 python3 bench/export_cost.py "$@" || status=1
+echo
+python3 bench/stop_latency.py || status=1
 exit $status

@@ -25,6 +25,7 @@
 #include "driver/startup.h"
 #include "files/host_file.h"
 #include "system/cp437.h"
+#include "system/heap.h"
 #include "system/safe_text.h"
 #include "terminal/screen_model.h"
 #include "system/signals.h"
@@ -121,6 +122,8 @@ int write_log_for_scripts(const kestravo::ExportRequest& request, int argc, char
 
 int main(int argc, char** argv) {
   platform::claim_standard_descriptors();
+  platform::use_one_heap();
+  platform::reserve_way_out();
   kestravo::CommandLine line = kestravo::parse_command_line(argc, argv);
   using Action = kestravo::CommandLine::Action;
   switch (line.action) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "driver/run_state.h"
@@ -12,6 +13,7 @@
 #include "export/report_writer.h"
 #include "log/log_index.h"
 #include "log/parser.h"
+#include "system/heap.h"
 #include "system/safe_text.h"
 #include "system/scratch_block.h"
 #include "totals/totals_accumulator.h"
@@ -189,6 +191,9 @@ int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* o
   } catch (const FatalError& stop) {
     ernum = stop.ernum;
   } catch (const platform::OutOfMemory&) {
+    ernum = 1;
+  } catch (const std::bad_alloc&) {
+    platform::release_way_out();
     ernum = 1;
   }
   close_log(run->log);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "system/ascii.h"
+#include "system/heap.h"
 #include "files/host_file.h"
 #include "system/program_exit.h"
 #include "system/scratch_block.h"
@@ -162,6 +164,10 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) 
   } catch (const FatalError& fatal) {
     halt_error(run, fatal.ernum);
   } catch (const platform::OutOfMemory&) {
+    halt_error(run, 1);
+  } catch (const std::bad_alloc&) {
+    // Whatever work was short of, the way out has what it needs.
+    platform::release_way_out();
     halt_error(run, 1);
   }
 }

@@ -49,8 +49,12 @@ class TerminalBackend : public KeySource, public Delay {
   // Delay: the terminal is brought up to date, then the wait; signals are
   // served meanwhile.
   void wait_ms(int ms) override;
-  // Delay: the terminal is brought up to date now.
-  void present() override { flush(); }
+  // Delay: the terminal is brought up to date now, after a stop, resume or
+  // resize noted meanwhile is served (long work calls it as soon as one is).
+  void present() override {
+    serve_signals();
+    flush();
+  }
 
  private:
   void flush();

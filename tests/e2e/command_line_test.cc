@@ -96,10 +96,7 @@ Finished run_with(const std::vector<std::string>& args, const Streams& streams,
   }
   for (int fd : {in[0], out[1], err[1], slave})
     if (fd >= 0) ::close(fd);
-  if (in[1] >= 0) {
-    [[maybe_unused]] ssize_t n = ::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-  }
+  if (in[1] >= 0) e2e::feed_child(in[1], input);
   if (master >= 0 && streams.in == Stream::kTerminal) {
     [[maybe_unused]] ssize_t n = ::write(master, input.data(), input.size());
   }
@@ -192,6 +189,17 @@ TEST(CommandLine, HelpGoesToAPipeToo) {
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
   EXPECT_EQ(run.out.rfind("Usage: kestravo", 0), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The program takes none of its input and is gone before the test has
+// written it all: more than a pipe holds, so the write meets the closed end.
+TEST(CommandLine, InputLeftUntakenByAProgramThatHasEndedIsDropped) {
+  testing_support::ScratchDir dir;
+  const std::string input(1 << 20, 'q');
+  for (const char* option : {"--help", "--version"}) {
+    const e2e::PipedRun run = e2e::run_piped({option}, session_environment(), input);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << option;
+  }
 }
 
 TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
