@@ -118,14 +118,12 @@ void write_lists(JsonStream& json, const Record& r, const ListCapacities& most,
   write_subrequests(json, r.subreqs, bounded(r.subsgot, most.subreqs), wording);
 }
 
-// The host marks an amount it did not tally; the record holds -1 for it.
-bool tallied(std::int16_t amount) { return amount != -1; }
-
-void write_amount(JsonStream& json, std::int16_t amount) {
-  if (tallied(amount))
-    json.number(amount);
-  else
+// The host marks an amount it did not tally: null, told apart from a logged -1.
+void write_amount(JsonStream& json, std::int16_t amount, bool not_tallied) {
+  if (not_tallied)
     json.null();
+  else
+    json.number(amount);
 }
 
 }  // namespace
@@ -161,12 +159,12 @@ void JsonWriter::entry(int number, const net_struct& e) {
   json.key("connection").log_text(field_text(e.connstr));
   json.key("protocol").log_text(field_text(e.used));
   json.key("sent_k");
-  write_amount(json, e.sent);
+  write_amount(json, e.sent, e.sent_not_tallied);
   json.key("received_k");
-  write_amount(json, e.rcvd);
+  write_amount(json, e.rcvd, e.rcvd_not_tallied);
   json.key("not_tallied").open_array();
-  if (!tallied(e.sent)) json.name("sent_k");
-  if (!tallied(e.rcvd)) json.name("received_k");
+  if (e.sent_not_tallied) json.name("sent_k");
+  if (e.rcvd_not_tallied) json.name("received_k");
   json.close_array();
   json.key("compression_percent").number(e.compression);
   json.key("total_messages").number(e.totalmsg);

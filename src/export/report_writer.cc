@@ -49,10 +49,12 @@ std::string right_aligned(const std::string& text, std::size_t width) {
   return cell;
 }
 
-std::string amount_k(long amount) { return std::to_string(amount) + "k"; }
+std::string amount_k(std::int64_t amount) { return std::to_string(amount) + "k"; }
 
-// An amount of an entry; -1 is the host's mark for one it did not tally.
-std::string entry_amount(std::int16_t amount) { return amount == -1 ? "n/t" : amount_k(amount); }
+// An amount of an entry, or "n/t" where the host marked it as not tallied.
+std::string entry_amount(std::int16_t amount, bool not_tallied) {
+  return not_tallied ? "n/t" : amount_k(amount);
+}
 
 std::string_view direction_word(unsigned char tofrom) {
   if (tofrom == 'T' || tofrom == 't') return "To";
@@ -162,8 +164,8 @@ void ReportWriter::begin(const LogInfo& log) {
 void ReportWriter::entry(int number, const net_struct& e) {
   const std::string number_text = std::to_string(number);
   const std::string node = at_node(e.node);
-  const std::string sent = entry_amount(e.sent);
-  const std::string received = entry_amount(e.rcvd);
+  const std::string sent = entry_amount(e.sent, e.sent_not_tallied);
+  const std::string received = entry_amount(e.rcvd, e.rcvd_not_tallied);
   const std::string messages = std::to_string(e.totalmsg);
   const std::string errors = std::to_string(e.errorsgot);
   table_line({number_text, field_text(e.date), field_text(e.time), direction_word(e.tofrom), node,

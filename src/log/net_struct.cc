@@ -9,6 +9,7 @@ void blank_log_rec(net_struct& r) {
   r.node = 0;
   r.tofrom = 0;
   r.sent = r.rcvd = 0;
+  r.sent_not_tallied = r.rcvd_not_tallied = false;
   r.compression = r.totalmsg = r.totalk = 0;
   r.localmsg = r.localk = 0;
   r.numnodes = r.filesgot = r.errorsgot = r.dupesgot = r.subsgot = 0;

@@ -8,6 +8,8 @@ namespace platform {
 constexpr int kEndOfInput = -1;
 // read_key_or_wake() result when it gave up waiting before a key came.
 constexpr int kNoKey = -2;
+// Ctrl-L: the key sources repaint on it and never hand it on as a key.
+constexpr int kRepaintKey = 0x0C;
 
 class KeySource {
  public:
@@ -27,7 +29,9 @@ class KeySource {
     return read_key();
   }
   // The reply-line reader's Enter: true for the codes that end a reply.
-  static bool is_enter(int code) { return code == '\r' || code == '\n'; }
+  // Text from standard input ends its lines with a line feed; a terminal's
+  // Enter sends a carriage return, and its Ctrl-J is a byte like others.
+  virtual bool ends_reply(int code) const { return code == '\r' || code == '\n'; }
 };
 
 }  // namespace platform

@@ -34,8 +34,8 @@ class TotalsAccumulator {
   void add_part(const TotalsPart& part);
 
  private:
-  // Amounts are added modulo 2^32, as the 32-bit sums wrap.
-  void add_node(std::uint16_t node, std::uint32_t msgs, std::uint32_t k);
+  // Amounts are added modulo 2^64, as the 64-bit sums wrap.
+  void add_node(std::uint16_t node, std::int64_t msgs, std::int64_t k);
   void add_dupe(std::uint16_t subtype);
 
   total_struct& t_;

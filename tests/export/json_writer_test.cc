@@ -83,6 +83,7 @@ TEST(JsonDocument, AnAmountNotTalliedIsNullAndListed) {
     int sent, rcvd;
     json sent_k, received_k, not_tallied;
   };
+  // A negative amount here stands for the mark (-1 beside its flag).
   const Case cases[] = {
       {-1, 5, nullptr, 5, {"sent_k"}},
       {3, -1, 3, nullptr, {"received_k"}},
@@ -93,6 +94,8 @@ TEST(JsonDocument, AnAmountNotTalliedIsNullAndListed) {
     kestravo::net_struct e = sample_entry();
     e.sent = static_cast<std::int16_t>(c.sent);
     e.rcvd = static_cast<std::int16_t>(c.rcvd);
+    e.sent_not_tallied = c.sent < 0;
+    e.rcvd_not_tallied = c.rcvd < 0;
     const json got = json::parse(document({e}))["entries"][0];
     EXPECT_EQ(got["sent_k"], c.sent_k) << c.sent << " " << c.rcvd;
     EXPECT_EQ(got["received_k"], c.received_k) << c.sent << " " << c.rcvd;

@@ -48,6 +48,7 @@ TEST(Report, SectionsOneAfterAnother) {
   second.tofrom = 'f';
   second.node = 6502;
   second.rcvd = -1;
+  second.rcvd_not_tallied = true;
   second.errorsgot = 0;
   second.subsgot = 0;
   const std::string expected =

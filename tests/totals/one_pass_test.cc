@@ -163,6 +163,15 @@ std::vector<PassCase> cases() {
                    for (char c : many) crs += c == '\n' ? "\r\r\n\r"s : std::string(1, c);
                    return crs;
                  }()});
+  // Figures past 16 and 32 bits, summed past 2^32 by the ranges as by one read.
+  all.push_back({"figures_past_32_bits_summed",
+                 [] {
+                   std::string wide;
+                   while (wide.size() < 300000)
+                     wide += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n! Total: 2147483647 msgs, "
+                             "4294967297k\n! @9: 2147483648 msgs, 40000k\n! Local: -32768 msgs, 65536k\n";
+                   return wide;
+                 }()});
   all.push_back({"long_lines_with_starts_at_their_pieces",
                  demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
   return all;

@@ -29,8 +29,8 @@ using testing_support::same_totals;
 // A hand-made entry, a field at a time.
 class Entry {
  public:
-  Entry& amounts(std::int16_t sent, std::int16_t rcvd, std::int16_t totalmsg, std::int16_t totalk,
-                 std::int16_t localmsg, std::int16_t localk) {
+  Entry& amounts(std::int16_t sent, std::int16_t rcvd, std::int32_t totalmsg, std::int32_t totalk,
+                 std::int32_t localmsg, std::int32_t localk) {
     e_.sent = sent;
     e_.rcvd = rcvd;
     e_.totalmsg = totalmsg;
@@ -39,7 +39,7 @@ class Entry {
     e_.localk = localk;
     return *this;
   }
-  Entry& node(std::uint16_t number, std::int16_t msgs, std::int16_t k) {
+  Entry& node(std::uint16_t number, std::int32_t msgs, std::int32_t k) {
     e_.nodes[e_.numnodes] = number;
     e_.nodemsg[e_.numnodes] = msgs;
     e_.nodek[e_.numnodes] = k;
@@ -202,15 +202,18 @@ std::vector<Sequence> sequences() {
   all.push_back(
       in_order("counts below zero bring nothing", std::move(below_zero), reaches_every_table_end));
 
-  // 70000 entries at the 16-bit limits: every sum passes the 32-bit range
-  // and wraps, one way or the other.
+  // 70000 entries at the 16- and 32-bit limits: every sum passes the 32-bit
+  // range, one way or the other, and keeps its value in 64 bits.
   Sequence wrapping{
       "sums that pass the 32-bit range",
-      {Entry().amounts(32767, -32768, 32767, -32768, 32767, -32768).node(9, 32767, -32768),
+      {Entry()
+           .amounts(32767, -32768, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN)
+           .node(9, INT32_MAX, INT32_MIN),
        Entry().amounts(-1, -1, -1, -1, -1, -1).node(9, -1, -1)},
       {},
       [](const total_struct& t) {
-        return t.sent < 0 && t.rcvd > 0 && t.nodemsg[0] < 0 && t.nodek[0] > 0;
+        return t.sent > INT32_MAX && t.rcvd < INT32_MIN && t.totalmsg > INT32_MAX &&
+               t.totalk < INT32_MIN && t.nodemsg[0] > INT32_MAX && t.nodek[0] < INT32_MIN;
       }};
   for (std::size_t i = 0; i < 70000; ++i) wrapping.order.push_back(i % 1000 == 999 ? 1 : 0);
   all.push_back(std::move(wrapping));
