@@ -17,4 +17,6 @@ echo
 python3 bench/export_cost.py "$@" || status=1
 echo
 python3 bench/stop_latency.py || status=1
+echo
+python3 bench/idle_watch.py || status=1
 exit $status
