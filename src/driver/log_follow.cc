@@ -20,7 +20,7 @@ using platform::OpenFileChange;
 using platform::PathState;
 
 std::int64_t last_start(const LogState& log) {
-  return log.has_entries() ? log.file_pos[static_cast<std::size_t>(log.num_recs)] : -1;
+  return log.has_entries() ? log.file_pos.last_offset() : -1;
 }
 
 // The first read at `offset`, by a stream of its own, so that no block kept
@@ -186,7 +186,7 @@ bool read_anew(RunState& run) {
   }
   auto totals = std::make_unique<total_struct>();
   auto entry = std::make_unique<net_struct>();
-  const LogPass pass = index_and_total(fresh, *entry, *totals, {});
+  const LogPass pass = do_totals(fresh, *entry, *totals, {});
   if (!fresh.has_entries() || pass.out_of_memory) return false;
   run.log = std::move(fresh);
   run.totals = *totals;

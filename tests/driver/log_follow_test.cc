@@ -21,6 +21,7 @@
 #include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
+#include "support/entry_starts.h"
 #include "support/scratch_dir.h"
 #include "totals/expect_totals.h"
 
@@ -55,14 +56,20 @@ std::unique_ptr<RunState> followed_read() {
 }
 
 // The index and totals of `run` are those of a fresh read of the log now.
-testing::AssertionResult as_read_now(const RunState& run) {
+testing::AssertionResult as_read_now(RunState& run) {
   const auto fresh = fresh_read();
   if (run.log.num_recs != fresh->log.num_recs)
     return testing::AssertionFailure()
            << run.log.num_recs + 1 << " entries indexed, a fresh read finds "
            << fresh->log.num_recs + 1;
-  if (run.log.file_pos.values() != fresh->log.file_pos.values())
-    return testing::AssertionFailure() << "entry starts differ";
+  const std::vector<std::int64_t> starts =
+      testing_support::every_entry_start(*fresh->log.net_log_file);
+  for (int k = 0; k <= run.log.num_recs; ++k) {
+    if (kestravo::seek_entry(run.log, k) != starts[static_cast<std::size_t>(k)])
+      return testing::AssertionFailure() << "the start of entry " << k << " differs";
+  }
+  if (run.log.has_entries() && run.log.file_pos.last_offset() != starts.back())
+    return testing::AssertionFailure() << "the last start differs";
   return same_totals(run.totals, fresh->totals);
 }
 
