@@ -154,8 +154,8 @@ int start_up_read_by(const std::string& path, int threads) {
   if (!log.net_log_file) return -1;
   kestravo::total_struct sums_of_log{};
   if (threads <= 1) {
-    kestravo::TotalsAccumulator sums(sums_of_log);
-    kestravo::index_and_parse(log, record, {}, [&sums](const kestravo::net_struct& e) { sums.add(e); });
+    // An entry handed on in order keeps the read on this thread.
+    kestravo::do_totals(log, record, sums_of_log, {}, {}, [](const kestravo::net_struct&) {});
   } else if (!kestravo::index_and_total_in_ranges(log, record, sums_of_log, {}, {},
                                                   {.threads = static_cast<unsigned>(threads)})) {
     return -1;
@@ -269,7 +269,7 @@ struct IndexedLog {
       return;
     }
     kestravo::total_struct sums{};
-    kestravo::index_and_total(log, record, sums, {});
+    kestravo::do_totals(log, record, sums, {});
   }
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "system/ascii.h"
+#include "system/heap.h"
 #include "files/host_file.h"
 #include "system/program_exit.h"
 #include "system/scratch_block.h"
@@ -99,7 +101,7 @@ int initialize(RunState& run, int nargs, char** args) {
 }
 
 void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
-  run.pass = index_and_total(run.log, run.net_log, run.totals, found, block);
+  run.pass = do_totals(run.log, run.net_log, run.totals, found, block);
 }
 
 HostOptions read_host_options(int nargs, char** args) {
@@ -109,8 +111,10 @@ HostOptions read_host_options(int nargs, char** args) {
   HostOptions options;
   for (const std::string& a : normal)
     if (a == "CONFIG" || a == "C") options.setup_requested = true;
-  if (const std::string* log_option = find_option(normal, "LOG", "L="))
+  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
+    options.log_given = true;
     options.lognum = bounded_log_number(option_value(*log_option));
+  }
   if (const std::string* entry_option = find_option(normal, "ENTRY", "E=")) {
     options.entry_given = true;
     options.entrynum = option_value(*entry_option) - 1;
@@ -121,6 +125,7 @@ HostOptions read_host_options(int nargs, char** args) {
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
                SettingsUse settings, const BlockRead& block, LogRead read) {
   run.fatal_message.clear();
+  run.fatal_condition = 0;
   run.logdir[0] = '\0';
 
   platform::ScratchBlock scratch;
@@ -160,6 +165,10 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) 
     halt_error(run, fatal.ernum);
   } catch (const platform::OutOfMemory&) {
     halt_error(run, 1);
+  } catch (const std::bad_alloc&) {
+    // Whatever work was short of, the way out has what it needs.
+    platform::release_way_out();
+    halt_error(run, 1);
   }
 }
 
@@ -188,6 +197,7 @@ void halt_error(RunState& run, int ernum) {
   prf("\006GCERROR (%d): ", ernum);
   prf("%s", error_message(run, ernum).c_str());
   run.fatal_message = fatal_text(run, ernum);
+  run.fatal_condition = ernum;
   delay_ms(2000);
   run.error = 1;
   halt_ok(run);

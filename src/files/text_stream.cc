@@ -27,8 +27,6 @@ constexpr std::uint64_t kAll = ~std::uint64_t{0};
 std::uint64_t bits_from(std::size_t from) { return kAll << from; }
 // The bits of a word below `below` (below <= 64).
 std::uint64_t bits_below(std::size_t below) { return below >= 64 ? kAll : ~(kAll << below); }
-// The bits of a word above bit `bit` (bit < 64), without a branch.
-std::uint64_t bits_above(std::size_t bit) { return (kAll << bit) << 1; }
 std::size_t highest_bit(std::uint64_t bits) {
   return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
 }
@@ -44,30 +42,9 @@ std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// AVX2 for the byte masks, POPCNT for counting the characters of a word.
-const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
-                                                     __builtin_cpu_supports("popcnt"));
+// AVX2 for mapping the control bytes of a block.
+const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 bool has_avx2 = cpu_has_avx2;
-
-__attribute__((target("avx2"))) std::uint64_t avx2_mask(__m256i lo, __m256i hi, __m256i c) {
-  auto lo_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, c)));
-  auto hi_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, c)));
-  return (std::uint64_t{hi_bits} << 32) | lo_bits;
-}
-
-// The bits of the 64 bytes at p that are `wanted`, newlines and carriage
-// returns.
-struct WordBits {
-  std::uint64_t hits, newlines, returns;
-};
-
-__attribute__((target("avx2"))) WordBits avx2_word_bits(const unsigned char* p,
-                                                        unsigned char wanted) {
-  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  return {avx2_mask(lo, hi, _mm256_set1_epi8(static_cast<char>(wanted))),
-          avx2_mask(lo, hi, _mm256_set1_epi8('\n')), avx2_mask(lo, hi, _mm256_set1_epi8('\r'))};
-}
 
 // The newline, carriage-return and Ctrl-Z bits of `words` words of 64
 // bytes; true when there is a Ctrl-Z.
@@ -93,101 +70,9 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
 }
 #endif
 
-// Where a search for a line start stands between two words: the characters
-// of the line so far, modulo the piece size, and the carriage returns right
-// before the next byte.
-struct LineScan {
-  std::size_t line_chars = 0;
-  std::int64_t returns_before = 0;
-};
-
-// Steps through the words of a block from byte `from` to byte `end` for a
-// character `wanted` that starts a read of at most `piece` characters (see
-// skip_to_line_starting). Returns its position, with the carriage returns
-// right before it in `hit_returns` and `at` as it stands right after it, or
-// `end` when there is none (`at` then as it stands at `end`).
-template <bool kAvx2>
-inline __attribute__((always_inline)) std::size_t scan_words(
-    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
-    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
-  // Kept in locals: the bytes at p may alias anything, which would make the
-  // compiler keep `at` in memory.
-  std::size_t line_chars = at.line_chars;
-  std::int64_t returns_before = at.returns_before;
-  for (std::size_t w = from / 64; w * 64 < end; ++w) {
-    const std::uint64_t valid = bits_from(w * 64 < from ? from % 64 : 0) &
-                                bits_below(end - w * 64);
-    WordBits bits;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if constexpr (kAvx2) bits = avx2_word_bits(p + w * 64, wanted);
-    else
-#endif
-      bits = {scalar_mask(p + w * 64, wanted), scalar_mask(p + w * 64, '\n'),
-              scalar_mask(p + w * 64, '\r')};
-    const std::uint64_t newlines = bits.newlines & valid;
-    const std::uint64_t returns = bits.returns & valid;
-    const std::uint64_t chars = valid & ~returns;
-    for (std::uint64_t hits = bits.hits & valid; hits != 0; hits &= hits - 1) {
-      const std::size_t bit = lowest_bit(hits);
-      const std::uint64_t before = bits_below(bit);
-      const std::uint64_t line_start = newlines & before;
-      const std::size_t on_line =
-          line_start != 0 ? count_bits(chars & before & bits_above(highest_bit(line_start)))
-                          : line_chars + count_bits(chars & before);
-      if (on_line % piece != 0) continue;
-      // Not a carriage return, or outside this search: where the run of
-      // carriage returns in front of the character begins.
-      const std::uint64_t stops = ~returns & before;
-      hit_returns = stops != 0 ? static_cast<std::int64_t>(bit - 1 - highest_bit(stops))
-                               : static_cast<std::int64_t>(bit) + returns_before;
-      // The character itself is the first of its piece.
-      at.line_chars = (on_line + 1) % piece;
-      at.returns_before = 0;
-      return w * 64 + bit;
-    }
-    // Without branches on the bytes: whether a word holds a newline, or
-    // ends a piece, is not to be predicted.
-    const std::uint64_t after_newline = newlines != 0 ? bits_above(highest_bit(newlines | 1)) : kAll;
-    line_chars = (newlines != 0 ? 0 : line_chars) + count_bits(chars & after_newline);
-    // At most 64 more than a piece, so for a piece of 64 or more one
-    // subtraction does and no division is needed.
-    if (piece >= 64) {
-      line_chars -= line_chars >= piece ? piece : 0;
-    } else {
-      line_chars %= piece;
-    }
-    const std::uint64_t stops = valid & ~returns;
-    returns_before =
-        stops != 0 ? static_cast<std::int64_t>(count_bits(returns & bits_above(highest_bit(stops))))
-                   : returns_before + static_cast<std::int64_t>(count_bits(valid));
-  }
-  at.line_chars = line_chars;
-  at.returns_before = returns_before;
-  return end;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2,popcnt"))) std::size_t scan_words_avx2(
-    const unsigned char* p, std::size_t from, std::size_t end, unsigned char wanted,
-    std::size_t piece, LineScan& at, std::int64_t& hit_returns) {
-  return scan_words<true>(p, from, end, wanted, piece, at, hit_returns);
-}
-#endif
-
-std::size_t scan_words_plain(const unsigned char* p, std::size_t from, std::size_t end,
-                             unsigned char wanted, std::size_t piece, LineScan& at,
-                             std::int64_t& hit_returns) {
-  return scan_words<false>(p, from, end, wanted, piece, at, hit_returns);
-}
-
-// The search of one block, with AVX2 where the processor has it.
-std::size_t scan_block(const unsigned char* p, std::size_t from, std::size_t end,
-                       unsigned char wanted, std::size_t piece, LineScan& at,
-                       std::int64_t& hit_returns) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2) return scan_words_avx2(p, from, end, wanted, piece, at, hit_returns);
-#endif
-  return scan_words_plain(p, from, end, wanted, piece, at, hit_returns);
+// The bits of word w that lie in [from, to) (w * 64 < to, w >= from / 64).
+std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
+  return bits_from(w == from / 64 ? from % 64 : 0) & bits_below(to - w * 64);
 }
 
 }  // namespace
@@ -220,7 +105,9 @@ std::unique_ptr<TextStream> TextStream::open(const std::string& path, HostFile* 
     if (failure) *failure = std::move(file);
     return nullptr;
   }
-  return std::unique_ptr<TextStream>(new TextStream(file.fd, {}));
+  std::unique_ptr<TextStream> stream(new TextStream(file.fd, {}));
+  stream->path_ = std::move(file.path);
+  return stream;
 }
 
 std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
@@ -233,7 +120,9 @@ std::unique_ptr<TextStream> TextStream::share() const {
   // may share it.
   const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<TextStream>(new TextStream(fd, {}));
+  std::unique_ptr<TextStream> stream(new TextStream(fd, {}));
+  stream->path_ = path_;
+  return stream;
 }
 
 std::int64_t TextStream::size() const {
@@ -368,25 +257,18 @@ int TextStream::skip_line(std::size_t max_chars) {
 }
 
 std::int64_t TextStream::skip_to_line_starting(char first, std::size_t piece_chars) {
-  // The reads from here fall into pieces: each ends after a newline or at its
-  // piece_chars-th character, carriage returns not counted. So a character
-  // starts a read when the characters before it on its line (since the last
-  // newline, or since here) are a multiple of piece_chars; and that read
-  // starts at the carriage returns right in front of the character.
   const auto wanted = static_cast<unsigned char>(first);
-  LineScan at;
+  ReadState at;
   for (;;) {
     if (pos_ == len_ && !fill()) {
       eof_ = true;
       return -1;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
     const std::size_t end = ctrl_z_;
-    std::int64_t hit_returns = 0;
-    const std::size_t found = scan_block(p, pos_, end, wanted, piece_chars, at, hit_returns);
+    const std::size_t found = find_read_start(pos_, end, wanted, piece_chars, at);
     pos_ = found;
     if (found < end) {
-      const std::int64_t start = tell() - hit_returns;
+      const std::int64_t start = tell() - at.returns_before;
       skip_line(piece_chars);
       return start;
     }
@@ -404,37 +286,75 @@ void TextStream::watch_line_starts(char first, std::size_t piece_chars, OffsetLi
       Watch{static_cast<unsigned char>(first), piece_chars, &starts, tell(), limit});
 }
 
-std::size_t TextStream::count_controls(std::size_t from, std::size_t to) const {
-  std::size_t count = 0;
-  for (std::size_t w = from / 64; w * 64 < to; ++w)
-    count += count_bits(controls_[w] & bits_from(w == from / 64 ? from % 64 : 0) &
-                        bits_below(to - w * 64));
-  return count;
-}
-
-void TextStream::step_line_state(std::size_t from, std::size_t to, std::size_t piece,
-                                 std::size_t& line_chars, std::int64_t& returns_before) const {
-  if (to == from) return;
+// The rule, written once. Reads of at most `piece` characters fall one after
+// another: each ends after a newline or at its piece-th character, carriage
+// returns dropped and not counted, and the next starts right behind it. So
+// a read starts at a character when the characters before it on its line
+// (since its last newline, or since the search began) are a multiple of the
+// piece; the read then starts at the carriage returns right in front of it.
+// pass_bytes carries that count (modulo the piece) and the run of carriage
+// returns over bytes of the block before its first Ctrl-Z.
+void TextStream::pass_bytes(std::size_t from, std::size_t to, std::size_t piece,
+                            ReadState& at) const {
+  if (from >= to) return;
   const char* p = buf_.data();
-  std::size_t line_from = from;
-  if (const void* newline = ::memrchr(p + from, '\n', to - from)) {
-    line_from = static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1;
-    line_chars = 0;
+  // One plain character, as a candidate is: the count grows by one.
+  if (to == from + 1 && (controls_[from / 64] >> (from % 64) & 1) == 0) {
+    at.line_chars = at.line_chars + 1 < piece ? at.line_chars + 1 : 0;
+    at.returns_before = 0;
+    return;
   }
-  // No newline from line_from on, and no Ctrl-Z before ctrl_z_: the only
-  // control bytes there are the carriage returns, which count no character.
-  line_chars = (line_chars + (to - line_from) - count_controls(line_from, to)) % piece;
+  // The last newline of the bytes ends the line before it: the last of
+  // their control bytes that is one.
+  std::size_t line_from = from;
+  for (std::size_t w = (to - 1) / 64 + 1; w-- > from / 64 && line_from == from;) {
+    for (std::uint64_t bits = controls_[w] & range_bits(w, from, to); bits != 0;) {
+      const std::size_t at_byte = w * 64 + highest_bit(bits);
+      if (p[at_byte] == '\n') {
+        line_from = at_byte + 1;
+        at.line_chars = 0;
+        break;
+      }
+      bits ^= std::uint64_t{1} << (at_byte % 64);
+    }
+  }
+  // Behind the last newline and before the first Ctrl-Z, the control bytes
+  // are carriage returns.
+  std::size_t returns = 0;
+  for (std::size_t w = line_from / 64; w * 64 < to; ++w)
+    returns += count_bits(controls_[w] & range_bits(w, line_from, to));
+  // A division only where the count reaches the piece: most do not.
+  const std::size_t chars = at.line_chars + (to - line_from - returns);
+  at.line_chars = chars < piece ? chars : chars % piece;
   std::size_t run = to;
   while (run > from && p[run - 1] == '\r') --run;
-  returns_before = run == from ? returns_before + static_cast<std::int64_t>(to - from)
-                               : static_cast<std::int64_t>(to - run);
+  at.returns_before = run == from ? at.returns_before + static_cast<std::int64_t>(to - from)
+                                  : static_cast<std::int64_t>(to - run);
+}
+
+// The block search only finds candidates, the bytes equal to `wanted`
+// (memchr, which is vectorised); pass_bytes decides which of them starts a read.
+std::size_t TextStream::find_read_start(std::size_t from, std::size_t end, unsigned char wanted,
+                                        std::size_t piece, ReadState& at) const {
+  const char* p = buf_.data();
+  std::size_t passed = from;
+  while (passed < end) {
+    const void* hit = std::memchr(p + passed, wanted, end - passed);
+    if (hit == nullptr) break;
+    const auto candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+    pass_bytes(passed, candidate, piece, at);
+    if (at.line_chars == 0) return candidate;
+    pass_bytes(candidate, candidate + 1, piece, at);
+    passed = candidate + 1;
+  }
+  pass_bytes(passed, end, piece, at);
+  return end;
 }
 
 bool TextStream::scan_watch() {
   Watch& w = *watch_;
   const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
   if (w.at < buf_offset_ || w.at >= block_end) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   auto from = static_cast<std::size_t>(w.at - buf_offset_);
   // The search ends at the first Ctrl-Z, or at the limit when that comes first.
   const bool limit_first = w.limit - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_);
@@ -442,41 +362,13 @@ bool TextStream::scan_watch() {
       limit_first ? static_cast<std::size_t>(std::max(w.limit - buf_offset_, w.at - buf_offset_))
                   : ctrl_z_;
   bool noted = false;
-  // Where the character is rare, each one is looked up directly and the line
-  // state carried to it; where it is common (more than a few that start no
-  // read), the words are stepped through instead.
-  constexpr int kDirectMisses = 16;
-  int misses = 0;
   while (from < end) {
-    std::size_t found;
-    std::int64_t hit_returns = 0;
-    if (misses < kDirectMisses) {
-      const void* hit = std::memchr(p + from, w.wanted, end - from);
-      found = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) : end;
-      step_line_state(from, found, w.piece, w.line_chars, w.returns_before);
-      if (found < end && w.line_chars != 0) {
-        // Inside a read: a character like any other.
-        w.line_chars = (w.line_chars + 1) % w.piece;
-        w.returns_before = 0;
-        from = found + 1;
-        ++misses;
-        continue;
-      }
-      hit_returns = w.returns_before;
-      if (found < end) {
-        w.line_chars = 1 % w.piece;
-        w.returns_before = 0;
-      }
-    } else {
-      LineScan at{w.line_chars, w.returns_before};
-      found = scan_block(p, from, end, w.wanted, w.piece, at, hit_returns);
-      w.line_chars = at.line_chars;
-      w.returns_before = at.returns_before;
-    }
+    const std::size_t found = find_read_start(from, end, w.wanted, w.piece, w.state);
     from = found;
     if (found == end) break;
-    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - hit_returns);
+    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - w.state.returns_before);
     noted = true;
+    pass_bytes(found, found + 1, w.piece, w.state);
     ++from;
   }
   w.at = buf_offset_ + static_cast<std::int64_t>(from);

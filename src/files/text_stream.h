@@ -39,6 +39,10 @@ class TextStream {
   // The size of the file now (of the bytes for a stream over memory); -1
   // when it can't be had.
   std::int64_t size() const;
+  // The open file and the name it was found under (a watch of a growing
+  // log looks at both); -1 and "" for a stream over memory.
+  int descriptor() const { return fd_; }
+  const std::string& path() const { return path_; }
 
   ~TextStream();
   TextStream(const TextStream&) = delete;
@@ -100,8 +104,9 @@ class TextStream {
   // the file ends first: the stream is then where those reads would have
   // left it, with eof() set. So a line longer than piece_chars is taken in
   // pieces, each tested like a line of its own. piece_chars must be at least
-  // 1. Blocks are stepped through a word of 64 bytes at a time: the time
-  // does not depend on how many lines, empty lines or zero bytes they hold.
+  // 1. The `first` bytes are found by a vectorised search and the lines
+  // between them passed over by the block's map of control bytes: the time
+  // depends on how many `first` bytes the file holds, not on how many lines.
   std::int64_t skip_to_line_starting(char first, std::size_t piece_chars);
 
   // Line starts noted as the bytes pass, for one pass over a file that both
@@ -174,16 +179,23 @@ class TextStream {
   std::size_t read_line_searching(char* buf, std::size_t max_chars);
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);
+  // Where a search for read starts stands: the characters of the line so
+  // far, modulo the piece, and the carriage returns right before the next
+  // byte (the first of which a read starting at that byte starts at).
+  struct ReadState {
+    std::size_t line_chars = 0;
+    std::int64_t returns_before = 0;
+  };
+  // Carries `at` over block bytes [from, to) (at most the first Ctrl-Z):
+  // the one rule for where reads of at most `piece` characters fall.
+  void pass_bytes(std::size_t from, std::size_t to, std::size_t piece, ReadState& at) const;
+  // The first byte `wanted` in [from, end) at which a read starts, `at`
+  // carried to just before it; end (and `at` carried to it) when none does.
+  std::size_t find_read_start(std::size_t from, std::size_t end, unsigned char wanted,
+                              std::size_t piece, ReadState& at) const;
   // Searches the watched bytes of this block from where the watch stands,
   // noting the starts. True when it noted one.
   bool scan_watch();
-  // The newlines, carriage returns and Ctrl-Z bytes of the block in [from, to).
-  std::size_t count_controls(std::size_t from, std::size_t to) const;
-  // Carries a line state (characters on the line modulo the piece, carriage
-  // returns right before) from block byte `from` to byte `to` (at most the
-  // first Ctrl-Z).
-  void step_line_state(std::size_t from, std::size_t to, std::size_t piece,
-                       std::size_t& line_chars, std::int64_t& returns_before) const;
 
   struct Watch {
     unsigned char wanted;
@@ -191,11 +203,11 @@ class TextStream {
     OffsetList* starts;
     std::int64_t at;  // the next byte to search
     std::int64_t limit;  // where the search stops
-    std::size_t line_chars = 0;      // characters on the line before it, modulo the piece
-    std::int64_t returns_before = 0;  // carriage returns right before it
+    ReadState state{};  // as it stands at `at`
   };
 
   int fd_;  // -1 for a stream over memory
+  std::string path_;
   PageBuffer buf_;
   std::size_t len_ = 0;  // valid bytes in buf_
   std::size_t pos_ = 0;  // next byte in buf_

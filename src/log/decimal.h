@@ -1,25 +1,31 @@
 // SPDX-License-Identifier: MIT
 // Numbers in log lines, settings and replies: leading white space, an
 // optional sign, then decimal digits up to the first other character; no
-// digits give 0. The result keeps the low 16 bits, as the fields do.
+// digits give 0. The figures of a statistics line keep 32 bits; the header
+// and settings fields keep their low 16 bits.
 #pragma once
 
 #include <cstdint>
 
 namespace kestravo {
 
-// Inline: every header and statistics line has some.
-inline std::int16_t read_decimal16(const char* text) {
+// Inline: every header and statistics line has some. Unsigned arithmetic
+// wraps, so the result is the number modulo 2^32 (never undefined), read
+// back as signed.
+inline std::int32_t read_decimal32(const char* text) {
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
-  // Unsigned arithmetic wraps, which keeps exactly the low 16 bits.
-  std::uint16_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
-  if (negative) value = static_cast<std::uint16_t>(0u - value);
-  return static_cast<std::int16_t>(value);
+  std::uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+// The low 16 bits of the number modulo 2^32 are those of the number itself.
+inline std::int16_t read_decimal16(const char* text) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(read_decimal32(text)));
 }
 
 }  // namespace kestravo

@@ -16,11 +16,13 @@ void EntryIndex::push_back(std::int64_t offset) {
   if (size_ % keep_every_ == 0 || offset - kept_.back().offset > keep_bytes_)
     kept_.push_back({size_, offset});
   recent_.push_back(offset);
+  last_offset_ = offset;
   ++size_;
 }
 
 void EntryIndex::clear() {
   size_ = 0;
+  last_offset_ = -1;
   std::deque<Start>().swap(kept_);
   std::vector<std::int64_t>().swap(recent_);
   recent_head_ = 0;
@@ -71,6 +73,7 @@ void EntryIndex::append(const EntryIndex& more) {
   let_go_before(size_);
   for (const Start& s : more.kept_) kept_.push_back({size_ + s.entry, s.offset});
   size_ += more.size_;
+  if (!more.empty()) last_offset_ = more.last_offset_;
 }
 
 }  // namespace kestravo

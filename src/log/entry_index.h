@@ -39,6 +39,8 @@ class EntryIndex {
   // Entries noted.
   std::size_t size() const { return static_cast<std::size_t>(size_); }
   bool empty() const { return size_ == 0; }
+  // Where the last entry noted starts; -1 when none.
+  std::int64_t last_offset() const { return last_offset_; }
   // Forgets every entry and gives back the memory.
   void clear();
 
@@ -68,6 +70,7 @@ class EntryIndex {
   std::int64_t keep_every_ = kKeepEvery;
   std::int64_t keep_bytes_ = kKeepBytes;
   std::int64_t size_ = 0;
+  std::int64_t last_offset_ = -1;
   std::deque<Start> kept_;  // in order; entry 0 always among them
   // The starts of the last entries noted, entries size_ - (recent_.size() -
   // recent_head_) onwards.

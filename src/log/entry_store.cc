@@ -25,8 +25,8 @@ char* new_error_text(net_struct& r) {
   return text;
 }
 
-void add_node_statistics(net_struct& r, std::uint16_t node, std::int16_t messages,
-                         std::int16_t size) {
+void add_node_statistics(net_struct& r, std::uint16_t node, std::int32_t messages,
+                         std::int32_t size) {
   if (r.numnodes >= kMaxNodes) return;
   int i = r.numnodes++;
   r.nodes[i] = node;

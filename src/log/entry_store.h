@@ -25,7 +25,7 @@ constexpr std::size_t kDetailTextSize = 81;  // errormsg and subreqs fields
 char* new_error_text(net_struct& r);
 
 // A node statistics entry, dropped when all 20 are taken.
-void add_node_statistics(net_struct& r, std::uint16_t node, std::int16_t messages,
-                         std::int16_t size);
+void add_node_statistics(net_struct& r, std::uint16_t node, std::int32_t messages,
+                         std::int32_t size);
 
 }  // namespace kestravo

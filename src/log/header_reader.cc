@@ -30,15 +30,21 @@ static_assert(kIgnoredWidth + 1 <= platform::kScratchSize &&
                   kNetworkWidth + 1 <= platform::kScratchSize,
               "a header field is wider than the scratch block");
 
-// A labelled amount: the label's last character 'T' says the amount is
-// not given (-1); the amount field is read either way.
+// A marked amount (the host did not tally it) stands as -1 beside its mark.
+void mark_not_tallied(std::int16_t& amount, bool& not_tallied) {
+  amount = -1;
+  not_tallied = true;
+}
+
+// A labelled amount: the label's last character 'T' marks the amount as
+// not tallied; the amount field is read either way.
 void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
-                 std::int16_t& amount) {
+                 std::int16_t& amount, bool& not_tallied) {
   bool marked = reader.read_field(scratch, label_width) == label_width &&
                 scratch[label_width - 1] == 'T';
   bool got = reader.read_field(scratch, kAmountWidth) > 0;
   if (marked)
-    amount = -1;
+    mark_not_tallied(amount, not_tallied);
   else if (got)
     amount = read_decimal16(scratch);
 }
@@ -63,6 +69,14 @@ std::int16_t plain_number(const char* field, std::size_t width) {
   return read_decimal16(text);
 }
 
+// An amount whose label ends just before it, at offset `at`.
+void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not_tallied) {
+  if (h[at - 1] == 'T')
+    mark_not_tallied(amount, not_tallied);
+  else
+    amount = plain_number(h + at, kAmountWidth);
+}
+
 void read_plain_fields(const char* h, net_struct& r) {
   std::memcpy(r.date, h + kDateAt, kDateWidth);
   r.date[kDateWidth] = '\0';
@@ -70,8 +84,8 @@ void read_plain_fields(const char* h, net_struct& r) {
   r.time[kTimeWidth] = '\0';
   r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
   r.node = static_cast<std::uint16_t>(plain_number(h + kNodeAt, kNodeWidth));
-  r.sent = h[kSentAt - 1] == 'T' ? std::int16_t{-1} : plain_number(h + kSentAt, kAmountWidth);
-  r.rcvd = h[kRcvdAt - 1] == 'T' ? std::int16_t{-1} : plain_number(h + kRcvdAt, kAmountWidth);
+  plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
+  plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);
 }
 
 void read_fields(EntryReader& reader, char* scratch, net_struct& r) {
@@ -84,8 +98,8 @@ void read_fields(EntryReader& reader, char* scratch, net_struct& r) {
   reader.read_field(scratch, kGapWidth);
   if (reader.read_field(scratch, kNodeWidth) > 0)
     r.node = static_cast<std::uint16_t>(read_decimal16(scratch));
-  read_amount(reader, scratch, kSentLabelWidth, r.sent);
-  read_amount(reader, scratch, kRcvdLabelWidth, r.rcvd);
+  read_amount(reader, scratch, kSentLabelWidth, r.sent, r.sent_not_tallied);
+  read_amount(reader, scratch, kRcvdLabelWidth, r.rcvd, r.rcvd_not_tallied);
   reader.read_field(scratch, kIgnoredWidth);
 }
 

@@ -20,20 +20,23 @@ struct net_struct {
   unsigned char tofrom;       // direction character as in the header; 0 after clearing
   std::int16_t sent;          // k sent; -1 when the header marks it with 'T'
   std::int16_t rcvd;          // k received; -1 likewise
+  bool sent_not_tallied;      // the 'T' mark, told apart from a logged -1
+  bool rcvd_not_tallied;
   char date[9];
   char time[9];
   char network[21];           // end of the header line, without its newline
   char connstr[51];           // from the "Connected" line
   char used[21];              // protocol, from the "Used" line
-  std::int16_t compression;
-  std::int16_t totalmsg;
-  std::int16_t totalk;
-  std::int16_t nodemsg[kMaxNodes];
-  std::int16_t nodek[kMaxNodes];
+  // The figures of the statistics lines keep 32 bits: busy hubs pass 32767.
+  std::int32_t compression;
+  std::int32_t totalmsg;
+  std::int32_t totalk;
+  std::int32_t nodemsg[kMaxNodes];
+  std::int32_t nodek[kMaxNodes];
   std::uint16_t nodes[kMaxNodes];  // 0 is the dead-net line
   std::int16_t numnodes;
-  std::int16_t localmsg;
-  std::int16_t localk;
+  std::int32_t localmsg;
+  std::int32_t localk;
   char gotfile[kMaxFiles][21];     // files-received texts, newline kept
   std::int16_t filesgot;
   char errormsg[kMaxErrors][81];   // plain or coded ("-1/" ... "-8/") error texts
@@ -42,6 +45,7 @@ struct net_struct {
   std::int16_t dupesgot;
   char subreqs[kMaxSubreqs][81];   // coded sub-request texts ("0/" ... "4/", "-0/" ... "-2/")
   std::int16_t subsgot;
+  bool connected;  // a connection line said "Connected" (connstr may still be empty)
 };
 
 // Clears the counts, numbers and single texts of the record; the arrays

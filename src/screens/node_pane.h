@@ -13,8 +13,8 @@ constexpr int kNodePaneRows = 7;
 
 struct NodeStat {
   std::uint16_t node;  // 0 is the dead-net line
-  long messages;
-  long size_k;
+  std::int64_t messages;
+  std::int64_t size_k;
 };
 
 // Draws one page: clears the pane's rows from top_row down, then draws the

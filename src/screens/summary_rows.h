@@ -3,18 +3,19 @@
 // the totals summary (which has no compression figure).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace kestravo {
 
 struct SummaryAmounts {
-  long sent;
-  long rcvd;
-  std::optional<long> compression;  // no Compression row without it
-  long totalmsg;
-  long totalk;
-  long localmsg;
-  long localk;
+  std::int64_t sent;
+  std::int64_t rcvd;
+  std::optional<std::int64_t> compression;  // no Compression row without it
+  std::int64_t totalmsg;
+  std::int64_t totalk;
+  std::int64_t localmsg;
+  std::int64_t localk;
 };
 
 // Writes the column heads and the rows of the block from the cursor down.

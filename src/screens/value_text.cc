@@ -5,27 +5,27 @@
 
 namespace kestravo {
 
-ValueText count_value(long count) {
+ValueText count_value(std::int64_t count) {
   ValueText v;
-  std::snprintf(v.text, sizeof v.text, "%ld", count);
+  std::snprintf(v.text, sizeof v.text, "%lld", static_cast<long long>(count));
   return v;
 }
 
-ValueText count_value_grey(long count) {
+ValueText count_value_grey(std::int64_t count) {
   ValueText v;
-  std::snprintf(v.text, sizeof v.text, "%ld\0067", count);
+  std::snprintf(v.text, sizeof v.text, "%lld\0067", static_cast<long long>(count));
   return v;
 }
 
-ValueText k_value(long amount) {
+ValueText k_value(std::int64_t amount) {
   ValueText v;
-  std::snprintf(v.text, sizeof v.text, "%ld\0067k", amount);
+  std::snprintf(v.text, sizeof v.text, "%lld\0067k", static_cast<long long>(amount));
   return v;
 }
 
-ValueText percent_value(long percent) {
+ValueText percent_value(std::int64_t percent) {
   ValueText v;
-  std::snprintf(v.text, sizeof v.text, "%ld\0067%%", percent);
+  std::snprintf(v.text, sizeof v.text, "%lld\0067%%", static_cast<long long>(percent));
   return v;
 }
 

@@ -11,16 +11,28 @@
 
 namespace kestravo {
 
+// An entry's amount as it stands (a marked amount is -1 and lowers its sum
+// by one), and the 64-bit sum it goes into.
 struct AmountField {
-  std::int16_t net_struct::*entry;
-  std::int32_t total_struct::*total;
+  std::int64_t (*entry)(const net_struct&);
+  std::int64_t total_struct::*total;
 };
 
 inline constexpr AmountField kAmountFields[] = {
-    {&net_struct::sent, &total_struct::sent},         {&net_struct::rcvd, &total_struct::rcvd},
-    {&net_struct::totalmsg, &total_struct::totalmsg}, {&net_struct::totalk, &total_struct::totalk},
-    {&net_struct::localmsg, &total_struct::localmsg}, {&net_struct::localk, &total_struct::localk},
+    {[](const net_struct& e) -> std::int64_t { return e.sent; }, &total_struct::sent},
+    {[](const net_struct& e) -> std::int64_t { return e.rcvd; }, &total_struct::rcvd},
+    {[](const net_struct& e) -> std::int64_t { return e.totalmsg; }, &total_struct::totalmsg},
+    {[](const net_struct& e) -> std::int64_t { return e.totalk; }, &total_struct::totalk},
+    {[](const net_struct& e) -> std::int64_t { return e.localmsg; }, &total_struct::localmsg},
+    {[](const net_struct& e) -> std::int64_t { return e.localk; }, &total_struct::localk},
 };
 inline constexpr std::size_t kAmounts = std::size(kAmountFields);
+
+// Adds modulo 2^64, so a sum wraps the same way however its amounts were
+// grouped, and never overflows into undefined behaviour.
+inline void add_wrapping(std::int64_t& sum, std::int64_t amount) {
+  sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) +
+                                  static_cast<std::uint64_t>(amount));
+}
 
 }  // namespace kestravo

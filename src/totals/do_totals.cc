@@ -3,28 +3,41 @@
 
 #include <optional>
 
-#include "log/parser.h"
 #include "totals/ranged_pass.h"
 #include "totals/totals_accumulator.h"
 
 namespace kestravo {
 
-void do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntrySummed& each) {
-  TotalsAccumulator sums(totals);
-  for (int recnum = 0; recnum <= log.num_recs; ++recnum) {
-    if (each) each();
-    read_log_entry(log, recnum, entry);
-    sums.add(entry);
-  }
+namespace {
+
+// Every entry the pass parses, summed and then handed on.
+template <class Sums>
+LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const EntryFound& found,
+                        const BlockRead& block, std::int64_t limit, const EntryParsed& each) {
+  return index_and_parse(
+      log, entry, found,
+      [&sums, &each](const net_struct& parsed) {
+        sums.add(parsed);
+        if (each) each(parsed);
+      },
+      block, limit);
 }
 
-LogPass index_and_total(LogState& log, net_struct& entry, total_struct& totals,
-                        const EntryFound& found, const BlockRead& block) {
-  if (std::optional<LogPass> ranged = index_and_total_in_ranges(log, entry, totals, found, block))
-    return *ranged;
+}  // namespace
+
+LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntryFound& found,
+                  const BlockRead& block, const EntryParsed& each) {
+  if (!each) {
+    if (std::optional<LogPass> ranged = index_and_total_in_ranges(log, entry, totals, found, block))
+      return *ranged;
+  }
   TotalsAccumulator sums(totals);
-  return index_and_parse(
-      log, entry, found, [&sums](const net_struct& parsed) { sums.add(parsed); }, block);
+  return sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit, each);
+}
+
+LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
+                  std::int64_t limit, const EntryParsed& each, const BlockRead& block) {
+  return sum_every_entry(log, entry, part, found, block, limit, each);
 }
 
 }  // namespace kestravo

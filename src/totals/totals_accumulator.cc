@@ -10,9 +10,8 @@ namespace kestravo {
 
 namespace {
 
-// Adds modulo 2^32, so a sum that passes the 32-bit range wraps the same way
-// however its amounts were grouped.
-void add_wrapping(std::int32_t& sum, std::uint32_t amount) {
+// The dropped counters count items, one at a time: 32 bits hold them.
+void add_dropped(std::int32_t& sum, std::uint32_t amount) {
   sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + amount);
 }
 
@@ -35,6 +34,14 @@ std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have,
   return append_texts(to, have, from.kept(), static_cast<std::int64_t>(from.brought()));
 }
 
+// Sets the bit of `number`; false when it was set already.
+bool mark(std::uint64_t (&bits)[kNumberBits / 64], std::uint16_t number) {
+  const std::uint64_t bit = std::uint64_t{1} << (number % 64);
+  if (bits[number / 64] & bit) return false;
+  bits[number / 64] |= bit;
+  return true;
+}
+
 }  // namespace
 
 TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
@@ -47,24 +54,25 @@ TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
   std::fill(std::begin(t_.nodek), std::end(t_.nodek), 0);
   t_.nodes_dropped = t_.files_dropped = t_.errors_dropped = 0;
   t_.subreqs_dropped = t_.dupes_dropped = 0;
+  std::fill(std::begin(t_.nodes_dropped_seen), std::end(t_.nodes_dropped_seen), 0);
+  std::fill(std::begin(t_.dupes_dropped_seen), std::end(t_.dupes_dropped_seen), 0);
 }
 
 void TotalsAccumulator::add(const net_struct& entry) {
   for (const AmountField& f : kAmountFields) {
-    add_wrapping(t_.*f.total, static_cast<std::uint32_t>(entry.*f.entry));
+    add_wrapping(t_.*f.total, f.entry(entry));
   }
 
-  add_wrapping(t_.subreqs_dropped,
+  add_dropped(t_.subreqs_dropped,
                append_texts(t_.subreqs, t_.subsgot, entry.subreqs, entry.subsgot));
-  add_wrapping(t_.errors_dropped,
+  add_dropped(t_.errors_dropped,
                append_texts(t_.errormsg, t_.errorsgot, entry.errormsg, entry.errorsgot));
-  add_wrapping(t_.files_dropped,
+  add_dropped(t_.files_dropped,
                append_texts(t_.gotfile, t_.filesgot, entry.gotfile, entry.filesgot));
 
   for (int i = 0; i < entry.dupesgot; ++i) add_dupe(entry.dupeposts[i]);
   for (int i = 0; i < entry.numnodes; ++i) {
-    add_node(entry.nodes[i], static_cast<std::uint32_t>(entry.nodemsg[i]),
-             static_cast<std::uint32_t>(entry.nodek[i]));
+    add_node(entry.nodes[i], entry.nodemsg[i], entry.nodek[i]);
   }
 }
 
@@ -77,9 +85,9 @@ void TotalsAccumulator::add_part(const TotalsPart& part) {
   for (std::size_t i = 0; i < kAmounts; ++i)
     add_wrapping(t_.*kAmountFields[i].total, part.sums()[i]);
 
-  add_wrapping(t_.subreqs_dropped, append_texts(t_.subreqs, t_.subsgot, part.subreqs()));
-  add_wrapping(t_.errors_dropped, append_texts(t_.errormsg, t_.errorsgot, part.errors()));
-  add_wrapping(t_.files_dropped, append_texts(t_.gotfile, t_.filesgot, part.files()));
+  add_dropped(t_.subreqs_dropped, append_texts(t_.subreqs, t_.subsgot, part.subreqs()));
+  add_dropped(t_.errors_dropped, append_texts(t_.errormsg, t_.errorsgot, part.errors()));
+  add_dropped(t_.files_dropped, append_texts(t_.gotfile, t_.filesgot, part.files()));
 
   for (std::uint16_t subtype : part.dupes().in_order()) add_dupe(subtype);
   const std::vector<std::uint16_t>& nodes = part.nodes().in_order();
@@ -93,13 +101,12 @@ void TotalsAccumulator::add_dupe(std::uint16_t subtype) {
   if (std::find(t_.dupeposts, end, subtype) != end) return;
   if (t_.dupesgot < kMaxTotalDupes) {
     t_.dupeposts[t_.dupesgot++] = subtype;
-  } else if (!dropped_dupes_.test(subtype)) {
-    dropped_dupes_.set(subtype);
+  } else if (mark(t_.dupes_dropped_seen, subtype)) {
     ++t_.dupes_dropped;
   }
 }
 
-void TotalsAccumulator::add_node(std::uint16_t node, std::uint32_t msgs, std::uint32_t k) {
+void TotalsAccumulator::add_node(std::uint16_t node, std::int64_t msgs, std::int64_t k) {
   std::uint16_t* end = t_.nodes + t_.numnodes;
   std::uint16_t* at = std::find(t_.nodes, end, node);
   if (at != end) {
@@ -108,11 +115,10 @@ void TotalsAccumulator::add_node(std::uint16_t node, std::uint32_t msgs, std::ui
     add_wrapping(t_.nodek[i], k);
   } else if (t_.numnodes < kMaxTotalNodes) {
     t_.nodes[t_.numnodes] = node;
-    t_.nodemsg[t_.numnodes] = static_cast<std::int32_t>(msgs);
-    t_.nodek[t_.numnodes] = static_cast<std::int32_t>(k);
+    t_.nodemsg[t_.numnodes] = msgs;
+    t_.nodek[t_.numnodes] = k;
     ++t_.numnodes;
-  } else if (!dropped_nodes_.test(node)) {
-    dropped_nodes_.set(node);
+  } else if (mark(t_.nodes_dropped_seen, node)) {
     ++t_.nodes_dropped;
   }
 }

@@ -18,12 +18,12 @@ namespace kestravo {
 
 class TotalsPart {
  public:
-  // The amounts summed modulo 2^32, as the 32-bit totals add them; one for
+  // The amounts summed modulo 2^64, as the 64-bit totals add them; one for
   // each of kAmountFields, in its order.
-  using Sums = std::array<std::uint32_t, kAmounts>;
+  using Sums = std::array<std::int64_t, kAmounts>;
   struct NodeSums {
-    std::uint32_t msgs = 0;
-    std::uint32_t k = 0;
+    std::int64_t msgs = 0;
+    std::int64_t k = 0;
   };
 
   using FileTexts = FirstTexts<sizeof(total_struct::gotfile[0]), kMaxTotalFiles>;

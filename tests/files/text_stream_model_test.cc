@@ -244,6 +244,109 @@ TEST_P(TextStreamReads, LineStartSearchMatchesTheIndexLoop) {
   }
 }
 
+// Each part of the rule for where a read starts, in a case of its own: the
+// offsets of the reads that begin with '=', in memory and from a file, on
+// both paths of the block search.
+struct RuleCase {
+  const char* name;
+  std::string bytes;
+  std::size_t piece;
+  std::vector<std::int64_t> starts;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadStartRule : public ::testing::TestWithParam<std::tuple<RuleCase, bool>> {
+ protected:
+  void SetUp() override { was_vector_ = platform::use_vector_search(std::get<1>(GetParam())); }
+  void TearDown() override { platform::use_vector_search(was_vector_); }
+
+ private:
+  bool was_vector_ = true;
+};
+
+std::vector<std::int64_t> offsets_of(const Starts& s) {
+  std::vector<std::int64_t> at;
+  for (auto [start, after] : s.found) at.push_back(start);
+  return at;
+}
+
+TEST_P(ReadStartRule, FindsTheStartsOfTheReads) {
+  const RuleCase& c = std::get<0>(GetParam());
+  ASSERT_EQ(offsets_of(model_starts(c.bytes, 0, c.piece)), c.starts) << "the model disagrees";
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", c.bytes);
+  std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(c.bytes),
+                                                      platform::TextStream::open("t.txt"),
+                                                      platform::TextStream::from_bytes(c.bytes)};
+  EXPECT_EQ(offsets_of(stream_starts(*streams[0], 0, c.piece)), c.starts);
+  EXPECT_EQ(offsets_of(stream_starts(*streams[1], 0, c.piece)), c.starts);
+  platform::OffsetList watched;
+  streams[2]->watch_line_starts('=', c.piece, watched);
+  while (streams[2]->watch_next()) {
+  }
+  EXPECT_EQ(watched.values(), c.starts);
+}
+
+// A block of 64 KiB less `n` bytes of 'x' lines, so that what follows
+// crosses into the next block.
+std::string near_block_end(std::size_t n) { return std::string(65536 - n - 1, 'x') + "\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ReadStartRule,
+    ::testing::Combine(
+        ::testing::Values(
+            RuleCase{"AtAMultipleOfThePiece", "aa=a=", 2, {2, 4}},
+            RuleCase{"NotBetweenMultiples", "aa=a=", 3, {}},
+            RuleCase{"AfterANewlineTheCountBeginsAgain", "a\n=", 3, {2}},
+            RuleCase{"TheNewlineCountsInItsRead", "abc\n=", 2, {4}},
+            RuleCase{"ANewlineMayStartARead", "ab\n=", 2, {3}},
+            RuleCase{"CarriageReturnsCountNoCharacter", "a\r=\nab\r=", 2, {6}},
+            RuleCase{"TheReadStartsAtTheCarriageReturnsInFront", "ab\r\r=\n\r=", 2, {2, 6}},
+            RuleCase{"EveryCharacterForPiecesOfOne", "=\r=a\r\r=", 1, {0, 1, 4}},
+            RuleCase{"EveryOtherOfARun", std::string(130, '='), 2,
+                     [] {
+                       std::vector<std::int64_t> v;
+                       for (std::int64_t i = 0; i < 130; i += 2) v.push_back(i);
+                       return v;
+                     }()},
+            RuleCase{"ACtrlZEndsTheSearch", "=\n\x1A=\n", 81, {0}},
+            RuleCase{"ThePieceCountCrossesABlock", near_block_end(3) + "abcd=", 4, {65537}},
+            RuleCase{"CarriageReturnsCrossABlock", near_block_end(2) + "\r\r\r=", 81,
+                     {65536 - 2}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<RuleCase, bool>>& i) {
+      return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Vector" : "Plain");
+    });
+
+// Many short texts of the bytes the rule looks at, against the model, for
+// small pieces: what a table misses, a mutant of the rule still meets here.
+TEST(ReadStartRule, AgreesWithTheModelOnDrawnTexts) {
+  const std::string alphabet = "==a\r\n\r=b";
+  std::uint32_t x = 2024;
+  for (int round = 0; round < 3000; ++round) {
+    x = x * 1103515245u + 12345u;
+    std::string bytes;
+    const std::size_t length = (x >> 16) % 200;
+    for (std::size_t i = 0; i < length; ++i) {
+      x = x * 1103515245u + 12345u;
+      bytes += alphabet[(x >> 16) % alphabet.size()];
+    }
+    for (std::size_t piece : {1, 2, 3, 5, 81}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
+      const Starts want = model_starts(bytes, 0, piece);
+      auto searched = platform::TextStream::from_bytes(bytes);
+      ASSERT_EQ(stream_starts(*searched, 0, piece), want);
+      auto watched_stream = platform::TextStream::from_bytes(bytes);
+      platform::OffsetList watched;
+      watched_stream->watch_line_starts('=', piece, watched);
+      while (watched_stream->watch_next()) {
+      }
+      ASSERT_EQ(watched.values(), offsets_of(want));
+    }
+  }
+}
+
 // Passing over lines by class, against the model's kind-and-text loop.
 TEST_P(TextStreamReads, PassingOverLinesMatchesTheModel) {
   unsigned char class_of[256] = {};

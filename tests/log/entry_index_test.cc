@@ -114,4 +114,18 @@ TEST(EntryIndexAppend, NumbersTheEntriesOfTheNextPartOnFromTheLast) {
   EXPECT_EQ(first.nearest(9).entry, 6);
 }
 
+// The last start is known whatever is kept, after a join and after clear.
+TEST(EntryIndexLastOffset, IsTheStartOfTheLastEntryNoted) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50});
+  EXPECT_EQ(index.last_offset(), 50);
+  index.let_go_before(6);
+  EXPECT_EQ(index.last_offset(), 50);
+  index.append(index_of({300, 310}));
+  EXPECT_EQ(index.last_offset(), 310);
+  index.append(kestravo::EntryIndex{});
+  EXPECT_EQ(index.last_offset(), 310);
+  index.clear();
+  EXPECT_EQ(index.last_offset(), -1);
+}
+
 }  // namespace

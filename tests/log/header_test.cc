@@ -97,6 +97,45 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"OnlyTheMark", "=", 0, 0, 0, 0, "", "", ""}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
+// The 'T' mark is a flag beside the amount, which stands as -1 for it, so a
+// logged -1 is told apart from a mark. Both ways of reading the header: a
+// line laid out whole, and one whose fields are read one by one (a line end
+// early in the network text's place makes no difference; one in the gap does).
+struct MarkCase {
+  const char* name;
+  std::string log;
+  int sent, rcvd;
+  bool sent_marked, rcvd_marked;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderMarks : public log_fixture::LogTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(HeaderMarks, AreFlagsBesideTheAmounts) {
+  const MarkCase& c = GetParam();
+  const kestravo::net_struct& r = parse_log(c.log);
+  EXPECT_EQ(r.sent, c.sent);
+  EXPECT_EQ(r.rcvd, c.rcvd);
+  EXPECT_EQ(r.sent_not_tallied, c.sent_marked);
+  EXPECT_EQ(r.rcvd_not_tallied, c.rcvd_marked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, HeaderMarks,
+    ::testing::Values(
+        MarkCase{"Unmarked", text_of({}), 123, 45, false, false},
+        MarkCase{"LoggedMinusOne", text_of({.sent = "  -1", .rcvd = "  -1"}), -1, -1, false, false},
+        MarkCase{"SentMarked", text_of({.sent_label = "   T"}), -1, 45, true, false},
+        MarkCase{"ReceivedMarked", text_of({.rcvd_label = "    T"}), 123, -1, false, true},
+        MarkCase{"FieldByFieldLoggedMinusOne",
+                 text_of({.sent = "  -1", .rcvd = "  -1", .gap = " Cps: 1600\n"}), -1, -1, false,
+                 false},
+        MarkCase{"FieldByFieldBothMarked",
+                 text_of({.sent_label = "   T", .rcvd_label = "    T", .gap = " Cps: 1600\n"}), -1,
+                 -1, true, true},
+        MarkCase{"CutAfterTheSentMark", "=01/02/93 12:34:56 T   1234   T", -1, 0, true, false}),
+    [](const ::testing::TestParamInfo<MarkCase>& i) { return std::string(i.param.name); });
 
 using HeaderEntry = log_fixture::LogTest;
 

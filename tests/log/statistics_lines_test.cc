@@ -7,6 +7,7 @@
 
 #include "log/net_struct.h"
 #include "log_fixture.h"
+#include "support/edge_numbers.h"
 
 namespace {
 
@@ -59,9 +60,38 @@ INSTANTIATE_TEST_SUITE_P(
                        "statistics 9 30/40 0/0\nnodes"},
         StatisticsCase{"MissingPiecesReadZero", "! Total\n! @\n", "statistics 0 0/0 0/0\nnodes 0:0/0"},
         StatisticsCase{"NoMatchIgnored", "! Speed: 14400 cps\n", "statistics 0 0/0 0/0\nnodes"},
-        StatisticsCase{"NumbersKeepTheirLow16Bits", "! Total: 70000 msgs, 65535k\n",
-                       "statistics 0 4464/-1 0/0\nnodes"}),
+        StatisticsCase{"NumbersPast16BitsKept", "! Total: 70000 msgs, 65535k\n",
+                       "statistics 0 70000/65535 0/0\nnodes"},
+        StatisticsCase{"NodeNumberKeepsItsLow16Bits", "! @65537: 1 msgs, 2k\n",
+                       "statistics 0 0/0 0/0\nnodes 1:1/2"}),
     [](const ::testing::TestParamInfo<StatisticsCase>& i) { return std::string(i.param.name); });
+
+// Every figure of every statistics line is read in 32 bits, as the log has
+// it, wrapping past them.
+class StatisticsNumbers : public log_fixture::LogTest,
+                          public ::testing::WithParamInterface<testing_support::EdgeNumber> {};
+
+TEST_P(StatisticsNumbers, EveryFigureKeeps32Bits) {
+  const std::string n = GetParam().text;
+  const std::int32_t v = GetParam().value;
+  const auto& r = parse_lines("! Compression: " + n + "%\n! Total: " + n + " msgs, " + n +
+                              "k\n! Local: " + n + " msgs, " + n + "k\n! Dead: " + n +
+                              " msgs, " + n + "k\n! @7: " + n + " msgs, " + n + "k\n");
+  EXPECT_EQ(r.compression, v);
+  EXPECT_EQ(r.totalmsg, v);
+  EXPECT_EQ(r.totalk, v);
+  EXPECT_EQ(r.localmsg, v);
+  EXPECT_EQ(r.localk, v);
+  ASSERT_EQ(r.numnodes, 2);
+  EXPECT_EQ(r.nodes[0], 0);
+  EXPECT_EQ(r.nodemsg[0], v);
+  EXPECT_EQ(r.nodek[0], v);
+  EXPECT_EQ(r.nodes[1], 7);
+  EXPECT_EQ(r.nodemsg[1], v);
+  EXPECT_EQ(r.nodek[1], v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, StatisticsNumbers, ::testing::ValuesIn(testing_support::kEdgeNumbers));
 
 using NodeCapacity = log_fixture::LogTest;
 

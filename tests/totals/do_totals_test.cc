@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "log/log_index.h"
@@ -84,6 +85,38 @@ TEST_F(DoTotalsOfEmptyLog, IndexingParsingAndSummingNeedNoConsole) {
   sum();
   EXPECT_EQ(summed, 3);
   EXPECT_EQ(totals.sent, 1 + 2 + 900);
+}
+
+// Every entry, in order, is handed on after it is summed; the totals are
+// those of the pass without it. A log big enough for ranges is then read in
+// one thread, so that the entries come in order on this one.
+TEST_F(DoTotalsOfEmptyLog, HandsOnEveryEntryInOrderAndSumsTheSame) {
+  std::string big;
+  while (big.size() < (20u << 20)) big += numbered_log(1000);
+  std::string small = numbered_log(5);
+  for (const std::string* bytes : {&small, &big}) {
+    dir.write("NETDAT0.LOG", *bytes);
+    ASSERT_TRUE(kestravo::open_log(log, ""));
+    kestravo::total_struct plain{};
+    kestravo::do_totals(log, net_log, plain, {});
+    ASSERT_TRUE(kestravo::open_log(log, ""));
+    std::vector<unsigned> nodes;
+    kestravo::do_totals(log, net_log, totals, {}, {}, [&](const kestravo::net_struct& e) {
+      nodes.push_back(e.node);
+      // Summed before it is handed on: each entry receives 1k.
+      EXPECT_EQ(totals.rcvd, static_cast<std::int64_t>(nodes.size()));
+    });
+    ASSERT_EQ(nodes.size(), static_cast<std::size_t>(log.num_recs + 1));
+    for (std::size_t i = 0; i < nodes.size(); ++i) ASSERT_EQ(nodes[i], 100 + i % 1000) << i;
+    EXPECT_EQ(totals.sent, plain.sent);
+    EXPECT_EQ(totals.rcvd, plain.rcvd);
+    EXPECT_EQ(totals.totalk, plain.totalk);
+    ASSERT_EQ(totals.numnodes, plain.numnodes);
+    for (int i = 0; i < totals.numnodes; ++i) {
+      EXPECT_EQ(totals.nodes[i], plain.nodes[i]);
+      EXPECT_EQ(totals.nodemsg[i], plain.nodemsg[i]);
+    }
+  }
 }
 
 }  // namespace

@@ -37,9 +37,11 @@ class TotalsOfLog : public ::testing::Test {
     ASSERT_TRUE(kestravo::open_log(log, ""));
     kestravo::get_file_positions(log, {});
   }
-  // Sums the open log, counting the progress calls.
+  // Sums the log as start-up does: opened afresh, then indexed, parsed and
+  // summed in one read, counting the entries found.
   void sum() {
     summed = 0;
+    ASSERT_TRUE(kestravo::open_log(log, ""));
     kestravo::do_totals(log, net_log, totals, [this] { ++summed; });
   }
 

@@ -21,6 +21,7 @@
 #include "files/text_stream.h"
 #include "support/entry_starts.h"
 #include "support/scratch_dir.h"
+#include "support/totals_by_seek.h"
 #include "totals/do_totals.h"
 #include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
@@ -82,7 +83,7 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
     out.entries.push_back(describe(entry));
   }
   kestravo::total_struct totals{};
-  kestravo::do_totals(log, entry, totals, {});
+  testing_support::totals_by_seek(log, entry, totals);
   out.totals = describe(totals);
   return out;
 }
@@ -161,6 +162,15 @@ std::vector<PassCase> cases() {
                    for (char c : many) crs += c == '\n' ? "\r\r\n\r"s : std::string(1, c);
                    return crs;
                  }()});
+  // Figures past 16 and 32 bits, summed past 2^32 by the ranges as by one read.
+  all.push_back({"figures_past_32_bits_summed",
+                 [] {
+                   std::string wide;
+                   while (wide.size() < 300000)
+                     wide += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n! Total: 2147483647 msgs, "
+                             "4294967297k\n! @9: 2147483648 msgs, 40000k\n! Local: -32768 msgs, 65536k\n";
+                   return wide;
+                 }()});
   all.push_back({"long_lines_with_starts_at_their_pieces",
                  demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
   return all;
@@ -197,7 +207,7 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
     log.net_log_file = open();
     kestravo::net_struct last{};
     kestravo::total_struct totals{};
-    const kestravo::LogPass pass = kestravo::index_and_total(log, last, totals, {});
+    const kestravo::LogPass pass = kestravo::do_totals(log, last, totals, {});
     EXPECT_EQ(describe(totals), want.totals);
     EXPECT_EQ(pass.parsed, static_cast<int>(want.entries.size()));
     EXPECT_FALSE(pass.out_of_memory);
@@ -225,7 +235,12 @@ bool lines_everywhere(const std::string& bytes) {
   return widest * 16 < bytes.size();
 }
 
-// The same pass over ranges read at once, the log split into 2 to 8 of them
+// A plan of these many ranges and threads for any log.
+kestravo::RangePolicy fixed_plan(unsigned ranges, unsigned threads) {
+  return [=](std::int64_t, int) { return kestravo::RangePlan{ranges, threads}; };
+}
+
+// The same pass over ranges read at once, the log split into 2 to 32 of them
 // wherever its sizes put the bounds, from a file and from memory.
 class RangedPass : public ::testing::TestWithParam<PassCase> {};
 
@@ -244,20 +259,21 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
     kestravo::total_struct want_totals{};
     int want_found = 0;
     const kestravo::LogPass want =
-        kestravo::index_and_total(want_log, want_last, want_totals, [&want_found] { ++want_found; });
+        kestravo::do_totals(want_log, want_last, want_totals, [&want_found] { ++want_found; });
     const std::vector<std::int64_t> want_starts =
         testing_support::every_entry_start(*open().net_log_file);
     testing_support::expect_index_holds(want_log, want_starts);
-    for (unsigned threads : {2u, 3u, 5u, 8u}) {
-      SCOPED_TRACE(std::to_string(threads) + " ranges at most");
+    // Ranges as many as threads, and more ranges than threads, taken in turn.
+    for (const auto& [ranges, threads] :
+         {std::pair{2u, 2u}, {3u, 3u}, {5u, 5u}, {8u, 8u}, {32u, 8u}}) {
+      SCOPED_TRACE(std::to_string(ranges) + " ranges at most, " + std::to_string(threads) +
+                   " threads");
       kestravo::LogState log = open();
       kestravo::net_struct last{};
       kestravo::total_struct totals{};
       int found = 0;
-      const kestravo::RangeSplit split{.threads = threads, .smallest_log = 0, .smallest_range = 1,
-                                       .sample_bytes = 0, .sample_entries = 0};
       const std::optional<kestravo::LogPass> got = kestravo::index_and_total_in_ranges(
-          log, last, totals, [&found] { ++found; }, {}, split);
+          log, last, totals, [&found] { ++found; }, {}, {.policy = fixed_plan(ranges, threads)});
       if (!got.has_value()) {
         // Left to one thread: only a log whose lines are too few to start
         // a second range.
@@ -280,32 +296,59 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
 INSTANTIATE_TEST_SUITE_P(Logs, RangedPass, ::testing::ValuesIn(cases()),
                          case_name);
 
-// A small log, or one of few entries for its size, is read in one thread.
-TEST(RangedPass, LeavesASmallOrSparseLogToOneThread) {
+// A plan left to one thread leaves the log untouched, whatever the log.
+TEST(RangedPass, LeavesTheLogToOneThreadWhenThePlanSaysSo) {
+  constexpr int kEntries = 4000;  // all within the sample
   std::string many;
-  while (many.size() < 200000) many += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
-  const std::string sparse = "=a\n" + std::string(200000, 'x') + "\n=b\n";
-  struct Case {
-    const char* name;
-    const std::string& bytes;
-    kestravo::RangeSplit split;
-  } cases[] = {
-      {"smaller than the smallest log", many, {.threads = 4, .smallest_log = 300000, .smallest_range = 1}},
-      {"ranges would be too small", many, {.threads = 4, .smallest_log = 0, .smallest_range = 150000}},
-      {"one thread", many, {.threads = 1, .smallest_log = 0, .smallest_range = 1}},
-      {"too few entries in the sample", sparse,
-       {.threads = 4, .smallest_log = 0, .smallest_range = 1, .sample_bytes = 1000, .sample_entries = 2}},
-  };
-  for (const Case& c : cases) {
+  for (int i = 0; i < kEntries; ++i) many += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
+  for (const kestravo::RangePlan plan : {kestravo::RangePlan{0, 0}, kestravo::RangePlan{8, 1},
+                                         kestravo::RangePlan{1, 4}}) {
+    SCOPED_TRACE(std::to_string(plan.ranges) + " ranges, " + std::to_string(plan.threads) +
+                 " threads");
     kestravo::LogState log;
-    log.net_log_file = platform::TextStream::from_bytes(c.bytes);
+    log.net_log_file = platform::TextStream::from_bytes(many);
     kestravo::net_struct last{};
     kestravo::total_struct totals{};
-    EXPECT_FALSE(kestravo::index_and_total_in_ranges(log, last, totals, {}, {}, c.split).has_value())
-        << c.name;
-    EXPECT_TRUE(log.file_pos.empty()) << c.name;
-    EXPECT_EQ(log.net_log_file->tell(), 0) << c.name;
+    std::int64_t asked_size = -1;
+    int asked_sample = -1;
+    const kestravo::RangePolicy policy = [&](std::int64_t size, int sampled) {
+      asked_size = size;
+      asked_sample = sampled;
+      return plan;
+    };
+    EXPECT_FALSE(
+        kestravo::index_and_total_in_ranges(log, last, totals, {}, {}, {.policy = policy}).has_value());
+    EXPECT_EQ(asked_size, static_cast<std::int64_t>(many.size()));
+    EXPECT_EQ(asked_sample, kEntries);
+    EXPECT_TRUE(log.file_pos.empty());
+    EXPECT_EQ(log.net_log_file->tell(), 0);
   }
+}
+
+// Start-up's policy: a big log of many entries in ranges, a small or sparse
+// one in one thread.
+TEST(RangePolicy, SplitsOnlyBigLogsOfEntriesAndBoundsTheThreads) {
+  constexpr std::int64_t MiB = 1 << 20;
+  struct Case {
+    const char* name;
+    std::int64_t size;
+    int sampled;
+    unsigned processors;
+    kestravo::RangePlan want;
+  } cases[] = {
+      {"below 16 MiB", 16 * MiB - 1, 100, 8, {0, 0}},
+      {"no entry in the sample", 1024 * MiB, 0, 8, {0, 0}},
+      {"one processor", 1024 * MiB, 100, 1, {0, 0}},
+      {"16 MiB, four ranges of 4 MiB", 16 * MiB, 100, 8, {4, 4}},
+      {"a range per 4 MiB up to four a thread", 100 * MiB, 100, 8, {25, 8}},
+      {"many entries, many processors: 16 threads", 1024 * MiB, 16, 64, {64, 16}},
+      {"few entries: 4 threads", 1024 * MiB, 15, 64, {16, 4}},
+      {"few entries, two processors", 1024 * MiB, 1, 2, {8, 2}},
+      {"dense, the processors bound it", 1024 * MiB, 5000, 9, {36, 9}},
+      {"a huge log", std::int64_t{1} << 40, 100, 16, {64, 16}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kestravo::plan_ranges(c.size, c.sampled, c.processors), c.want) << c.name;
 }
 
 // With no scratch block for any parse, ranges sum nothing, as one read would;
@@ -319,7 +362,7 @@ TEST(RangedPass, WithNoScratchBlockIndexesEveryEntryAndSumsNone) {
   kestravo::total_struct totals{};
   platform::limit_block_takes(0);
   const std::optional<kestravo::LogPass> pass = kestravo::index_and_total_in_ranges(
-      log, entry, totals, {}, {}, {.threads = 4, .smallest_log = 0, .smallest_range = 1});
+      log, entry, totals, {}, {}, {.policy = fixed_plan(16, 4)});
   platform::limit_block_takes(-1);
   ASSERT_TRUE(pass.has_value());
   EXPECT_EQ(log.num_recs, 2999);
@@ -339,7 +382,7 @@ TEST(OnePassShortOfMemory, IndexesEveryEntryAndSaysWhereTheSummingStopped) {
   kestravo::total_struct totals{};
   int found = 0;
   platform::limit_block_takes(2);
-  const kestravo::LogPass pass = kestravo::index_and_total(log, entry, totals, [&found] { ++found; });
+  const kestravo::LogPass pass = kestravo::do_totals(log, entry, totals, [&found] { ++found; });
   platform::limit_block_takes(-1);
   EXPECT_EQ(found, 5);
   EXPECT_EQ(log.num_recs, 4);

@@ -9,6 +9,7 @@
 #include "log/log_index.h"
 #include "log/net_struct.h"
 #include "totals/expect_totals.h"
+#include "support/edge_numbers.h"
 #include "totals/log_fixture.h"
 #include "totals/total_struct.h"
 
@@ -96,6 +97,54 @@ TEST_F(TotalsOfLog, SumsPast32767KeepTheirValue) {
   EXPECT_EQ(totals.rcvd, 45000);
   EXPECT_EQ(totals.totalmsg, 150000);
   EXPECT_EQ(totals.totalk, 100000);
+}
+
+// Every figure of the statistics lines as the log has it (32 bits), summed in
+// 64: three entries of a number at the edges of 16 and 32 bits.
+class TotalsOfEdgeNumbers : public TotalsOfLog,
+                            public ::testing::WithParamInterface<testing_support::EdgeNumber> {};
+
+TEST_P(TotalsOfEdgeNumbers, SumIn64Bits) {
+  const std::string n = GetParam().text;
+  std::string log;
+  for (int i = 0; i < 3; ++i) {
+    log += header('T', 1, 10, 20) + "! Total: " + n + " msgs, " + n + "k\n! Local: " + n +
+           " msgs, " + n + "k\n! Dead: " + n + " msgs, " + n + "k\n! @7: " + n + " msgs, " + n +
+           "k\n";
+  }
+  open_and_index(log);
+  sum();
+  const std::int64_t three = 3 * std::int64_t{GetParam().value};
+  EXPECT_EQ(totals.totalmsg, three);
+  EXPECT_EQ(totals.totalk, three);
+  EXPECT_EQ(totals.localmsg, three);
+  EXPECT_EQ(totals.localk, three);
+  ASSERT_EQ(totals.numnodes, 2);
+  EXPECT_EQ(totals.nodemsg[0], three);
+  EXPECT_EQ(totals.nodek[0], three);
+  EXPECT_EQ(totals.nodemsg[1], three);
+  EXPECT_EQ(totals.nodek[1], three);
+  EXPECT_EQ(totals.sent, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, TotalsOfEdgeNumbers,
+                         ::testing::ValuesIn(testing_support::kEdgeNumbers));
+
+// Many entries of figures that each fit 32 bits pass 2^31 and 2^32 summed.
+TEST_F(TotalsOfLog, ManyEntriesPass32BitsSummed) {
+  constexpr int kEntries = 70000;
+  const std::string entry = header('T', 1, 9999, 1) + "! Total: 32768 msgs, 65536k\n! @3: 40000 msgs, 65535k\n";
+  std::string log;
+  log.reserve(entry.size() * kEntries);
+  for (int i = 0; i < kEntries; ++i) log += entry;
+  open_and_index(log);
+  sum();
+  EXPECT_EQ(totals.totalmsg, std::int64_t{32768} * kEntries);
+  EXPECT_EQ(totals.totalk, std::int64_t{65536} * kEntries);
+  EXPECT_EQ(totals.sent, std::int64_t{9999} * kEntries);
+  ASSERT_EQ(totals.numnodes, 1);
+  EXPECT_EQ(totals.nodemsg[0], std::int64_t{40000} * kEntries);
+  EXPECT_EQ(totals.nodek[0], std::int64_t{65535} * kEntries);
 }
 
 TEST_F(TotalsOfLog, DropsFilesBeyondTheTableAndCountsThem) {

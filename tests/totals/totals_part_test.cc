@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "totals/expect_totals.h"
 #include "totals/totals_accumulator.h"
 
 namespace {
@@ -22,12 +23,14 @@ using kestravo::net_struct;
 using kestravo::total_struct;
 using kestravo::TotalsAccumulator;
 using kestravo::TotalsPart;
+using testing_support::node_rows;
+using testing_support::same_totals;
 
 // A hand-made entry, a field at a time.
 class Entry {
  public:
-  Entry& amounts(std::int16_t sent, std::int16_t rcvd, std::int16_t totalmsg, std::int16_t totalk,
-                 std::int16_t localmsg, std::int16_t localk) {
+  Entry& amounts(std::int16_t sent, std::int16_t rcvd, std::int32_t totalmsg, std::int32_t totalk,
+                 std::int32_t localmsg, std::int32_t localk) {
     e_.sent = sent;
     e_.rcvd = rcvd;
     e_.totalmsg = totalmsg;
@@ -36,7 +39,7 @@ class Entry {
     e_.localk = localk;
     return *this;
   }
-  Entry& node(std::uint16_t number, std::int16_t msgs, std::int16_t k) {
+  Entry& node(std::uint16_t number, std::int32_t msgs, std::int32_t k) {
     e_.nodes[e_.numnodes] = number;
     e_.nodemsg[e_.numnodes] = msgs;
     e_.nodek[e_.numnodes] = k;
@@ -199,15 +202,18 @@ std::vector<Sequence> sequences() {
   all.push_back(
       in_order("counts below zero bring nothing", std::move(below_zero), reaches_every_table_end));
 
-  // 70000 entries at the 16-bit limits: every sum passes the 32-bit range
-  // and wraps, one way or the other.
+  // 70000 entries at the 16- and 32-bit limits: every sum passes the 32-bit
+  // range, one way or the other, and keeps its value in 64 bits.
   Sequence wrapping{
       "sums that pass the 32-bit range",
-      {Entry().amounts(32767, -32768, 32767, -32768, 32767, -32768).node(9, 32767, -32768),
+      {Entry()
+           .amounts(32767, -32768, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN)
+           .node(9, INT32_MAX, INT32_MIN),
        Entry().amounts(-1, -1, -1, -1, -1, -1).node(9, -1, -1)},
       {},
       [](const total_struct& t) {
-        return t.sent < 0 && t.rcvd > 0 && t.nodemsg[0] < 0 && t.nodek[0] > 0;
+        return t.sent > INT32_MAX && t.rcvd < INT32_MIN && t.totalmsg > INT32_MAX &&
+               t.totalk < INT32_MIN && t.nodemsg[0] > INT32_MAX && t.nodek[0] < INT32_MIN;
       }};
   for (std::size_t i = 0; i < 70000; ++i) wrapping.order.push_back(i % 1000 == 999 ? 1 : 0);
   all.push_back(std::move(wrapping));
@@ -281,51 +287,6 @@ total_struct added_in_order(const std::vector<net_struct>& entries) {
   TotalsAccumulator sums(t);
   for (const net_struct& e : entries) sums.add(e);
   return t;
-}
-
-template <std::size_t N>
-std::vector<std::string> texts(const char (*table)[N], int count) {
-  return {table, table + count};
-}
-
-std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> node_rows(
-    const total_struct& t) {
-  std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> rows;
-  for (int i = 0; i < t.numnodes; ++i) rows.emplace_back(t.nodes[i], t.nodemsg[i], t.nodek[i]);
-  return rows;
-}
-
-// Every meaningful field alike: sums, counts, what the counts cover, and
-// the dropped counters.
-testing::AssertionResult same_totals(const total_struct& got, const total_struct& want) {
-  std::string differ;
-  auto check = [&differ](const char* field, const auto& a, const auto& b) {
-    if (!(a == b)) differ += std::string(" ") + field;
-  };
-  check("sent", got.sent, want.sent);
-  check("rcvd", got.rcvd, want.rcvd);
-  check("totalmsg", got.totalmsg, want.totalmsg);
-  check("totalk", got.totalk, want.totalk);
-  check("localmsg", got.localmsg, want.localmsg);
-  check("localk", got.localk, want.localk);
-  check("numnodes", got.numnodes, want.numnodes);
-  check("nodes", node_rows(got), node_rows(want));
-  check("filesgot", got.filesgot, want.filesgot);
-  check("gotfile", texts(got.gotfile, got.filesgot), texts(want.gotfile, want.filesgot));
-  check("errorsgot", got.errorsgot, want.errorsgot);
-  check("errormsg", texts(got.errormsg, got.errorsgot), texts(want.errormsg, want.errorsgot));
-  check("subsgot", got.subsgot, want.subsgot);
-  check("subreqs", texts(got.subreqs, got.subsgot), texts(want.subreqs, want.subsgot));
-  check("dupesgot", got.dupesgot, want.dupesgot);
-  check("dupeposts", std::vector<std::uint16_t>(got.dupeposts, got.dupeposts + got.dupesgot),
-        std::vector<std::uint16_t>(want.dupeposts, want.dupeposts + want.dupesgot));
-  check("nodes_dropped", got.nodes_dropped, want.nodes_dropped);
-  check("files_dropped", got.files_dropped, want.files_dropped);
-  check("errors_dropped", got.errors_dropped, want.errors_dropped);
-  check("subreqs_dropped", got.subreqs_dropped, want.subreqs_dropped);
-  check("dupes_dropped", got.dupes_dropped, want.dupes_dropped);
-  if (differ.empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "differ in" << differ;
 }
 
 TEST(TotalsPart, RangesSummedApartMergeIntoTheTotalsOfAddingEveryEntryInOrder) {
@@ -417,6 +378,33 @@ TEST(TotalsPart, EmptyPartChangesNothing) {
       Entry().amounts(3, 4, 5, 6, 7, 8).node(5, 1, 2).dupe(9).file("A.ZIP\n")};
   EXPECT_TRUE(same_totals(merged(before, {{}, {}}), added_in_order(before)));
   EXPECT_TRUE(same_totals(merged({}, {{}}), added_in_order({})));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the record of the first entries, taken up again and given the
+// rest, ends as one accumulation of them all: the record alone carries the
+// accumulation, what it dropped included.
+TEST(TotalsAccumulator, GoesOnFromACopyOfItsRecordAsIfNeverStopped) {
+  for (const Sequence& s : sequences()) {
+    SCOPED_TRACE(s.name);
+    const std::size_t n = s.order.size();
+    const total_struct direct = totals_by(s, {{0, n, false}});
+    std::vector<std::size_t> cuts{0, n / 3, n / 2, n - n / 4, n};
+    if (n <= 100)
+      for (std::size_t i = 0; i <= n; ++i) cuts.push_back(i);
+    for (std::size_t cut : cuts) {
+      const total_struct first = totals_by(s, {{0, cut, false}});
+      total_struct copy = first;
+      TotalsAccumulator sums(copy, TotalsAccumulator::Resume{});
+      for (std::size_t i = cut; i < n; ++i) sums.add(s.pool[s.order[i]]);
+      testing::AssertionResult same = same_totals(copy, direct);
+      EXPECT_TRUE(same) << "taken up again after " << cut;
+      if (!same) break;
+    }
+  }
 }
 
 }  // namespace
