@@ -52,6 +52,28 @@ struct Stop {
   bool operator()() const { return requested.load(std::memory_order_relaxed); }
 };
 
+// The totals' node table, told by the first range once it has seen as many
+// distinct nodes as the table holds: the table from the first range's join
+// on, so that every range keeps the amounts of those nodes alone.
+struct FirstNodes {
+  std::atomic<bool> known{false};
+  TotalsPart::NodeTable table{};
+};
+
+// Settles the range's nodes once the table is known; the first range is the
+// one that tells it.
+void settle_nodes(Range& r, FirstNodes& first) {
+  if (r.from == 0) {
+    const std::vector<std::uint16_t>& seen = r.part.nodes().in_order();
+    if (seen.size() < first.table.size()) return;
+    std::copy_n(seen.begin(), first.table.size(), first.table.begin());
+    first.known.store(true, std::memory_order_release);
+  } else if (!first.known.load(std::memory_order_acquire)) {
+    return;
+  }
+  r.part.settle_nodes(first.table);
+}
+
 // Entries found in the first `bytes` of the freshly opened log, the density
 // of its entries. The log's own stream looks, and goes back to the start.
 int entries_within(platform::TextStream& stream, std::int64_t bytes) {
@@ -104,7 +126,7 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const Stop& stop, const BlockRead& range_block) {
+                const Stop& stop, FirstNodes& first_nodes, const BlockRead& range_block) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
@@ -116,8 +138,9 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
-        [&stop](const net_struct&) {
+        [&stop, &r, &first_nodes](const net_struct&) {
           if (stop()) throw RangeStopped{};
+          if (!r.part.nodes_settled()) settle_nodes(r, first_nodes);
         },
         each_block);
   } catch (...) {
@@ -133,13 +156,13 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 const BlockRead& range_block) {
+                 FirstNodes& first_nodes, const BlockRead& range_block) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
-      read_range(r, stream, *entry, stop, range_block);
+      read_range(r, stream, *entry, stop, first_nodes, range_block);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -269,11 +292,12 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
 
   Stop stop;
+  FirstNodes first_nodes;
   std::atomic<std::size_t> next{0};
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &how] {
-      take_ranges(ranges, next, s, stop, how.range_block);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_nodes, &how] {
+      take_ranges(ranges, next, s, stop, first_nodes, how.range_block);
     });
 
   RangeJoin join(log, totals);

@@ -1,7 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "totals/totals_part.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kestravo {
+
+namespace {
+
+bool in_table(const TotalsPart::NodeTable& table, std::uint16_t node) {
+  return std::find(table.begin(), table.end(), node) != table.end();
+}
+
+}  // namespace
 
 void TotalsPart::add(const net_struct& entry) {
   for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(sums_[i], kAmountFields[i].entry(entry));
@@ -10,14 +21,42 @@ void TotalsPart::add(const net_struct& entry) {
   errors_.add(entry.errormsg, entry.errorsgot);
   files_.add(entry.gotfile, entry.filesgot);
 
-  for (int i = 0; i < entry.dupesgot; ++i) dupes_.find_or_add(entry.dupeposts[i]);
+  for (int i = 0; i < entry.dupesgot; ++i) {
+    if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
+      dupes_.find_or_add(entry.dupeposts[i]);
+    else
+      other_dupes_.add(entry.dupeposts[i]);
+  }
   for (int i = 0; i < entry.numnodes; ++i) {
+    if (settled_ && !in_table(table_, entry.nodes[i])) {
+      other_nodes_.add(entry.nodes[i]);
+      continue;
+    }
     FirstSeenNumbers::Found found = nodes_.find_or_add(entry.nodes[i]);
     if (found.fresh) node_sums_.emplace_back();
     NodeSums& sums = node_sums_[found.position];
     add_wrapping(sums.msgs, entry.nodemsg[i]);
     add_wrapping(sums.k, entry.nodek[i]);
   }
+}
+
+void TotalsPart::settle_nodes(const NodeTable& table) {
+  if (settled_) return;
+  FirstSeenNumbers kept;
+  std::vector<NodeSums> kept_sums;
+  const std::vector<std::uint16_t>& order = nodes_.in_order();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (in_table(table, order[i])) {
+      kept.find_or_add(order[i]);
+      kept_sums.push_back(node_sums_[i]);
+    } else {
+      other_nodes_.add(order[i]);
+    }
+  }
+  nodes_ = std::move(kept);
+  node_sums_ = std::move(kept_sums);
+  table_ = table;
+  settled_ = true;
 }
 
 }  // namespace kestravo
