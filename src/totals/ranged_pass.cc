@@ -52,26 +52,33 @@ struct Stop {
   bool operator()() const { return requested.load(std::memory_order_relaxed); }
 };
 
-// The totals' node table, told by the first range once it has seen as many
-// distinct nodes as the table holds: the table from the first range's join
-// on, so that every range keeps the amounts of those nodes alone.
-struct FirstNodes {
-  std::atomic<bool> known{false};
-  TotalsPart::NodeTable table{};
+// What the first range has filled of the totals' tables (a mask of
+// TotalsPart::kNodes and the others), told to the others as it fills them, so that every
+// range keeps only what can still reach the totals; the node table's nodes
+// are written before their bit.
+struct FirstRangeFills {
+  static constexpr unsigned kAll = TotalsPart::kNodes | TotalsPart::kFiles |
+                                   TotalsPart::kErrors | TotalsPart::kSubreqs;
+  std::atomic<unsigned> tables{0};
+  TotalsPart::NodeTable nodes{};
 };
 
-// Settles the range's nodes once the table is known; the first range is the
-// one that tells it.
-void settle_nodes(Range& r, FirstNodes& first) {
+// The first range tells what it has filled; the others settle on it.
+void settle_part(Range& r, FirstRangeFills& first) {
   if (r.from == 0) {
-    const std::vector<std::uint16_t>& seen = r.part.nodes().in_order();
-    if (seen.size() < first.table.size()) return;
-    std::copy_n(seen.begin(), first.table.size(), first.table.begin());
-    first.known.store(true, std::memory_order_release);
-  } else if (!first.known.load(std::memory_order_acquire)) {
+    const unsigned told = first.tables.load(std::memory_order_relaxed);  // told here alone
+    TotalsPart::NodeTable nodes{};
+    const unsigned fills = r.part.fills(nodes) & ~told;
+    if (fills == 0) return;
+    if ((fills & TotalsPart::kNodes) != 0) first.nodes = nodes;
+    first.tables.store(told | fills, std::memory_order_release);
+    // Its texts are those the totals will hold; of its nodes, it needs the
+    // table's alone.
+    r.part.settle(fills & TotalsPart::kNodes, nodes);
     return;
   }
-  r.part.settle_nodes(first.table);
+  const unsigned told = first.tables.load(std::memory_order_acquire);
+  if ((told & ~r.part.settled()) != 0) r.part.settle(told, first.nodes);
 }
 
 // Entries found in the first `bytes` of the freshly opened log, the density
@@ -126,7 +133,7 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const Stop& stop, FirstNodes& first_nodes, const BlockRead& range_block) {
+                const Stop& stop, FirstRangeFills& first_fills, const BlockRead& range_block) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
@@ -138,9 +145,9 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
-        [&stop, &r, &first_nodes](const net_struct&) {
+        [&stop, &r, &first_fills](const net_struct&) {
           if (stop()) throw RangeStopped{};
-          if (!r.part.nodes_settled()) settle_nodes(r, first_nodes);
+          if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
         },
         each_block);
   } catch (...) {
@@ -156,13 +163,13 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 FirstNodes& first_nodes, const BlockRead& range_block) {
+                 FirstRangeFills& first_fills, const BlockRead& range_block) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
-      read_range(r, stream, *entry, stop, first_nodes, range_block);
+      read_range(r, stream, *entry, stop, first_fills, range_block);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -292,12 +299,12 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
 
   Stop stop;
-  FirstNodes first_nodes;
+  FirstRangeFills first_fills;
   std::atomic<std::size_t> next{0};
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &first_nodes, &how] {
-      take_ranges(ranges, next, s, stop, first_nodes, how.range_block);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how] {
+      take_ranges(ranges, next, s, stop, first_fills, how.range_block);
     });
 
   RangeJoin join(log, totals);

@@ -31,7 +31,10 @@ std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have, const Texts& fr
 template <std::size_t N, std::size_t M, int Capacity>
 std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have,
                            const FirstTexts<N, Capacity>& from) {
-  return append_texts(to, have, from.kept(), static_cast<std::int64_t>(from.brought()));
+  // Only the texts kept can be taken; those brought past them are dropped.
+  const auto kept = static_cast<std::int64_t>(from.kept().size());
+  return append_texts(to, have, from.kept(), kept) +
+         static_cast<std::uint32_t>(static_cast<std::int64_t>(from.brought()) - kept);
 }
 
 // Sets the bit of `number`; false when it was set already.

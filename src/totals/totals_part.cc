@@ -28,7 +28,7 @@ void TotalsPart::add(const net_struct& entry) {
       other_dupes_.add(entry.dupeposts[i]);
   }
   for (int i = 0; i < entry.numnodes; ++i) {
-    if (settled_ && !in_table(table_, entry.nodes[i])) {
+    if ((settled_ & kNodes) != 0 && !in_table(table_, entry.nodes[i])) {
       other_nodes_.add(entry.nodes[i]);
       continue;
     }
@@ -40,23 +40,39 @@ void TotalsPart::add(const net_struct& entry) {
   }
 }
 
-void TotalsPart::settle_nodes(const NodeTable& table) {
-  if (settled_) return;
-  FirstSeenNumbers kept;
-  std::vector<NodeSums> kept_sums;
-  const std::vector<std::uint16_t>& order = nodes_.in_order();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (in_table(table, order[i])) {
-      kept.find_or_add(order[i]);
-      kept_sums.push_back(node_sums_[i]);
-    } else {
-      other_nodes_.add(order[i]);
-    }
+unsigned TotalsPart::fills(NodeTable& nodes) const {
+  unsigned tables = (files_.full() ? kFiles : 0) | (errors_.full() ? kErrors : 0) |
+                    (subreqs_.full() ? kSubreqs : 0);
+  const std::vector<std::uint16_t>& seen = nodes_.in_order();
+  if (seen.size() >= nodes.size() && (settled_ & kNodes) == 0) {
+    std::copy_n(seen.begin(), nodes.size(), nodes.begin());
+    tables |= kNodes;
   }
-  nodes_ = std::move(kept);
-  node_sums_ = std::move(kept_sums);
-  table_ = table;
-  settled_ = true;
+  return tables;
+}
+
+void TotalsPart::settle(unsigned tables, const NodeTable& nodes) {
+  const unsigned fresh = tables & ~settled_;
+  if ((fresh & kFiles) != 0) files_.count_only();
+  if ((fresh & kErrors) != 0) errors_.count_only();
+  if ((fresh & kSubreqs) != 0) subreqs_.count_only();
+  if ((fresh & kNodes) != 0) {
+    FirstSeenNumbers kept;
+    std::vector<NodeSums> kept_sums;
+    const std::vector<std::uint16_t>& order = nodes_.in_order();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (in_table(nodes, order[i])) {
+        kept.find_or_add(order[i]);
+        kept_sums.push_back(node_sums_[i]);
+      } else {
+        other_nodes_.add(order[i]);
+      }
+    }
+    nodes_ = std::move(kept);
+    node_sums_ = std::move(kept_sums);
+    table_ = nodes;
+  }
+  settled_ |= fresh;
 }
 
 }  // namespace kestravo

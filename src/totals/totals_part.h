@@ -34,15 +34,24 @@ class TotalsPart {
   // Sums one entry of the range, after those before it.
   void add(const net_struct& entry);
 
-  // The node table the totals will hold, full, when this part is joined to
-  // them (the first kMaxTotalNodes nodes of the log, when a range after the
-  // first is summed): from here on only those nodes are kept by number and
-  // amount, and every other node only as seen, to be dropped. So a part
-  // stays small however many distinct nodes its range holds. Exact only
-  // when the totals do hold these nodes once the part is joined.
+  // The tables of the totals, as bits of a mask.
+  static constexpr unsigned kNodes = 1;
+  static constexpr unsigned kFiles = 2;
+  static constexpr unsigned kErrors = 4;
+  static constexpr unsigned kSubreqs = 8;
   using NodeTable = std::array<std::uint16_t, kMaxTotalNodes>;
-  void settle_nodes(const NodeTable& table);
-  bool nodes_settled() const { return settled_; }
+  // The tables this part fills when joined to fresh totals: those it brought
+  // as many as they hold; `nodes` is then given the node table's nodes.
+  unsigned fills(NodeTable& nodes) const;
+  // The totals this part will be joined to hold the tables `tables` full,
+  // and `nodes` the nodes of the node table when kNodes is among them (as
+  // the first range of a log tells the later ones): from here on, of those
+  // tables, only texts are counted, and nodes other than these only kept as
+  // seen, to be dropped. So a part stays small however many texts and
+  // distinct nodes its range holds. Exact only when the totals do hold
+  // those tables full once the part is joined.
+  void settle(unsigned tables, const NodeTable& nodes);
+  unsigned settled() const { return settled_; }
 
   const Sums& sums() const { return sums_; }
   const FileTexts& files() const { return files_; }
@@ -70,7 +79,7 @@ class TotalsPart {
   FirstSeenNumbers nodes_;
   std::vector<NodeSums> node_sums_;
   NumberSet other_nodes_;
-  bool settled_ = false;
+  unsigned settled_ = 0;
   NodeTable table_{};
   FirstSeenNumbers dupes_;
   NumberSet other_dupes_;

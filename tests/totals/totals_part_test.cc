@@ -373,46 +373,61 @@ TEST(TotalsPart, NodeInTheTotalsBeforehandTakesTheAmountsOfLaterRanges) {
                 {5, 10 + 32767 + 32767 - 1, 100 - 1 - 32768 + 32767}, {6, 1, 1}, {7, 2, 2}}));
 }
 
-// A part told the totals' full node table keeps only those nodes by number
-// and amount, wherever in its range it is told: merged after the entries
-// that filled the table, or as the first range told its own first nodes, it
-// gives the totals of every entry in order.
-TEST(TotalsPart, SettledOnTheTableItJoinsMergesAsIfEveryNodeWereKept) {
-  const std::vector<net_struct> before = RandomEntries(6).make(40, {.nodes = 30, .dupes = 20});
-  const std::vector<net_struct> range = RandomEntries(7).make(50, {.nodes = 60, .dupes = 40});
+// A part told which tables of the totals will be full when it is joined
+// keeps only what can still reach them (texts counted, nodes of the node
+// table by number and amount), wherever in its range it is told: merged
+// after the entries that filled them, or as the first range settled on the
+// nodes it fills the table with itself, it gives the totals of every entry in order.
+TEST(TotalsPart, SettledOnTheTablesItJoinsFullMergesAsIfAllWereKept) {
+  constexpr unsigned kAll =
+      TotalsPart::kNodes | TotalsPart::kFiles | TotalsPart::kErrors | TotalsPart::kSubreqs;
+  const std::vector<net_struct> before =
+      RandomEntries(6).make(80, {.nodes = 30, .dupes = 20, .texts = true});
+  const std::vector<net_struct> range =
+      RandomEntries(7).make(50, {.nodes = 60, .dupes = 40, .texts = true});
   const total_struct filled = added_in_order(before);
-  ASSERT_EQ(filled.numnodes, kestravo::kMaxTotalNodes);
-  TotalsPart::NodeTable table;
-  std::copy_n(filled.nodes, table.size(), table.begin());
-  for (std::size_t settle_at : {0u, 1u, 25u, 50u}) {
-    SCOPED_TRACE("settled before entry " + std::to_string(settle_at));
-    total_struct t{};
-    TotalsAccumulator sums(t);
-    for (const net_struct& e : before) sums.add(e);
-    TotalsPart part;
-    for (std::size_t i = 0; i <= range.size(); ++i) {
-      if (i == settle_at) part.settle_nodes(table);
-      if (i < range.size()) part.add(range[i]);
-    }
-    EXPECT_LE(part.nodes().in_order().size(), table.size());
-    sums.add_part(part);
-    const total_struct want = added_in_order(joined(before, {range}));
-    EXPECT_GT(want.nodes_dropped, filled.nodes_dropped);
-    EXPECT_TRUE(same_totals(t, want));
-  }
-  // The first range, told its own first nodes once it has seen them.
   TotalsPart first;
-  for (const net_struct& e : before) {
-    first.add(e);
-    if (!first.nodes_settled() && first.nodes().in_order().size() >= table.size()) {
-      TotalsPart::NodeTable own;
-      std::copy_n(first.nodes().in_order().begin(), own.size(), own.begin());
-      first.settle_nodes(own);
+  for (const net_struct& e : before) first.add(e);
+  TotalsPart::NodeTable table{};
+  ASSERT_EQ(first.fills(table), kAll);
+  EXPECT_TRUE(std::equal(table.begin(), table.end(), filled.nodes));
+  const total_struct want = added_in_order(joined(before, {range}));
+  ASSERT_TRUE(want.nodes_dropped > filled.nodes_dropped &&
+              want.errors_dropped > filled.errors_dropped);
+
+  for (unsigned tables : {unsigned{TotalsPart::kNodes}, kAll & ~TotalsPart::kNodes, kAll}) {
+    for (std::size_t settle_at : {0u, 1u, 25u, 50u}) {
+      SCOPED_TRACE("tables " + std::to_string(tables) + " settled before entry " +
+                   std::to_string(settle_at));
+      total_struct t{};
+      TotalsAccumulator sums(t);
+      for (const net_struct& e : before) sums.add(e);
+      TotalsPart part;
+      for (std::size_t i = 0; i <= range.size(); ++i) {
+        if (i == settle_at) part.settle(tables, table);
+        if (i < range.size()) part.add(range[i]);
+      }
+      EXPECT_EQ(part.settled(), tables);
+      if (tables & TotalsPart::kNodes) {
+        EXPECT_LE(part.nodes().in_order().size(), table.size());
+      }
+      if (tables & TotalsPart::kErrors) {
+        EXPECT_TRUE(part.errors().kept().empty());
+      }
+      sums.add_part(part);
+      EXPECT_TRUE(same_totals(t, want));
     }
   }
-  EXPECT_TRUE(first.nodes_settled());
+
+  TotalsPart own;
+  for (const net_struct& e : before) {
+    own.add(e);
+    TotalsPart::NodeTable nodes{};
+    own.settle(own.fills(nodes) & TotalsPart::kNodes, nodes);
+  }
+  EXPECT_EQ(own.settled(), TotalsPart::kNodes);
   total_struct t{};
-  TotalsAccumulator(t).add_part(first);
+  TotalsAccumulator(t).add_part(own);
   EXPECT_TRUE(same_totals(t, filled));
 }
 
