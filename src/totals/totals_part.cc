@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "log/record_lists.h"
+
 namespace kestravo {
 
 namespace {
@@ -21,13 +23,13 @@ void TotalsPart::add(const net_struct& entry) {
   errors_.add(entry.errormsg, entry.errorsgot);
   files_.add(entry.gotfile, entry.filesgot);
 
-  for (int i = 0; i < entry.dupesgot; ++i) {
+  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i) {
     if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
       dupes_.find_or_add(entry.dupeposts[i]);
     else
       other_dupes_.add(entry.dupeposts[i]);
   }
-  for (int i = 0; i < entry.numnodes; ++i) {
+  for (int i = 0; i < listed_count(entry.nodes, entry.numnodes); ++i) {
     if ((settled_ & kNodes) != 0 && !in_table(table_, entry.nodes[i])) {
       other_nodes_.add(entry.nodes[i]);
       continue;
