@@ -5,7 +5,9 @@ screen the key brings up.
 
 The program runs in a tmux pane of 80 x 25 (a real terminal emulator) on a
 scratch copy of the demo host, with TERM set inside the pane, for each of
-xterm-256color, linux and vt100. tmux records every byte the program writes
+xterm-256color, linux and vt100; --rows gives other heights (21 to 24 show a
+window of the screen, which the minimal repaint is of), and with more than
+one height a table of the bytes per key at each follows. tmux records every byte the program writes
 (pipe-pane); each step below is a key, and its bytes are those written from
 the key until the program has been silent for the quiet period. The screen
 the step leaves is read back from tmux with its colours and attributes, and
@@ -20,6 +22,7 @@ two runs of a row is crossed by the shortest of the address, a move to the
 right, or blanks.
 
     python3 bench/pty_bytes.py [--binary build/kestravo] [--quiet-ms 300] [--term T ...]
+                               [--rows N ...]
 
 Exit status 1 when a target is missed.
 """
@@ -53,6 +56,9 @@ STEPS = [
     ("E errors", "E", 1.05),
     ("a key back", "x", 1.05),
     ("T totals", "T", 1.05),
+    ("E errors of the log", "E", 1.05),
+    ("a key: the list scrolls", "x", 1.05),
+    ("a key back to the totals", "x", 1.05),
     ("T back", "T", 1.05),
     ("? help", "?", 1.05),
     ("a key back from help", "x", 1.05),
@@ -68,14 +74,15 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 class Pane:
     """The program in a tmux pane, its output recorded in a file."""
 
-    def __init__(self, program, host, term, work):
-        self.socket = f"kestravo-bench-{os.getpid()}-{term}"
-        self.record = os.path.join(work, f"output-{term}")
+    def __init__(self, program, host, term, work, rows):
+        self.rows = rows
+        self.socket = f"kestravo-bench-{os.getpid()}-{term}-{rows}"
+        self.record = os.path.join(work, f"output-{term}-{rows}")
         open(self.record, "wb").close()
         command = (f"cd {shlex.quote(host)} && LC_ALL=C.UTF-8 TERM={term} "
                    f"{shlex.quote(program)}; exec sleep 600")
         # The recording starts before the program: the command waits for it.
-        self.tmux("-u", "-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y", str(ROWS),
+        self.tmux("-u", "-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y", str(rows),
                   "-s", "s", f"sleep 0.5; {command}")
         self.tmux("pipe-pane", "-t", "s", "-o", f"cat >> {shlex.quote(self.record)}")
 
@@ -111,7 +118,7 @@ class Pane:
         text = self.tmux("capture-pane", "-p", "-e", "-t", "s")
         pen = [-1, -1, False, False, False, False]
         rows = []
-        for line in text.split("\n")[:ROWS]:
+        for line in text.split("\n")[:self.rows]:
             row = []
             pos = 0
             for m in SGR.finditer(line):
@@ -121,7 +128,7 @@ class Pane:
             row += [(ch, tuple(pen)) for ch in line[pos:]]
             # What the capture leaves out of a row is blank.
             rows.append((row + [BLANK] * COLS)[:COLS])
-        while len(rows) < ROWS:
+        while len(rows) < self.rows:
             rows.append([BLANK] * COLS)
         return rows
 
@@ -237,12 +244,12 @@ def minimal_repaint(info, rows, tight=False):
     return len(out)
 
 
-def measure(program, term, quiet):
+def measure(program, term, quiet, rows):
     with common.scratch_dir() as work:
         host = common.copy_demo_host(work)
         common.prime_settings(program, host)
         info = Terminfo(term)
-        pane = Pane(program, host, term, work)
+        pane = Pane(program, host, term, work, rows)
         try:
             results = []
             steps = [("first screen (start-up)", None, FIRST_SCREEN_TARGET)] + STEPS
@@ -265,6 +272,8 @@ def main(argv):
                         help="silence that ends the output of one key (default 300)")
     parser.add_argument("--term", action="append", help="a terminal type (default: "
                         + ", ".join(TERMS) + ")")
+    parser.add_argument("--rows", type=int, action="append",
+                        help=f"the pane's rows, 21 or more (default {ROWS})")
     args = parser.parse_args(argv)
     program = common.binary(args.binary)
     if subprocess.run(["tmux", "-V"], capture_output=True).returncode != 0:
@@ -277,26 +286,37 @@ def main(argv):
         sys.stdout.flush()
         child = os.fork()
         if child == 0:
-            os._exit(report(program, term, args.quiet_ms / 1000.0))
+            os._exit(report(program, term, args.quiet_ms / 1000.0, args.rows or [ROWS]))
         _, status = os.waitpid(child, 0)
         missed += os.waitstatus_to_exitcode(status) != 0
     return 1 if missed else 0
 
 
-def report(program, term, quiet):
-    """Prints the table of one terminal type; 1 when a target is missed."""
-    results = measure(program, term, quiet)
-    print(f"Bytes sent per key: demo host, {COLS} x {ROWS}, TERM={term}")
-    print(f"{'step':26} {'bytes':>6} {'minimal':>8} {'ratio':>7}  {'target':16} "
-          f"{'tight':>6} {'ratio':>6}")
+def report(program, term, quiet, heights):
+    """Prints the tables of one terminal type; 1 when a target is missed."""
     missed = 0
-    for name, sent, minimal, tight, target in results:
-        ratio = sent / minimal if minimal else float("inf")
-        ok = ratio <= target
-        missed += not ok
-        print(f"{name:26} {sent:6d} {minimal:8d} {ratio:6.2f}x  <= {target:.2f}x "
-              f"{'met   ' if ok else 'MISSED'}  {tight:6d} {sent / tight:5.2f}x")
-    print(flush=True)
+    sent_at = {}
+    for rows in heights:
+        results = measure(program, term, quiet, rows)
+        sent_at[rows] = [(name, sent) for name, sent, _, _, _ in results]
+        print(f"Bytes sent per key: demo host, {COLS} x {rows}, TERM={term}")
+        print(f"{'step':26} {'bytes':>6} {'minimal':>8} {'ratio':>7}  {'target':16} "
+              f"{'tight':>6} {'ratio':>6}")
+        for name, sent, minimal, tight, target in results:
+            ratio = sent / minimal if minimal else float("inf")
+            ok = ratio <= target
+            missed += not ok
+            print(f"{name:26} {sent:6d} {minimal:8d} {ratio:6.2f}x  <= {target:.2f}x "
+                  f"{'met   ' if ok else 'MISSED'}  {tight:6d} {sent / tight:5.2f}x")
+        print(flush=True)
+    if len(heights) > 1:
+        print(f"Bytes sent per key at each height, TERM={term}")
+        print(f"{'step':26} " + " ".join(f"{f'{COLS} x {r}':>8}" for r in heights))
+        for i, (name, _) in enumerate(sent_at[heights[0]]):
+            print(f"{name:26} " + " ".join(f"{sent_at[r][i][1]:8d}" for r in heights))
+        totals = [sum(sent for _, sent in sent_at[r]) for r in heights]
+        print(f"{'all keys':26} " + " ".join(f"{t:8d}" for t in totals))
+        print(flush=True)
     return 1 if missed else 0
 
 

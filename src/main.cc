@@ -2,9 +2,11 @@
 // The program's entry: descriptors 0 to 2 made safe, the command line
 // (--help, --version, a wrong option, the host's directory and its settings
 // file checked before the terminal is taken), then the program on the
-// terminal (or, when standard output is no terminal, as a transcript), and
+// terminal (or, when standard output is no terminal or one that can't place
+// the cursor, as a transcript), and
 // what stays visible afterwards: the final screen, and the lines of settings
 // not saved and of a fatal error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "driver/export_run.h"
 #include "driver/program.h"
 #include "driver/setup.h"
+#include "files/host_file.h"
 #include "system/cp437.h"
 #include "system/safe_text.h"
 #include "terminal/screen_model.h"
@@ -30,6 +33,24 @@
 
 namespace {
 
+int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
+                      platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
+  platform::install_signal_handlers(false);
+  platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
+  platform::TranscriptDelay delay(keys);
+  kestravo::Console console{screen, keys, delay};
+  kestravo::ConsoleBinding bound(console);
+  const int status = kestravo::run_program(argc, argv, notes);
+  keys.write_page();
+  return status;
+}
+
+// NO_COLOR set and not empty: the terminal gets no colours.
+bool colours_refused() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
+
 int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
                     platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
   const char* term = std::getenv("TERM");
@@ -39,11 +60,19 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   }
   platform::TerminalCaps caps;
   std::string problem;
-  if (!platform::load_terminal_caps(term, STDOUT_FILENO, caps, problem)) {
-    std::fprintf(stderr, "kestravo: TERM=%s: %s\n", platform::printable_line(term).c_str(),
-                 problem.c_str());
-    return 1;
+  bool cannot_place_cursor = false;
+  if (!platform::load_terminal_caps(term, STDOUT_FILENO, caps, problem, &cannot_place_cursor)) {
+    std::fprintf(stderr, "kestravo: TERM=%s: %s%s\n", platform::printable_line(term).c_str(),
+                 problem.c_str(),
+                 cannot_place_cursor ? ": writing screens as text pages; keys are read one at "
+                                       "a time without echo"
+                                     : "");
+    if (!cannot_place_cursor) return 1;
+    // A terminal that only prints: the screens as a transcript on it.
+    platform::KeysWithoutEcho quiet(STDIN_FILENO);
+    return run_as_transcript(argc, argv, screen, glyphs, notes);
   }
+  if (colours_refused()) platform::drop_colours(caps);
   platform::TerminalBackend backend(caps, glyphs, screen, STDIN_FILENO, STDOUT_FILENO);
   backend.enter();
   kestravo::Console console{screen, backend, backend};
@@ -56,16 +85,17 @@ int run_on_terminal(int argc, char** argv, platform::ScreenModel& screen,
   return status;
 }
 
-int run_as_transcript(int argc, char** argv, platform::ScreenModel& screen,
-                      platform::GlyphSet glyphs, kestravo::RunNotes& notes) {
-  platform::install_signal_handlers(false);
-  platform::TranscriptKeys keys(screen, glyphs, STDIN_FILENO, STDOUT_FILENO);
-  platform::TranscriptDelay delay(keys);
-  kestravo::Console console{screen, keys, delay};
-  kestravo::ConsoleBinding bound(console);
-  const int status = kestravo::run_program(argc, argv, notes);
-  keys.write_page();
-  return status;
+// Fatal error 3 where there is no CONFIG.DAT at all: the program was
+// started outside the host's main directory.
+void say_where_the_host_was_looked_for() {
+  struct stat st {};
+  if (::stat(platform::find_in_any_case("CONFIG.DAT").c_str(), &st) == 0) return;
+  char here[4096];
+  const std::string dir = ::getcwd(here, sizeof here) != nullptr ? here : "the current directory";
+  std::fprintf(stderr,
+               "kestravo: looked for CONFIG.DAT in %s; run kestravo in the host's main "
+               "directory (the one holding CONFIG.DAT), or name it with --dir DIR\n",
+               platform::printable_line(dir).c_str());
 }
 
 // --json and --report: the log on standard output, the terminal untouched.
@@ -135,5 +165,6 @@ int main(int argc, char** argv) {
                  platform::printable_line(notes.settings_not_saved).c_str());
   if (!notes.fatal_message.empty())
     std::fprintf(stderr, "%s\n", platform::printable_line(notes.fatal_message).c_str());
+  if (notes.fatal_condition == 3) say_where_the_host_was_looked_for();
   return platform::finish_standard_output(status);
 }

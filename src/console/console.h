@@ -66,9 +66,9 @@ void move_cursor(int col, int row);  // 1-based
 void clear_to_eol();
 
 // Reads a reply line with echo into buf (capacity bytes, terminator
-// included). Backspace edits, Enter ends it; characters beyond the capacity,
-// control bytes and cursor or function keys are ignored. End of input gives
-// an empty reply.
+// included). Backspace edits, Enter ends it; every other byte is kept, a
+// control byte too, and echoed as its glyph; bytes beyond the capacity and
+// cursor or function keys are ignored. End of input gives an empty reply.
 void read_reply(char* buf, std::size_t capacity);
 
 // Waits one key code; end of input throws platform::EndOfInput.

@@ -29,6 +29,7 @@ void pause() {
 
 void read_reply(char* buf, std::size_t capacity) {
   platform::ScreenModel& screen = console_screen();
+  const platform::KeySource& keys = bound_console().keys;
   std::size_t len = 0;
   buf[0] = '\0';
   for (;;) {
@@ -39,7 +40,7 @@ void read_reply(char* buf, std::size_t capacity) {
       buf[0] = '\0';
       return;
     }
-    if (platform::KeySource::is_enter(code)) break;
+    if (keys.ends_reply(code)) break;
     if (code == 0) {
       // A cursor or function key: its scan code follows and is not text.
       try {
@@ -59,9 +60,10 @@ void read_reply(char* buf, std::size_t capacity) {
       }
       continue;
     }
-    if (code < 0x20 || len + 1 >= capacity) continue;
+    if (len + 1 >= capacity) continue;
+    // Every other byte is kept, a control byte too, and shows as its glyph.
     buf[len++] = static_cast<char>(code);
-    screen.put_char(static_cast<unsigned char>(code));
+    screen.put_glyph(static_cast<unsigned char>(code));
   }
   buf[len] = '\0';
   nl();

@@ -24,6 +24,7 @@ int run_program(int argc, char** argv, RunNotes& notes) {
   close_log(run->log);
   notes.settings_not_saved = run->settings_not_saved;
   notes.fatal_message = run->fatal_message;
+  notes.fatal_condition = run->fatal_condition;
   return status;
 }
 

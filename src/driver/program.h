@@ -18,6 +18,7 @@ namespace kestravo {
 struct RunNotes {
   std::string settings_not_saved;  // why setup's settings served this run only
   std::string fatal_message;       // the line of the fatal stop
+  int fatal_condition = 0;         // its number, 0 when none
 };
 
 // Runs the program on the bound console and returns its exit status; what it

@@ -27,6 +27,7 @@ struct RunState {
   // The message of the last fatal stop without its colour escapes, for the
   // line on standard error after the terminal is restored; empty when none.
   std::string fatal_message;
+  int fatal_condition = 0;  // its number, 1 to 5; 0 when none
   // Settings setup could not save serve this run only: the text the
   // settings file would hold, and why it could not be written (empty when
   // it was, or when setup did not run).

@@ -121,6 +121,7 @@ HostOptions read_host_options(int nargs, char** args) {
 bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
                SettingsUse settings, const BlockRead& block, LogRead read) {
   run.fatal_message.clear();
+  run.fatal_condition = 0;
   run.logdir[0] = '\0';
 
   platform::ScratchBlock scratch;
@@ -188,6 +189,7 @@ void halt_error(RunState& run, int ernum) {
   prf("\006GCERROR (%d): ", ernum);
   prf("%s", error_message(run, ernum).c_str());
   run.fatal_message = fatal_text(run, ernum);
+  run.fatal_condition = ernum;
   delay_ms(2000);
   run.error = 1;
   halt_ok(run);

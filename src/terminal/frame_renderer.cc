@@ -139,8 +139,9 @@ std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model,
 std::string size_notice(int cols, int rows) {
   char text[120];
   std::snprintf(text, sizeof text,
-                "Kestravo needs a terminal of %d x %d characters; this one is %d x %d.",
-                kColumns, kRows, cols, rows);
+                "Kestravo needs a terminal of %d x %d characters; this one is %d x %d.\r\n"
+                "Make it larger to go on, or press Q to quit.",
+                kColumns, kFewestRows, cols, rows);
   return text;
 }
 
@@ -308,7 +309,7 @@ void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
                                   std::vector<CellPlace>& changed, int pen) {
   // On a terminal of exactly 80 x 25 that wraps at once, the last cell
   // can't be written without scrolling the screen: it stays as it is.
-  const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == kRows;
+  const bool skip_last = caps_->last_cell_scrolls && cols_ == kColumns && rows_ == shown_rows();
   int done_row = 0, done_col = 0;  // cells before this one of its row are erased already
   for (const CellPlace place : changed) {
     const int col = place.col, row = place.row;
@@ -322,7 +323,7 @@ void FrameRenderer::write_changes(std::string& out, const ScreenModel& model,
       done_col = next;
       continue;
     }
-    if (skip_last && row == kRows && col == kColumns) continue;
+    if (skip_last && row == shown_rows() && col == kColumns) continue;
     draw_cell(out, model, col, row, pen);
     shown_[row - 1][col - 1] = Shown{cell, true};
   }
@@ -344,7 +345,7 @@ std::vector<unsigned char> FrameRenderer::pens_of(const ScreenModel& model,
 std::string FrameRenderer::draw(const ScreenModel& model) {
   std::string out = clear_if_unknown();
   std::vector<CellPlace> changed;
-  for (int row = 1; row <= kRows; ++row)
+  for (int row = 1; row <= shown_rows(); ++row)
     for (int col = 1; col <= kColumns; ++col)
       if (!shown_as(model, {col, row})) changed.push_back({col, row});
 
@@ -393,6 +394,46 @@ std::string FrameRenderer::draw(const ScreenModel& model) {
   return out + best.bytes;
 }
 
+int FrameRenderer::top_for(const ScreenModel& model) const {
+  if (rows_ >= kRows) return 1;
+  const int top = model.lowest_row() - rows_ + 1;
+  return top > 1 ? top : 1;
+}
+
+void FrameRenderer::note_shown(const ScreenModel& model, int top) {
+  top_ = top;
+  clears_seen_ = model.clears();
+  scrolls_seen_ = model.scrolls();
+}
+
+bool FrameRenderer::scroll_rows(std::string& out, int n) {
+  const int rows = shown_rows();
+  // Only where the screen's last row shown is the terminal's last row, so
+  // that nothing below it moves up.
+  if (n <= 0 || n >= rows || rows != rows_ || caps_->scroll_one.empty()) return false;
+  // The rows that come in take the background in force, as a clear does.
+  if (caps_->colours > 0 && caps_->clears_in_background) {
+    set_attribute(out, kDefaultAttribute);
+  } else if (attr_ != -1) {
+    out += caps_->attributes_off;
+    attr_ = -1;
+  }
+  if (cursor_row_ != rows || cursor_col_ != 1) out += caps_->move_to(1, rows);
+  const std::string& at_once = caps_->scroll_many[n];
+  if (!at_once.empty() && at_once.size() < n * caps_->scroll_one.size()) {
+    out += at_once;
+  } else {
+    for (int i = 0; i < n; ++i) out += caps_->scroll_one;
+  }
+  std::move(shown_.begin() + n, shown_.begin() + rows, shown_.begin());
+  const bool known = erases_in(kDefaultAttribute);
+  for (int row = rows - n; row < rows; ++row)
+    for (Shown& s : shown_[row]) s = Shown{Cell{' ', kDefaultAttribute}, known};
+  cursor_col_ = 1;
+  cursor_row_ = rows;
+  return true;
+}
+
 std::string FrameRenderer::update(const ScreenModel& model) {
   if (too_small()) {
     std::string out;
@@ -407,19 +448,38 @@ std::string FrameRenderer::update(const ScreenModel& model) {
     bells_ = model.bells();
     return out;
   }
-  if (!cleared_) return draw(model);
-  // The changes alone, or a clear and redraw when that is shorter.
-  FrameRenderer changes = *this;
+  const int top = top_for(model);
+  const ScreenModel window = model.from_row(top);
+  if (!cleared_) {
+    std::string out = draw(window);
+    note_shown(model, top);
+    return out;
+  }
+  // The changes alone, or a clear and redraw, or the terminal's own scroll
+  // and the changes after it: the shortest.
+  FrameRenderer best = *this;
+  std::string bytes = best.draw(window);
+  auto consider = [&](FrameRenderer& trial, std::string trial_bytes) {
+    trial_bytes += trial.draw(window);
+    if (trial_bytes.size() < bytes.size()) {
+      best = trial;
+      bytes = std::move(trial_bytes);
+    }
+  };
   FrameRenderer repaint = *this;
   repaint.forget();
-  std::string by_changes = changes.draw(model);
-  std::string by_repaint = repaint.draw(model);
-  if (by_repaint.size() < by_changes.size()) {
-    *this = repaint;
-    return by_repaint;
+  consider(repaint, {});
+  // The rows shown moved up with the screen's scrolls and the window.
+  const long moved = static_cast<long>(model.scrolls() - scrolls_seen_) + (top - top_);
+  if (model.clears() == clears_seen_ && moved > 0 && moved < shown_rows()) {
+    FrameRenderer scrolled = *this;
+    std::string scroll_bytes;
+    if (scrolled.scroll_rows(scroll_bytes, static_cast<int>(moved)))
+      consider(scrolled, std::move(scroll_bytes));
   }
-  *this = changes;
-  return by_changes;
+  *this = best;
+  note_shown(model, top);
+  return bytes;
 }
 
 std::string FrameRenderer::leave_below() {
@@ -430,12 +490,12 @@ std::string FrameRenderer::leave_below() {
   } else {
     const TerminalLook cleared = blank_look(*caps_, kDefaultAttribute);
     int last = 0;
-    for (int row = 1; row <= kRows; ++row)
+    for (int row = 1; row <= shown_rows(); ++row)
       for (const Shown& s : shown_[row - 1])
         if (s.known &&
             (!is_blank(s.cell.ch) || !(blank_look(*caps_, as_drawn(s.cell).attr) == cleared)))
           last = row;
-    if (last < kRows && cursor_row_ == last + 1 && cursor_col_ == 1) {
+    if (last < shown_rows() && cursor_row_ == last + 1 && cursor_col_ == 1) {
       // The cursor is there already.
     } else if (last < rows_ && caps_->address) {
       out += caps_->address(1, last + 1);

@@ -6,6 +6,13 @@
 // in the PC palette, on its own black background whatever the terminal's
 // default colours are. A terminal without colours shows the PC colours as
 // video attributes (see mono_modes).
+//
+// A terminal of 21 to 24 rows shows a window of the screen as tall as it
+// is: from row 1 until something is written below its last row, then
+// following the lowest row written or holding the cursor since the last
+// clear. Where whole rows have moved (the screen scrolled, the window moved
+// down) the terminal scrolls its own rows when that is shorter than
+// writing them again.
 #pragma once
 
 #include <array>
@@ -55,11 +62,15 @@ int terminal_colour(int pc_colour);
 // after its last character and ended by attributes off and a line end.
 std::string screen_in_colour(const TerminalCaps& caps, const ScreenModel& model, GlyphSet glyphs);
 
+// The fewest rows a terminal may have: every view ends by this row, only
+// the lists that scroll reach below it.
+constexpr int kFewestRows = 21;
+
 class FrameRenderer {
  public:
   FrameRenderer(const TerminalCaps& caps, GlyphSet glyphs);
 
-  // The terminal's size in characters; a size below 80 x 25 shows a notice
+  // The terminal's size in characters; a size below 80 x 21 shows a notice
   // in place of the screen until there is room again.
   void set_terminal_size(int cols, int rows);
   // The terminal's contents are unknown (new, resumed, resized): the next
@@ -75,7 +86,9 @@ class FrameRenderer {
   // program starts there; the cursor is then unknown.
   std::string leave_below();
 
-  bool too_small() const { return cols_ < kColumns || rows_ < kRows; }
+  bool too_small() const { return cols_ < kColumns || rows_ < kFewestRows; }
+  // The screen's row shown on the terminal's first row.
+  int window_top() const { return top_; }
 
  private:
   struct Shown {
@@ -94,6 +107,15 @@ class FrameRenderer {
   std::string draw(const ScreenModel& model);
   // Clears the terminal when its contents are unknown.
   std::string clear_if_unknown();
+  // The terminal's rows that show the screen.
+  int shown_rows() const { return rows_ < kRows ? rows_ : kRows; }
+  // The screen's row at the terminal's first row for this model.
+  int top_for(const ScreenModel& model) const;
+  // Moves the terminal's rows up by n with its own scroll; the rows that
+  // come in at the bottom are blank. False when the terminal can't.
+  bool scroll_rows(std::string& out, int n);
+  // Remembers which clears, scrolls and window the terminal now shows.
+  void note_shown(const ScreenModel& model, int top);
   // The terminal shows the model's cell there.
   bool shown_as(const ScreenModel& model, CellPlace place) const;
   // Writes the cells of `changed` that the terminal does not show yet, in
@@ -141,9 +163,15 @@ class FrameRenderer {
   unsigned bells_ = 0;
   int cols_ = kColumns;
   int rows_ = kRows;
+  // What the terminal's rows show: the window's top row and the model's
+  // count of clears and scrolls at the last update.
+  int top_ = 1;
+  unsigned clears_seen_ = 0;
+  unsigned scrolls_seen_ = 0;
 };
 
-// The notice shown while the terminal is too small.
+// The notice shown while the terminal is too small: what it needs, and on
+// the next line how to go on.
 std::string size_notice(int cols, int rows);
 
 }  // namespace platform

@@ -36,6 +36,9 @@ class ScreenModel {
   // Writes one byte at the cursor in the current attribute. BEL, BS, CR and
   // LF act as on the PC console; every other byte is stored as it is.
   void put_char(unsigned char c);
+  // Stores any byte at the cursor as its glyph, control bytes too (the echo
+  // of a reply), and moves on as put_char does.
+  void put_glyph(unsigned char c);
   // Column 1 of the next row, scrolling when the cursor was on the last row.
   void new_line();
   // Blanks the whole screen in the current attribute, cursor to 1,1.
@@ -58,6 +61,18 @@ class ScreenModel {
 
   // Counts of events the backend turns into terminal effects.
   unsigned bells() const { return bells_; }
+  // Clears and whole-screen scrolls so far: a terminal that showed the
+  // screen before the scrolls can move its rows the same way.
+  unsigned clears() const { return clears_; }
+  unsigned scrolls() const { return scrolls_; }
+  // The lowest row (1-based) written or holding the cursor since the last
+  // clear: a terminal of fewer rows shows the rows up to this one.
+  int lowest_row() const { return lowest_ + 1; }
+
+  // The rows from `top` (1-based) on, moved up to row 1 with blanks below,
+  // the cursor with them (on row 1 when it was above `top`): the part of
+  // the screen a terminal of fewer rows shows.
+  ScreenModel from_row(int top) const;
 
  private:
   void scroll_up();
@@ -67,6 +82,9 @@ class ScreenModel {
   int row_ = 0;
   unsigned char attr_ = kDefaultAttribute;
   unsigned bells_ = 0;
+  unsigned clears_ = 0;
+  unsigned scrolls_ = 0;
+  int lowest_ = 0;
 };
 
 }  // namespace platform

@@ -162,7 +162,18 @@ int TerminalBackend::read_key() {
     serve_signals();
     if (decoder_.has_code()) {
       const int code = decoder_.take_code();
-      if (renderer_.too_small()) continue;  // typed at a screen nobody sees
+      const bool scan_code = scan_code_next_;
+      scan_code_next_ = code == 0 && !scan_code;
+      if (!scan_code && code == kRepaintKey) {
+        renderer_.forget();
+        flush();
+        continue;
+      }
+      if (renderer_.too_small()) {
+        // Typed at a screen nobody sees, but for the way out.
+        if (!scan_code && (code == 'Q' || code == 'q')) throw ProgramExit{0};
+        continue;
+      }
       return code;
     }
     if (dead_ || input_ended_) {

@@ -40,10 +40,12 @@ class TerminalBackend : public KeySource, public Delay {
   void finish();
 
   // KeySource: a key code, or kEndOfInput when the key input has ended or
-  // the terminal is gone. Keys typed while the terminal is too small for
-  // the screen are discarded. A signal that ends the program throws
-  // ProgramExit{128 + n}.
+  // the terminal is gone. Ctrl-L repaints the terminal and is no key. Keys
+  // typed while the terminal is too small for the screen are discarded,
+  // but Q there throws ProgramExit{0}. A signal that ends the program
+  // throws ProgramExit{128 + n}.
   int read_key() override;
+  bool ends_reply(int code) const override { return code == '\r'; }
   // Delay: the terminal is brought up to date, then the wait; signals are
   // served meanwhile.
   void wait_ms(int ms) override;
@@ -79,6 +81,7 @@ class TerminalBackend : public KeySource, public Delay {
   bool finished_ = false;
   bool dead_ = false;      // the terminal went away: nothing more is written
   bool input_ended_ = false;  // no more keys, the terminal is still there
+  bool scan_code_next_ = false;  // the code after a 0 is a scan code
 };
 
 }  // namespace platform

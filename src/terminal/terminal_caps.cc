@@ -126,8 +126,15 @@ std::string modes_only(const TerminfoEntry& entry, unsigned modes) {
 
 }  // namespace
 
+void drop_colours(TerminalCaps& caps) {
+  caps.colours = 0;
+  for (std::string& colour : caps.foreground) colour.clear();
+  for (std::string& colour : caps.background) colour.clear();
+}
+
 bool load_terminal_caps(const std::string& term, int tty_fd, TerminalCaps& caps,
-                        std::string& problem) {
+                        std::string& problem, bool* cannot_place_cursor) {
+  if (cannot_place_cursor != nullptr) *cannot_place_cursor = false;
   int status = 0;
   TERMINAL* previous = cur_term;
   if (setupterm(term.c_str(), tty_fd, &status) != OK) {
@@ -140,6 +147,7 @@ bool load_terminal_caps(const std::string& term, int tty_fd, TerminalCaps& caps,
   const char* cup = entry->raw("cup");
   if (cup == nullptr) {
     problem = "this terminal type cannot place the cursor";
+    if (cannot_place_cursor != nullptr) *cannot_place_cursor = true;
     return false;
   }
 
@@ -154,6 +162,9 @@ bool load_terminal_caps(const std::string& term, int tty_fd, TerminalCaps& caps,
   caps.clear_all = entry->output(entry->raw("clear"), kRows);
   caps.clear_to_eol = entry->text("el");
   caps.ring = entry->text("bel");
+  caps.scroll_one = entry->text("ind");
+  if (entry->raw("indn") != nullptr)
+    for (int n = 1; n < kRows; ++n) caps.scroll_many[n] = entry->with_parameter("indn", n);
   caps.last_cell_scrolls = entry->flag("am") && !entry->flag("xenl");
   caps.clears_in_background = entry->flag("bce");
 

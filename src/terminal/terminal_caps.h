@@ -43,6 +43,10 @@ struct TerminalCaps {
   std::string clear_all;     // clears the whole terminal, cursor home
   std::string clear_to_eol;  // blanks from the cursor to the end of the row; may be empty
   std::string ring;          // the bell
+  // At the last row, moves the rows up by one (n, index n) with a blank row
+  // coming in at the bottom; empty where the terminal has no such control.
+  std::string scroll_one;
+  std::array<std::string, kRows> scroll_many;
   // Writing the last cell of the last row scrolls the screen: the terminal
   // wraps at once (automatic margins without the deferred wrap).
   bool last_cell_scrolls = false;
@@ -89,8 +93,13 @@ struct TerminalCaps {
 
 // Reads the terminfo entry of `term`, for the terminal on `tty_fd` (its line
 // speed decides the padding; -1 when there is none). On failure returns
-// false with a one-line description of the problem.
+// false with a one-line description of the problem, and sets
+// *cannot_place_cursor when the entry exists but can't address the cursor.
 bool load_terminal_caps(const std::string& term, int tty_fd, TerminalCaps& caps,
-                        std::string& problem);
+                        std::string& problem, bool* cannot_place_cursor = nullptr);
+
+// The terminal is to show no colours (NO_COLOR): its video attributes
+// stand in for them, as on a terminal that has none.
+void drop_colours(TerminalCaps& caps);
 
 }  // namespace platform

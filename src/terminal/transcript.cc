@@ -65,13 +65,36 @@ bool TranscriptKeys::fill() {
 }
 
 int TranscriptKeys::read_key() {
-  // Nobody can see the screens any more: stop rather than read on.
-  if (!write_page()) throw ProgramExit{1};
-  if (pos_ == len_ && (ended_ || !fill())) {
-    ended_ = true;
-    return kEndOfInput;
+  for (;;) {
+    // Nobody can see the screens any more: stop rather than read on.
+    if (!write_page()) throw ProgramExit{1};
+    if (pos_ == len_ && (ended_ || !fill())) {
+      ended_ = true;
+      return kEndOfInput;
+    }
+    const int code = buf_[pos_++];
+    const bool scan_code = scan_code_next_;
+    scan_code_next_ = code == 0 && !scan_code;
+    if (scan_code || code != kRepaintKey) return code;
   }
-  return buf_[pos_++];
+}
+
+KeysWithoutEcho::KeysWithoutEcho(int fd) : fd_(fd) {
+  if (!::isatty(fd_) || ::tcgetattr(fd_, &original_) != 0) return;
+  termios quiet = original_;
+  // Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  arm_crash_restore(-1, std::string(), fd_, original_);
+  set_ = set_terminal_mode(fd_, quiet);
+  if (!set_) disarm_crash_restore();
+}
+
+KeysWithoutEcho::~KeysWithoutEcho() {
+  if (!set_) return;
+  disarm_crash_restore();
+  set_terminal_mode(fd_, original_);
 }
 
 }  // namespace platform

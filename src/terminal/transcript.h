@@ -4,6 +4,8 @@
 // stands is written out as text, so that runs can be scripted and compared.
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
 #include <string>
 
@@ -20,7 +22,8 @@ namespace platform {
 std::string transcript_page(const ScreenModel& screen, GlyphSet glyphs);
 
 // Keys from a file descriptor, byte by byte (0 and a scan code stand for a
-// cursor or function key); the page is written before each wait. A signal
+// cursor or function key); the page is written before each wait, and again
+// for Ctrl-L, which is no key. A signal
 // that ends the program throws ProgramExit{128 + n}, a page that can't be
 // written ProgramExit{1}.
 class TranscriptKeys : public KeySource {
@@ -43,6 +46,23 @@ class TranscriptKeys : public KeySource {
   std::size_t len_ = 0;
   std::size_t pos_ = 0;
   bool ended_ = false;
+  bool scan_code_next_ = false;  // the byte after a 0 is a scan code
+};
+
+// Keys read from a terminal one at a time without echo, for as long as this
+// lives (and restored by a crash too); nothing is changed on a descriptor
+// that is no terminal.
+class KeysWithoutEcho {
+ public:
+  explicit KeysWithoutEcho(int fd);
+  ~KeysWithoutEcho();
+  KeysWithoutEcho(const KeysWithoutEcho&) = delete;
+  KeysWithoutEcho& operator=(const KeysWithoutEcho&) = delete;
+
+ private:
+  int fd_;
+  bool set_ = false;
+  termios original_{};
 };
 
 // A pause is a wait like that for a key: its page is written, but nobody

@@ -118,6 +118,10 @@ TEST_F(CommandLoopTest, GoToAnEntryBoundsTheReply) {
       {"abc", "1"}, {"99", "3"}, {" +2", "2"}, {"2x", "2"},
       // At most four characters are taken: "12345" reads as 1234.
       {"12345", "3"},
+      // A control byte is kept: the number ends before it, or is none.
+      {"2\t3", "2"}, {"\x01" "3", "1"}, {"\x1b" "3", "1"},
+      // and counts toward the four: "\x01\x01\x01" "2" "3" keeps no 3.
+      {"1\x01\x01\x01" "2", "1"},
   };
   for (const Case& c : cases) {
     host(plain_log(3));

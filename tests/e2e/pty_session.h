@@ -21,6 +21,10 @@ namespace e2e {
 // ("NAME=value") are added, and a "NAME" alone takes NAME out.
 std::vector<std::string> session_environment(const std::vector<std::string>& extra = {});
 
+// The line on standard error after fatal error 3 for a run in `dir` (the
+// current directory when empty), which holds no CONFIG.DAT.
+std::string no_host_here_line(const std::string& dir = "");
+
 // The usual wait for something the program does, generous for sanitizer
 // builds; a test that passes never waits for it in full.
 constexpr int kPatienceMs = 15000;
@@ -93,6 +97,13 @@ struct PipedRun {
 // `in_child`, when given, runs in the child just before the program.
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::string& input, const std::function<void()>& in_child = nullptr);
+
+// One screen of a transcript: its 25 rows, trailing blanks removed.
+using Page = std::vector<std::string>;
+
+// The transcript's pages of a run with these arguments and keys: the
+// screen at each wait for a key, then at exit.
+std::vector<Page> transcript_pages(const std::vector<std::string>& args, const std::string& keys);
 
 // The termios fields that matter, compared.
 bool same_settings(const termios& a, const termios& b);

@@ -13,9 +13,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
+
+std::string no_host_here_line(const std::string& dir) {
+  const std::filesystem::path where =
+      dir.empty() ? std::filesystem::current_path() : std::filesystem::canonical(dir);
+  return "kestravo: looked for CONFIG.DAT in " + where.string() +
+         "; run kestravo in the host's main directory (the one holding CONFIG.DAT), or name "
+         "it with --dir DIR\n";
+}
 
 namespace {
 
@@ -69,6 +79,21 @@ std::vector<std::string> session_environment(const std::vector<std::string>& ext
     if (e.find('=') != std::string::npos) env.push_back(e);
   }
   return env;
+}
+
+std::vector<Page> transcript_pages(const std::vector<std::string>& args, const std::string& keys) {
+  const PipedRun run = run_piped(args, session_environment(), keys);
+  std::vector<Page> pages(1);
+  std::istringstream text(run.out);
+  for (std::string line; std::getline(text, line);) {
+    if (line == "\f") {
+      pages.emplace_back();
+    } else {
+      pages.back().push_back(line);
+    }
+  }
+  pages.pop_back();
+  return pages;
 }
 
 bool same_settings(const termios& a, const termios& b) {

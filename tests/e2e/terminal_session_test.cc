@@ -306,7 +306,8 @@ TEST_F(OnTheTerminal, ATooSmallTerminalShowsANoticeUntilThereIsRoom) {
   PtySession s({}, session_environment());
   reach_prompt(s);
   s.resize(70, 20);
-  ASSERT_TRUE(s.wait_for_text("needs a terminal of 80 x 25 characters; this one is 70 x 20"));
+  ASSERT_TRUE(s.wait_for_text("needs a terminal of 80 x 21 characters; this one is 70 x 20"));
+  EXPECT_NE(s.screen().find_row("Make it larger to go on, or press Q to quit."), 0);
   EXPECT_EQ(s.screen().find_row(kPrompt), 0);
   // Keys typed at the notice are dropped: ] would move on to entry 2.
   s.type("]");
@@ -316,6 +317,19 @@ TEST_F(OnTheTerminal, ATooSmallTerminalShowsANoticeUntilThereIsRoom) {
   EXPECT_NE(s.screen().find_row("entry number 1:"), 0);
   s.type("q");
   expect_clean_exit(s, 0);
+}
+
+TEST_F(OnTheTerminal, QAtTheNoticeOfATooSmallTerminalQuitsWithStatusZero) {
+  for (const char* key : {"Q", "q"}) {
+    SCOPED_TRACE(key);
+    PtySession s({}, session_environment());
+    reach_prompt(s);
+    s.resize(80, 20);
+    ASSERT_TRUE(s.wait_for_text("this one is 80 x 20"));
+    s.type(key);
+    expect_clean_exit(s, 0);
+    EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
+  }
 }
 
 TEST_F(OnTheTerminal, ASignalAtATooSmallTerminalStillLeavesTheLastScreen) {
@@ -359,7 +373,7 @@ TEST(OnTheTerminalWithoutAHost, AFatalErrorStaysVisibleAndEndsWithStatusOne) {
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_TRUE(same_settings(s.settings(), s.initial_settings()));
   EXPECT_EQ(s.screen().normal_row(1), kBanner);
-  EXPECT_EQ(s.error_output(), "ERROR (3): Cannot open CONFIG.DAT\n");
+  EXPECT_EQ(s.error_output(), "ERROR (3): Cannot open CONFIG.DAT\n" + e2e::no_host_here_line());
 }
 
 TEST(OnTheTerminalWithoutAHost, AFatalErrorWithoutAnAlternateScreenLeavesTheBannerOnce) {

@@ -56,23 +56,10 @@ const std::string kKeys = "MFxRx]ExTT?xQ";
 constexpr const char* kBanner = "     Thank you for using Kestravo 1.001.";
 constexpr const char* kFirstHeading = "Analysis of NETDAT0.LOG entry number 1:";
 
-using Page = std::vector<std::string>;
+using e2e::Page;
 
 // The transcript's pages: the screen at each wait for a key, then at exit.
-std::vector<Page> transcript_pages(const std::string& keys) {
-  const e2e::PipedRun run = e2e::run_piped({}, e2e::session_environment(), keys);
-  std::vector<Page> pages(1);
-  std::istringstream text(run.out);
-  for (std::string line; std::getline(text, line);) {
-    if (line == "\f") {
-      pages.emplace_back();
-    } else {
-      pages.back().push_back(line);
-    }
-  }
-  pages.pop_back();
-  return pages;
-}
+std::vector<Page> transcript_pages(const std::string& keys) { return e2e::transcript_pages({}, keys); }
 
 Page emulated_rows(const ScreenEmulator& screen) {
   Page rows;

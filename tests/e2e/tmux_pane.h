@@ -21,8 +21,8 @@ std::string shell_quoted(const std::string& text);
 
 class TmuxPane {
  public:
-  // Starts `command` (run by sh in `dir`) in a pane of 80 x 25.
-  TmuxPane(const std::string& dir, const std::string& command);
+  // Starts `command` (run by sh in `dir`) in a pane of cols x rows.
+  TmuxPane(const std::string& dir, const std::string& command, int cols = 80, int rows = 25);
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
@@ -45,6 +45,8 @@ class TmuxPane {
  private:
   std::string tmux(const std::string& args);
   std::string socket_;
+  int cols_;
+  int rows_;
 };
 
 // Tries `done` every 25 ms until it holds or `seconds` have passed (waits

@@ -40,10 +40,13 @@ void copy_demo_host(const std::string& dir) {
   fs::copy(fs::path(KESTRAVO_SOURCE_DIR) / "demo", dir, fs::copy_options::recursive);
 }
 
-TmuxPane::TmuxPane(const std::string& dir, const std::string& command)
-    : socket_("kestravo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(next_pane++)) {
+TmuxPane::TmuxPane(const std::string& dir, const std::string& command, int cols, int rows)
+    : socket_("kestravo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(next_pane++)),
+      cols_(cols),
+      rows_(rows) {
   // -u: the pane shows UTF-8 whatever the test's own locale.
-  tmux("-u -f /dev/null new-session -d -x 80 -y 25 -s s " +
+  tmux("-u -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
+       std::to_string(rows) + " -s s " +
        shell_quoted("cd " + shell_quoted(dir) + " && " + command) +
        " \\; set-option -t s remain-on-exit on");
 }
@@ -64,7 +67,7 @@ std::vector<std::string> TmuxPane::rows() {
     line.erase(line.find_last_not_of(' ') + 1);
     out.push_back(line);
   }
-  out.resize(25);
+  out.resize(static_cast<std::size_t>(rows_));
   return out;
 }
 
@@ -75,7 +78,7 @@ ScreenEmulator TmuxPane::cells() {
   std::string text = tmux("capture-pane -p -e -t s");
   std::string played;
   for (char c : text) played += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  ScreenEmulator screen(80, 26);
+  ScreenEmulator screen(cols_, rows_ + 1);
   screen.feed(played);
   return screen;
 }

@@ -83,7 +83,7 @@ TEST(TranscriptWithoutAHost, AFatalErrorIsItsLineOnStandardErrorAndStatusOne) {
   testing_support::ScratchDir empty;
   const e2e::PipedRun run = e2e::run_piped({}, e2e::session_environment(), "");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
-  EXPECT_EQ(run.err, "ERROR (3): Cannot open CONFIG.DAT\n");
+  EXPECT_EQ(run.err, "ERROR (3): Cannot open CONFIG.DAT\n" + e2e::no_host_here_line());
   // The pause is a wait: the error's screen is a page, before the banner's.
   const auto pages = pages_of(run.out);
   ASSERT_EQ(pages.size(), 2u) << run.out;

@@ -21,6 +21,11 @@ class ScriptedKeys : public platform::KeySource {
   ScriptedKeys(const platform::ScreenModel& screen, std::vector<int> codes)
       : screen_(screen), codes_(std::move(codes)) {}
   int read_key() override;
+  // Like a terminal's keys, where a line feed (Ctrl-J) is no Enter.
+  bool ends_reply(int code) const override {
+    return code == '\r' || (code == '\n' && !line_feed_is_text);
+  }
+  bool line_feed_is_text = false;
 
   // The rows (trailing blanks removed) shown at each wait, in order.
   const std::vector<std::vector<std::string>>& screens_at_waits() const { return waits_; }

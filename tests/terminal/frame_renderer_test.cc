@@ -255,11 +255,14 @@ TEST_F(Renderer, ATooSmallTerminalShowsTheNoticeUntilThereIsRoom) {
   renderer.set_terminal_size(70, 20);
   const std::string notice = renderer.update(screen);
   EXPECT_EQ(notice,
-            "{0}{C}Kestravo needs a terminal of 80 x 25 characters; this one is 70 x 20.");
+            "{0}{C}Kestravo needs a terminal of 80 x 21 characters; this one is 70 x 20.\r\n"
+            "Make it larger to go on, or press Q to quit.");
   write_text(screen, 1, 2, "more");
   EXPECT_EQ(renderer.update(screen), "");
-  renderer.set_terminal_size(80, 24);
-  EXPECT_NE(renderer.update(screen).find("this one is 80 x 24"), std::string::npos);
+  renderer.set_terminal_size(79, 24);
+  EXPECT_NE(renderer.update(screen).find("this one is 79 x 24"), std::string::npos);
+  renderer.set_terminal_size(80, 20);
+  EXPECT_NE(renderer.update(screen).find("this one is 80 x 20"), std::string::npos);
   renderer.set_terminal_size(100, 30);
   const std::string repaint = renderer.update(screen);
   EXPECT_EQ(repaint.substr(0, 6), "{0}{C}");
@@ -277,7 +280,9 @@ TEST(RendererLastCell, SkippedOnlyWhereWritingItWouldScroll) {
     int cols, rows;
     std::size_t blanks;
   };
-  const Case cases[] = {{80, 25, 1999}, {81, 25, 2000}, {80, 26, 2000}};
+  // A terminal of fewer rows shows as many, and its own last cell is the one.
+  const Case cases[] = {{80, 25, 1999}, {81, 25, 2000}, {80, 26, 2000},
+                        {80, 24, 1919}, {80, 21, 1679}, {81, 24, 1920}};
   for (const Case& c : cases) {
     FrameRenderer renderer(caps, GlyphSet::kUtf8);
     renderer.set_terminal_size(c.cols, c.rows);
@@ -344,6 +349,7 @@ class MarkerTerminal {
       } else {
         ASSERT_GE(col_, 1) << "a glyph where the cursor is unknown";
         ASSERT_LE(col_, platform::kColumns) << "a glyph past the last column";
+        ASSERT_LE(row_, rows_) << "a glyph below the last row";
         cells_[row_ - 1][col_ - 1] = Look{c, pen_.fg, pen_.bg, pen_.modes};
         ++col_;
         ++i;
@@ -358,6 +364,13 @@ class MarkerTerminal {
   void control(char kind, const std::string& body) {
     if (kind == '<') {
       std::sscanf(body.c_str(), "%d,%d", &col_, &row_);
+      ASSERT_LE(row_, rows_) << "an address below the last row";
+    } else if (body == "S") {
+      // At the last row the rows move up, a blank one coming in.
+      ASSERT_EQ(row_, rows_) << "a scroll away from the last row";
+      std::move(cells_.begin() + 1, cells_.begin() + rows_, cells_.begin());
+      cells_[static_cast<std::size_t>(rows_ - 1)].fill(blank());
+      col_ = 1;
     } else if (kind == '(') {
       col_ += std::atoi(body.c_str() + 1);
     } else if (kind == '[') {
@@ -391,6 +404,7 @@ class MarkerTerminal {
 
  public:
   bool fills_ = false;
+  int rows_ = platform::kRows;  // the terminal's rows, at most 25
 
  private:
   std::array<std::array<Look, platform::kColumns>, platform::kRows> cells_{};
@@ -607,6 +621,144 @@ TEST(RendererLeavingBelow, TheCursorGoesToTheLineBelowWhatIsShown) {
   renderer.set_terminal_size(70, 20);
   renderer.update(screen);
   EXPECT_EQ(renderer.leave_below(), "{0}\r\n");  // after the notice's line
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals of 21 to 24 rows: the marker terminals that scroll with "{S}",
+// filling the row that comes in with the terminal's own background or
+// with the one in force.
+platform::TerminalCaps scrolling_marker_caps() {
+  platform::TerminalCaps caps = testing_support::marker_caps();
+  caps.scroll_one = "{S}";
+  return caps;
+}
+platform::TerminalCaps scrolling_erasing_marker_caps() {
+  platform::TerminalCaps caps = testing_support::erasing_marker_caps();
+  caps.scroll_one = "{S}";
+  return caps;
+}
+
+// The screen's row at the top of a terminal of `rows` rows.
+int window_top(const ScreenModel& screen, int rows) {
+  return rows >= platform::kRows ? 1 : std::max(1, screen.lowest_row() - rows + 1);
+}
+
+struct ShortTerminal {
+  const char* name;
+  int rows;
+  platform::TerminalCaps (*caps)();
+  bool fills = false;  // clearing and scrolling fill with the background in force
+};
+
+class RendererOnAShortTerminal : public ::testing::TestWithParam<ShortTerminal> {};
+
+// Lines written down the screen and past its end (which scrolls it), moves
+// up and down, clears: the terminal always shows the window that ends at
+// the screen's lowest row since the last clear, with the cursor in place.
+TEST_P(RendererOnAShortTerminal, ShowsTheWindowOfTheScreenInEveryFrame) {
+  const platform::TerminalCaps caps = GetParam().caps();
+  const int rows = GetParam().rows;
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  renderer.set_terminal_size(platform::kColumns, rows);
+  ScreenModel screen;
+  MarkerTerminal terminal;
+  terminal.rows_ = rows;
+  terminal.fills_ = GetParam().fills;
+  std::mt19937 random(77);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int frame = 0; frame < 300; ++frame) {
+    const int edits = pick(1, 6);
+    for (int e = 0; e < edits; ++e) {
+      switch (pick(0, 9)) {
+        case 0:
+          if (pick(0, 3) == 0) screen.clear();
+          break;
+        case 1:
+          screen.move_to(pick(1, platform::kColumns), pick(1, platform::kRows));
+          break;
+        default: {
+          // A line of a list, in its colours, and the line end after it.
+          screen.set_attr(static_cast<unsigned char>(pick(0, 255)));
+          const int length = pick(0, 40);
+          for (int k = 0; k < length; ++k) screen.put_char(static_cast<unsigned char>(pick('a', 'z')));
+          if (pick(0, 2) != 0) screen.new_line();
+        }
+      }
+    }
+    terminal.play(renderer.update(screen));
+    const int top = window_top(screen, rows);
+    ASSERT_EQ(renderer.window_top(), top) << "frame " << frame;
+    for (int row = 1; row <= rows; ++row)
+      for (int col = 1; col <= platform::kColumns; ++col)
+        ASSERT_TRUE(looks_alike(terminal.at(col, row), expected_look(caps, screen.at(col, top + row - 1))))
+            << "frame " << frame << ", cell " << col << "," << row << " of the terminal";
+    if (screen.row() >= top) {
+      ASSERT_EQ(terminal.col(), screen.col()) << "frame " << frame;
+      ASSERT_EQ(terminal.row(), screen.row() - top + 1) << "frame " << frame;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, RendererOnAShortTerminal,
+    ::testing::Values(ShortTerminal{"Scrolling24", 24, scrolling_marker_caps},
+                      ShortTerminal{"Scrolling23", 23, scrolling_marker_caps},
+                      ShortTerminal{"Scrolling21", 21, scrolling_marker_caps},
+                      ShortTerminal{"Scrolling25", 25, scrolling_marker_caps},
+                      ShortTerminal{"ScrollingAndFilling24", 24, scrolling_erasing_marker_caps, true},
+                      ShortTerminal{"ScrollingAndFilling21", 21, scrolling_erasing_marker_caps, true},
+                      ShortTerminal{"WithoutScroll24", 24, testing_support::marker_caps}),
+    [](const ::testing::TestParamInfo<ShortTerminal>& info) { return info.param.name; });
+
+// A list of lines of `width` characters, one more each frame: what a line
+// costs once the list has filled the terminal.
+std::size_t bytes_of_a_line(const platform::TerminalCaps& caps, int rows, int width) {
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  renderer.set_terminal_size(platform::kColumns, rows);
+  ScreenModel screen;
+  std::size_t last = 0;
+  for (int line = 0; line < 40; ++line) {
+    write_text(screen, 1, screen.row(), std::string(static_cast<std::size_t>(width), 'a' + line % 26));
+    screen.new_line();
+    last = renderer.update(screen).size();
+  }
+  return last;
+}
+
+TEST(RendererScrolling, ALineOfAScrollingListCostsAboutALine) {
+  for (int rows : {21, 24, 25}) {
+    SCOPED_TRACE(rows);
+    // The line, the scroll and the cursor's moves.
+    EXPECT_LT(bytes_of_a_line(scrolling_erasing_marker_caps(), rows, 40), 40u + 20u);
+    // Where the row that comes in is not the screen's black, its blanks too.
+    EXPECT_LT(bytes_of_a_line(scrolling_marker_caps(), rows, 40), 80u + 80u);
+    // Without the terminal's scroll every row is written again.
+    EXPECT_GT(bytes_of_a_line(testing_support::marker_caps(), rows, 40), 40u * 20u);
+  }
+}
+
+TEST(RendererScrolling, TheWindowMovesDownByTheTerminalsScrollAndBackAfterAClear) {
+  const platform::TerminalCaps caps = scrolling_erasing_marker_caps();
+  FrameRenderer renderer(caps, GlyphSet::kAscii);
+  renderer.set_terminal_size(platform::kColumns, 24);
+  ScreenModel screen;
+  for (int row = 1; row <= 24; ++row) write_text(screen, 1, row, "row " + std::to_string(row));
+  renderer.update(screen);
+  EXPECT_EQ(renderer.window_top(), 1);
+  write_text(screen, 1, 25, "last");
+  EXPECT_EQ(renderer.update(screen), "<1,24>{S}last");
+  EXPECT_EQ(renderer.window_top(), 2);
+  // Moving up keeps the window; a clear brings it back to row 1.
+  screen.move_to(1, 1);
+  EXPECT_EQ(renderer.update(screen), "<1,1>");
+  screen.clear();
+  write_text(screen, 1, 1, "top");
+  const std::string after_clear = renderer.update(screen);
+  EXPECT_EQ(renderer.window_top(), 1);
+  EXPECT_EQ(after_clear.find("{S}"), std::string::npos);
 }
 
 }  // namespace

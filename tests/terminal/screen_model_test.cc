@@ -85,4 +85,47 @@ TEST(ScreenModel, MovesAreClampedToTheScreen) {
   EXPECT_EQ(s.row(), 1);
 }
 
+TEST(ScreenModel, TheLowestRowIsTheLowestWrittenOrHoldingTheCursorSinceTheLastClear) {
+  ScreenModel screen;
+  EXPECT_EQ(screen.lowest_row(), 1);
+  screen.move_to(5, 12);
+  EXPECT_EQ(screen.lowest_row(), 12);
+  screen.move_to(1, 3);
+  screen.put_char('x');
+  EXPECT_EQ(screen.lowest_row(), 12);
+  for (int i = 0; i < 30; ++i) screen.new_line();  // down to the last row and scrolling
+  EXPECT_EQ(screen.lowest_row(), 25);
+  EXPECT_EQ(screen.scrolls(), 8u);
+  const unsigned clears = screen.clears();
+  screen.clear();
+  EXPECT_EQ(screen.lowest_row(), 1);
+  EXPECT_EQ(screen.clears(), clears + 1);
+}
+
+TEST(ScreenModel, FromARowMovesTheRowsAndTheCursorUp) {
+  ScreenModel screen;
+  screen.move_to(1, 4);
+  screen.put_char('a');
+  screen.move_to(1, 25);
+  screen.put_char('z');
+  const ScreenModel part = screen.from_row(4);
+  EXPECT_EQ(part.at(1, 1).ch, 'a');
+  EXPECT_EQ(part.at(1, 22).ch, 'z');
+  EXPECT_EQ(part.at(1, 25).ch, ' ');
+  EXPECT_EQ(part.row(), 22);
+  EXPECT_EQ(part.col(), 2);
+  // A cursor above the part stands on its first row.
+  screen.move_to(7, 2);
+  EXPECT_EQ(screen.from_row(4).row(), 1);
+  EXPECT_EQ(screen.from_row(4).col(), 7);
+}
+
+TEST(ScreenModel, PutGlyphStoresControlBytesToo) {
+  ScreenModel screen;
+  for (unsigned char c : {0x07, 0x08, 0x0A, 0x0D, 0x09}) screen.put_glyph(c);
+  EXPECT_EQ(screen.row_bytes(1).substr(0, 5), "\x07\x08\x0A\x0D\x09");
+  EXPECT_EQ(screen.col(), 6);
+  EXPECT_EQ(screen.bells(), 0u);
+}
+
 }  // namespace

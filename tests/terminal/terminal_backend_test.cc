@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "system/program_exit.h"
 #include "terminal/terminal_fixtures.h"
 
 namespace {
@@ -58,6 +59,13 @@ class Backend : public ::testing::Test {
   }
   void type(const std::string& bytes) {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The user's side sets the terminal's size.
+  void set_size(int cols, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
   }
   termios now() {
     termios t{};
@@ -139,26 +147,60 @@ TEST_F(Backend, KeysThatEndLeaveTheTerminalAlive) {
 
 TEST_F(Backend, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
   TerminalBackend backend(caps, GlyphSet::kUtf8, screen, slave, slave);
-  winsize small{};
-  small.ws_col = 60;
-  small.ws_row = 20;
-  ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &small), 0);
+  set_size(60, 20);
   backend.enter();  // takes the size
   type("]]");
   // While the backend waits, the terminal grows and then a key comes. The
   // test process leads no session, so it signals the resize itself.
   std::thread user([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    winsize room{};
-    room.ws_col = 80;
-    room.ws_row = 25;
-    ::ioctl(master, TIOCSWINSZ, &room);
+    set_size(80, 25);
     ::kill(::getpid(), SIGWINCH);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     type("q");
   });
   EXPECT_EQ(backend.read_key(), 'q');
   user.join();
+}
+
+TEST_F(Backend, QAtATooSmallTerminalQuitsWithStatusZero) {
+  TerminalBackend backend(caps, GlyphSet::kUtf8, screen, slave, slave);
+  set_size(80, 20);
+  backend.enter();
+  // A key, and a cursor key whose scan code is Q's letter, are dropped.
+  type("x\033[6~q");
+  try {
+    backend.read_key();
+    ADD_FAILURE() << "Q did not quit";
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_NE(output().find("press Q to quit"), std::string::npos);
+}
+
+TEST_F(Backend, CtrlLRepaintsEverythingAndIsNoKey) {
+  TerminalBackend backend(caps, GlyphSet::kUtf8, screen, slave, slave);
+  backend.enter();
+  screen.move_to(1, 1);
+  for (char c : std::string("Hello")) screen.put_char(static_cast<unsigned char>(c));
+  type("a");
+  EXPECT_EQ(backend.read_key(), 'a');
+  output();
+  type("\x0c" "b");
+  EXPECT_EQ(backend.read_key(), 'b');
+  const std::string repaint = output();
+  EXPECT_NE(repaint.find(caps.clear_all), std::string::npos);
+  EXPECT_NE(repaint.find("Hello"), std::string::npos);
+  // Nothing changed and no Ctrl-L: nothing is sent.
+  type("c");
+  EXPECT_EQ(backend.read_key(), 'c');
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(Backend, OnlyCarriageReturnEndsAReply) {
+  TerminalBackend backend(caps, GlyphSet::kUtf8, screen, slave, slave);
+  EXPECT_TRUE(backend.ends_reply('\r'));
+  EXPECT_FALSE(backend.ends_reply('\n'));
 }
 
 TEST_F(Backend, AVanishedTerminalEndsTheInput) {

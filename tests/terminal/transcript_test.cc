@@ -2,6 +2,8 @@
 #include "terminal/transcript.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,48 @@ TEST(TranscriptKeys, KeysAreTheInputBytesAndEachWaitWritesThePage) {
   const std::string pages = out.read_all();
   EXPECT_EQ(pages, page_of("one\n") + page_of("two\n") + page_of("two\n") + page_of("two\n") +
                        page_of("two\n"));
+}
+
+TEST(TranscriptKeys, CtrlLWritesThePageAgainAndIsNoKeyButAsAScanCode) {
+  Pipe in;
+  Pipe out;
+  ASSERT_EQ(::write(in.write_end(), "\x0c" "a\0\x0c", 4), 4);
+  in.close_write();
+  ScreenModel screen;
+  platform::TranscriptKeys keys(screen, GlyphSet::kUtf8, in.read_end(), out.write_end());
+  write_text(screen, 1, 1, "one");
+  EXPECT_EQ(keys.read_key(), 'a');
+  EXPECT_EQ(keys.read_key(), 0);
+  EXPECT_EQ(keys.read_key(), 0x0C);  // the scan code after a 0
+  EXPECT_EQ(keys.read_key(), platform::kEndOfInput);
+  out.close_write();
+  std::string four;
+  for (int i = 0; i < 5; ++i) four += page_of("one\n");
+  EXPECT_EQ(out.read_all(), four);
+}
+
+TEST(KeysWithoutEcho, KeysOneAtATimeWhileItLivesAndTheSettingsBackAfter) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  {
+    platform::KeysWithoutEcho quiet(slave);
+    termios during{};
+    ASSERT_EQ(::tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_NE(during.c_lflag & ISIG, 0u);
+    EXPECT_EQ(during.c_cc[VMIN], 1);
+  }
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  ::close(master);
+  ::close(slave);
+  // A descriptor that is no terminal is left alone.
+  Pipe pipe;
+  platform::KeysWithoutEcho nothing(pipe.read_end());
 }
 
 }  // namespace

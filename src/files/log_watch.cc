@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "files/log_watch.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "files/host_file.h"
+
+namespace platform {
+
+namespace {
+
+std::int64_t mtime_ns(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int ms_until(LogWatch::Clock::time_point t) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(t - LogWatch::Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, LogWatch::kPeriodMs));
+}
+
+}  // namespace
+
+bool identity_of(int fd, FileIdentity& id, std::int64_t* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  if (size) *size = static_cast<std::int64_t>(st.st_size);
+  return true;
+}
+
+LogWatch::LogWatch(std::string path, int fd) : path_(std::move(path)), fd_(-1) {
+  notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  follow(fd);
+}
+
+LogWatch::~LogWatch() {
+  if (notify_fd_ >= 0) ::close(notify_fd_);
+}
+
+void LogWatch::follow(int fd) {
+  fd_ = fd;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) {
+    identity_ = {st.st_dev, st.st_ino};
+    size_ = static_cast<std::int64_t>(st.st_size);
+    mtime_ns_ = mtime_ns(st);
+  }
+  add_watches();
+  last_check_ = Clock::now();
+}
+
+void LogWatch::add_watches() {
+  if (notify_fd_ < 0) return;
+  if (file_watch_ >= 0) ::inotify_rm_watch(notify_fd_, file_watch_);
+  if (dir_watch_ >= 0) ::inotify_rm_watch(notify_fd_, dir_watch_);
+  // The name's file: writes, a cut, and its leaving. The directory: a file
+  // that takes the name's place. A watch that can't be had leaves the look
+  // once a second to see it.
+  file_watch_ = ::inotify_add_watch(notify_fd_, path_.c_str(),
+                                    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF |
+                                        IN_DELETE_SELF);
+  dir_watch_ = ::inotify_add_watch(notify_fd_, directory_of(path_).c_str(),
+                                   IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
+  drain();
+}
+
+void LogWatch::drain() {
+  if (notify_fd_ < 0) return;
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t n = ::read(notify_fd_, events, sizeof events);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    return;
+  }
+}
+
+bool LogWatch::notified() const {
+  if (notify_fd_ < 0) return false;
+  pollfd ready{notify_fd_, POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0;
+}
+
+int LogWatch::wake_fd() const {
+  if (notify_fd_ < 0) return -1;
+  if (Clock::now() - last_check_ < std::chrono::milliseconds(kSettleMs)) return -1;
+  return notify_fd_;
+}
+
+int LogWatch::due_in_ms() const {
+  const Clock::time_point settled = last_check_ + std::chrono::milliseconds(kSettleMs);
+  // A notification that came during the settling time is taken at its end.
+  if (Clock::now() < settled && notified()) return ms_until(settled);
+  return ms_until(last_check_ + std::chrono::milliseconds(kPeriodMs));
+}
+
+bool LogWatch::due() const {
+  const Clock::time_point now = Clock::now();
+  if (now - last_check_ >= std::chrono::milliseconds(kPeriodMs)) return true;
+  return now - last_check_ >= std::chrono::milliseconds(kSettleMs) && notified();
+}
+
+LogCheck LogWatch::check() {
+  drain();
+  last_check_ = Clock::now();
+  LogCheck result;
+
+  struct stat open_st {};
+  if (::fstat(fd_, &open_st) != 0) {
+    result.open = OpenFileChange::kGone;
+  } else {
+    const auto size = static_cast<std::int64_t>(open_st.st_size);
+    const std::int64_t mtime = mtime_ns(open_st);
+    if (size > size_)
+      result.open = OpenFileChange::kGrew;
+    else if (size < size_)
+      result.open = OpenFileChange::kShrunk;
+    else if (mtime != mtime_ns_)
+      result.open = OpenFileChange::kTouched;
+    size_ = size;
+    mtime_ns_ = mtime;
+  }
+  result.size = size_;
+
+  struct stat path_st {};
+  bool found = ::stat(path_.c_str(), &path_st) == 0;
+  // A host copied from another system may bring the new log in another case.
+  if (!found) found = ::stat(find_in_any_case(path_).c_str(), &path_st) == 0;
+  if (!found || !S_ISREG(path_st.st_mode)) {
+    result.path = PathState::kAbsent;
+  } else if (FileIdentity{path_st.st_dev, path_st.st_ino} != identity_) {
+    result.path = PathState::kOtherFile;
+  }
+  // A watch lost with its file (moved, removed) is taken again on the name.
+  if (result.path != PathState::kSameFile || result.open == OpenFileChange::kGone) add_watches();
+  return result;
+}
+
+}  // namespace platform
