@@ -67,7 +67,7 @@ void store_not_allowed(net_struct& r, char* line) {
 
 }  // namespace
 
-void apply_message_line(net_struct& r, int kind, char* line) {
+void apply_message_line(net_struct& r, int kind, char* line, std::size_t length) {
   if (!message_line_stores(r, kind)) return;
   switch (kind) {
     case '+': store_file_received(r, line); break;
@@ -80,7 +80,7 @@ void apply_message_line(net_struct& r, int kind, char* line) {
     case '7': store_not_allowed(r, line); break;
     case '8': store_coded_error(r, "-8/", or_empty(Splitter(line).piece(6, delims::kBlank))); break;
     case '9': store_duplicate_post(r, line); break;
-    case 'S': store_subrequest(r, line); break;
+    case 'S': store_subrequest(r, line, length); break;
     default: break;  // 'M', 'R' and the zero byte
   }
 }

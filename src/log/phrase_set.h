@@ -39,7 +39,17 @@ class PhraseSet {
   }
 
   // The first occurrences in the `length` characters at text.
-  Ends first_ends(const char* text, std::size_t length) const {
+  Ends first_ends(const char* text, std::size_t length) const { return search<false>(text, length); }
+
+  // The first occurrences in a read line text of `length` characters, as a
+  // string: a zero byte within it ends it, so nothing after one is found.
+  Ends first_ends_in_line(const char* text, std::size_t length) const {
+    return search<true>(text, length);
+  }
+
+ private:
+  template <bool kZeroEnds>
+  Ends search(const char* text, std::size_t length) const {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
@@ -51,18 +61,29 @@ class PhraseSet {
       __m128i starts = _mm_setzero_si128();
       for (std::size_t k = 0; k < first_count_; ++k)
         starts = _mm_or_si128(starts, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(firsts_[k])));
-      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(starts)); bits != 0 && open != 0;
-           bits &= bits - 1) {
+      auto bits = static_cast<unsigned>(_mm_movemask_epi8(starts));
+      if constexpr (kZeroEnds) {
+        const auto zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
+        if (zeros != 0) {
+          // The text ends at its first zero byte: only starts before it count.
+          length = at + static_cast<std::size_t>(__builtin_ctz(zeros));
+          bits &= (1u << __builtin_ctz(zeros)) - 1;
+        }
+      }
+      for (; bits != 0 && open != 0; bits &= bits - 1) {
         const std::size_t here = at + static_cast<std::size_t>(__builtin_ctz(bits));
         open = look_at(text, here, length - here, open, ends);
       }
     }
 #endif
-    for (; at < length && open != 0; ++at) open = look_at(text, at, length - at, open, ends);
+    for (; at < length && open != 0; ++at) {
+      if (kZeroEnds && text[at] == '\0') break;
+      open = look_at(text, at, length - at, open, ends);
+    }
     return ends;
   }
 
- private:
   // Tests the phrases that may start at text[at], `room` characters before
   // the end of the text: returns those still not found.
   unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open,
@@ -93,7 +114,10 @@ template <std::size_t N>
 class PhrasesIn {
  public:
   PhrasesIn(const PhraseSet<N>& set, const char* text)
-      : text_(text), length_(std::strlen(text)), ends_(set.first_ends(text, length_)) {}
+      : PhrasesIn(set, text, std::strlen(text)) {}
+  // A line text whose read length is known; a zero byte within it ends it.
+  PhrasesIn(const PhraseSet<N>& set, const char* text, std::size_t length)
+      : text_(text), length_(length), ends_(set.first_ends_in_line(text, length)) {}
 
   // Whether phrase i is in the text as it is now.
   bool has(std::size_t i) const { return ends_[i] <= length_; }

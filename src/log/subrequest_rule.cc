@@ -22,17 +22,17 @@ constexpr const char* kOtherResponse = "-2/";
 
 }  // namespace
 
-const char* subrequest_prefix(const char* line) {
-  const auto ends = kPhrases.first_ends(line, std::strlen(line));
+const char* subrequest_prefix(const char* line, std::size_t length) {
+  const auto ends = kPhrases.first_ends_in_line(line, length);
   for (std::size_t i = 0; i < ends.size(); ++i)
     if (ends[i] != kPhrases.kAbsent) return kPrefixes[i];
   return kOtherResponse;
 }
 
-void store_subrequest(net_struct& r, char* line) {
+void store_subrequest(net_struct& r, char* line, std::size_t length) {
   if (r.subsgot >= kMaxSubreqs) return;
   // The phrases are looked for in the whole line, before the splitting cuts it.
-  const char* prefix = subrequest_prefix(line);
+  const char* prefix = subrequest_prefix(line, length);
 
   Splitter split(line);
   split.piece(2, delims::kBlank);

@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubCase{"FirstPhraseInTableOrderDecides",
                 "SSub request 5A, from @77,Was deleted, Tried to subscribe\n", "0/5A/77"},
         SubCase{"MissingPiecesAreEmpty", "SSub\n", "-2/"},
+        SubCase{"PhraseAfterAZeroByteNotSeen",
+                "SSub request 5A, from @77" + std::string(1, '\0') + " Was deleted\n", "-2/5A"},
         SubCase{"MissingNodeIsEmpty", "SSub request 5A Tried to subscribe\n",
                 "0/5A/"},
         SubCase{"CutToEighty", "Sa b " + std::string(78, 'T'), "-2/" + std::string(77, 'T')}),
@@ -166,9 +168,9 @@ TEST_F(MessageLines, TwentyFirstSubRequestLeavesTheTexts) {
 }
 
 TEST(SubrequestPrefix, TableOrder) {
-  EXPECT_STREQ(kestravo::subrequest_prefix("don't host it Was already subscribed"), "3/");
-  EXPECT_STREQ(kestravo::subrequest_prefix("Was unsubscribed Successfully subscribed"), "-0/");
-  EXPECT_STREQ(kestravo::subrequest_prefix(""), "-2/");
+  EXPECT_STREQ(kestravo::subrequest_prefix("don't host it Was already subscribed", 36), "3/");
+  EXPECT_STREQ(kestravo::subrequest_prefix("Was unsubscribed Successfully subscribed", 40), "-0/");
+  EXPECT_STREQ(kestravo::subrequest_prefix("", 0), "-2/");
 }
 
 }  // namespace

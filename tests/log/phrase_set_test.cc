@@ -21,6 +21,7 @@ struct FindCase {
   const char* name;
   std::string text;
   std::array<std::size_t, 4> ends;
+  bool line = false;  // searched as a read line text, which a zero byte ends
 };
 
 std::ostream& operator<<(std::ostream& os, const FindCase& c) { return os << c.name; }
@@ -29,7 +30,10 @@ class FirstEnds : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
   const FindCase& c = GetParam();
-  EXPECT_EQ(kSet.first_ends(c.text.data(), c.text.size()), c.ends);
+  const char* text = c.text.data();
+  EXPECT_EQ(c.line ? kSet.first_ends_in_line(text, c.text.size())
+                   : kSet.first_ends(text, c.text.size()),
+            c.ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,8 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {67, 51, 36, 36}},
         FindCase{"InTheLastFewCharacters", std::string(32, 'y') + "xon", {kAbsent, kAbsent, 35, 35}},
         FindCase{"CandidatesThatAreNotPhrases", std::string(40, 'C') + std::string(20, 'o'),
-                 {kAbsent, kAbsent, kAbsent, kAbsent}}),
+                 {kAbsent, kAbsent, kAbsent, kAbsent}},
+        // As line texts: nothing at or after the first zero byte is found.
+        FindCase{"LineWithoutAZeroByte", "abc Connected", {13, kAbsent, 7, 7}, true},
+        FindCase{"LineStartingWithAZeroByte", std::string("\0on", 3),
+                 {kAbsent, kAbsent, kAbsent, kAbsent}, true},
+        FindCase{"LinePhraseBeforeAZeroByte", std::string("on\0Connected", 12),
+                 {kAbsent, kAbsent, 2, 2}, true},
+        FindCase{"LineZeroByteInTheFirstSixteen",
+                 std::string("xn\0", 3) + std::string(20, 'x') + "Connected",
+                 {kAbsent, kAbsent, kAbsent, 2}, true},
+        FindCase{"LineZeroByteInALaterSixteen",
+                 std::string(20, '.') + "on" + std::string(1, '\0') + std::string(20, '.') +
+                     "Connected",
+                 {kAbsent, kAbsent, 22, 22}, true},
+        FindCase{"LinePhraseCutByAZeroByte", std::string(10, '.') + std::string("Connec\0ted", 10),
+                 {kAbsent, kAbsent, 13, 13}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhrasesIn, ALineTextEndsAtItsFirstZeroByte) {
+  const std::string text("on\0Connected", 12);
+  const PhrasesIn<4> phrases(kSet, text.data(), text.size());
+  EXPECT_TRUE(phrases.has(2));
+  EXPECT_FALSE(phrases.has(0));
+}
 
 TEST(PhrasesIn, ASeenPhraseIsGoneOnceTheTextIsCutBeforeItsEnd) {
   char text[] = "Connected 'X' on";
