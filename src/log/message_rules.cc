@@ -20,11 +20,12 @@ void store_coded_error(net_struct& r, const char* prefix, const char* first = nu
                        const char* second = nullptr) {
   char* text = new_error_text(r);
   if (text == nullptr) return;
-  append_text(text, kDetailTextSize, prefix);
-  if (first != nullptr) append_text(text, kDetailTextSize, first);
+  TextAppender out(text, kDetailTextSize);
+  out.add(prefix);
+  if (first != nullptr) out.add(first);
   if (second != nullptr) {
-    append_text(text, kDetailTextSize, "/");
-    append_text(text, kDetailTextSize, second);
+    out.add("/");
+    out.add(second);
   }
 }
 

@@ -17,7 +17,8 @@ void blank_log_rec(net_struct& r) {
 }
 
 void copy_text(char* dst, std::size_t capacity, const char* src) {
-  copy_text_prefix(dst, capacity, src, std::strlen(src));
+  // No more of src is looked at than the field can hold.
+  copy_text_prefix(dst, capacity, src, capacity == 0 ? 0 : strnlen(src, capacity - 1));
 }
 
 void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n) {

@@ -39,12 +39,12 @@ void store_subrequest(net_struct& r, char* line, std::size_t length) {
   const char* type = or_empty(split.next(delims::kCommaBlank));
   const char* node = or_empty(split.piece(2, delims::kNodeText));
 
-  char* text = r.subreqs[r.subsgot++];
-  copy_text(text, kDetailTextSize, prefix);
-  append_text(text, kDetailTextSize, type);
+  TextAppender out(r.subreqs[r.subsgot++], kDetailTextSize);
+  out.add(prefix);
+  out.add(type);
   if (prefix[0] != '-') {
-    append_text(text, kDetailTextSize, "/");
-    append_text(text, kDetailTextSize, node);
+    out.add("/");
+    out.add(node);
   }
 }
 
