@@ -104,5 +104,28 @@ def hosts(workdir, worst_case_path=None):
     return found
 
 
+# The logs of a busy host: (generated name, generator arguments, entries).
+SHORT_LOGS = {
+    "short": ("short", ["--short"], 1_000_000),
+    "short10m": ("short_10m", ["--short", "--entries", "10000000"], 10_000_000),
+}
+
+
+def processor_sets(counts=None):
+    """The processors for each count asked for ("1,6"): the first n this
+    process may use. By default one, and six where there are six; a count
+    above what there is gives all there is."""
+    usable = sorted(os.sched_getaffinity(0))
+    if counts:
+        wanted = [int(n) for n in counts.split(",")]
+    else:
+        wanted = [1] + ([6] if len(usable) >= 6 else [])
+    return [usable[:min(n, len(usable))] for n in wanted]
+
+
+def cpu_text(cpus):
+    return f"{len(cpus)} cpu" + ("" if len(cpus) == 1 else "s")
+
+
 def mib(kib):
     return f"{kib / 1024:.1f} MiB"

@@ -2,20 +2,32 @@
 // Indexing and parsing every entry of the worst-case log in one read, against one bare
 // sequential read() of the same file in 64 KiB blocks into a page-aligned
 // buffer, which looks at no byte. The target is at most 2.5 x that read.
-// Start-up's read of a log of 1,000,000 short entries is measured likewise.
 // The stream's own line stepping is measured the same way: every line
 // start of the file found with skip_to_line_starting, and with one
-// skip_line a piece. The log is KESTRAVO_WORST_CASE_LOG (environment), else
-// the one the build generated.
+// skip_line a piece. Each figure says how many threads did the work
+// ("threads"): start-up's read of a log of 1,000,000 short entries in
+// ranges by n threads is compared with a bare read of the file by n
+// threads, each reading an equal part of it.
+//
+// The keys that move to an entry, on the log of 10,000,000 short entries
+// and on the worst-case log: G to entries spread over the log, ] to the
+// next and [ to the one before, each the lookup of the entry's start and its
+// parse (target below 5 ms).
+//
+// The logs are KESTRAVO_WORST_CASE_LOG, KESTRAVO_SHORT_ENTRIES_LOG and
+// KESTRAVO_TEN_MILLION_LOG (environment), else the ones the build generated.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "log/log_index.h"
 #include "log/log_pass.h"
@@ -23,7 +35,9 @@
 #include "files/page_buffer.h"
 #include "files/text_stream.h"
 #include "totals/do_totals.h"
+#include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
+#include "totals/totals_accumulator.h"
 
 // Every allocation through operator new is counted, to show that the work
 // does not allocate per line.
@@ -47,7 +61,6 @@ namespace {
 
 // Indexing and parsing need no console.
 kestravo::net_struct record;
-kestravo::total_struct totals;
 
 std::string log_path() {
   const char* env = std::getenv("KESTRAVO_WORST_CASE_LOG");
@@ -57,6 +70,11 @@ std::string log_path() {
 std::string short_entries_path() {
   const char* env = std::getenv("KESTRAVO_SHORT_ENTRIES_LOG");
   return env ? env : KESTRAVO_SHORT_ENTRIES_LOG;
+}
+
+std::string ten_million_path() {
+  const char* env = std::getenv("KESTRAVO_TEN_MILLION_LOG");
+  return env ? env : KESTRAVO_TEN_MILLION_LOG;
 }
 
 // The baseline: the whole file once, in 64 KiB blocks, and nothing else.
@@ -99,14 +117,50 @@ bool index_and_parse(const std::string& path) {
   return true;
 }
 
-// Start-up's one read of a busy host's log, which is read in ranges at once
-// where processors allow: index, every entry parsed, and the totals.
-bool start_up_read(const std::string& path) {
+// The bare read by `threads` threads at once, each an equal part of the file
+// in 64 KiB blocks.
+long plain_read_by(const std::string& path, int threads) {
+  if (threads <= 1) return plain_read(path);
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  const std::int64_t size = ::lseek(fd, 0, SEEK_END);
+  std::atomic<long> bytes{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < threads; ++t) {
+    readers.emplace_back([&, t] {
+      platform::PageBuffer block(64 * 1024);
+      std::int64_t at = size / threads * t;
+      const std::int64_t end = t + 1 == threads ? size : size / threads * (t + 1);
+      while (at < end) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(64 * 1024, end - at));
+        const ssize_t got = ::pread(fd, block.data(), want, at);
+        if (got <= 0) break;
+        at += got;
+        bytes += got;
+      }
+    });
+  }
+  for (std::thread& r : readers) r.join();
+  ::close(fd);
+  return bytes;
+}
+
+// Start-up's one read of a busy host's log by `threads` threads (one: the
+// read in one thread): index, every entry parsed, and the totals. The count
+// of entries it indexed.
+int start_up_read_by(const std::string& path, int threads) {
   kestravo::LogState log;
   log.net_log_file = platform::TextStream::open(path);
-  if (!log.net_log_file) return false;
-  kestravo::do_totals(log, record, totals, {});
-  return log.num_recs == 1000000 - 1;
+  if (!log.net_log_file) return -1;
+  kestravo::total_struct sums_of_log{};
+  if (threads <= 1) {
+    // An entry handed on in order keeps the read on this thread.
+    kestravo::do_totals(log, record, sums_of_log, {}, {}, [](const kestravo::net_struct&) {});
+  } else if (!kestravo::index_and_total_in_ranges(log, record, sums_of_log, {}, {},
+                                                  {.threads = static_cast<unsigned>(threads)})) {
+    return -1;
+  }
+  return log.num_recs + 1;
 }
 
 // The worst-case log must make every parse read its entry to the next
@@ -117,12 +171,14 @@ std::string check_log(const std::string& path) {
   if (!log.net_log_file) return "cannot open " + path;
   kestravo::get_file_positions(log, {});
   if (log.num_recs != 50 - 1) return "the log does not hold 50 entries";
+  std::vector<std::int64_t> starts;
+  for (int i = 0; i <= log.num_recs; ++i) starts.push_back(kestravo::seek_entry(log, i));
   for (int i = 0; i <= log.num_recs; ++i) {
     kestravo::read_log_entry(log, i, record);
     bool last = i == log.num_recs;
     bool to_end =
         last ? log.net_log_file->eof()
-             : log.net_log_file->tell() == log.file_pos[static_cast<std::size_t>(i) + 1] + 1;
+             : log.net_log_file->tell() == starts[static_cast<std::size_t>(i) + 1] + 1;
     if (!to_end) return "entry " + std::to_string(i + 1) + " ends before the next header";
   }
   return "";
@@ -137,6 +193,7 @@ double seconds_of(auto&& work) {
 void BM_PlainRead(benchmark::State& state) {
   const std::string path = log_path();
   for (auto _ : state) benchmark::DoNotOptimize(plain_read(path));
+  state.counters["threads"] = 1;
 }
 
 void BM_IndexAndParse(benchmark::State& state) {
@@ -147,20 +204,23 @@ void BM_IndexAndParse(benchmark::State& state) {
   }
   long before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(index_and_parse(path));
+  state.counters["threads"] = 1;
   state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
                                                      benchmark::Counter::kAvgIterations);
 }
 
-// Each with the plain read in the same iteration, so that their ratio
-// compares like with like.
-void against_plain_read(benchmark::State& state, auto&& work, const std::string& path = log_path()) {
+// Each with the plain read by as many threads in the same iteration, so
+// that their ratio compares like with like.
+void against_plain_read(benchmark::State& state, auto&& work, const std::string& path = log_path(),
+                        int threads = 1) {
   double plain = 0;
   double ours = 0;
   for (auto _ : state) {
-    plain += seconds_of([&] { benchmark::DoNotOptimize(plain_read(path)); });
+    plain += seconds_of([&] { benchmark::DoNotOptimize(plain_read_by(path, threads)); });
     ours += seconds_of([&] { benchmark::DoNotOptimize(work(path)); });
   }
   auto n = static_cast<double>(state.iterations());
+  state.counters["threads"] = threads;
   state.counters["plain_ms"] = plain * 1000 / n;
   state.counters["ours_ms"] = ours * 1000 / n;
   state.counters["ratio"] = ours / plain;
@@ -186,20 +246,94 @@ void BM_LineStartReadsAgainstPlainRead(benchmark::State& state) {
   against_plain_read(state, line_starts_read);
 }
 
+// Start-up's read of the busy host's log by state.range(0) threads.
 void BM_ShortEntriesIndexAndTotalAgainstPlainRead(benchmark::State& state) {
-  if (!start_up_read(short_entries_path())) {
-    state.SkipWithError("the log does not hold 1,000,000 entries");
+  const int threads = static_cast<int>(state.range(0));
+  if (start_up_read_by(short_entries_path(), threads) != 1000000) {
+    state.SkipWithError("the log does not hold 1,000,000 entries, or was not read in ranges");
     return;
   }
-  against_plain_read(state, start_up_read, short_entries_path());
+  against_plain_read(
+      state, [threads](const std::string& path) { return start_up_read_by(path, threads); },
+      short_entries_path(), threads);
 }
+
+// A log indexed as start-up indexes it, kept open for the keys that move.
+struct IndexedLog {
+  kestravo::LogState log;
+  std::string problem;
+  explicit IndexedLog(const std::string& path) {
+    log.net_log_file = platform::TextStream::open(path);
+    if (!log.net_log_file) {
+      problem = "cannot open " + path;
+      return;
+    }
+    kestravo::total_struct sums{};
+    kestravo::do_totals(log, record, sums, {});
+  }
+};
+
+// The key's move from entry `from` among `count`: G to one spread over the
+// log, ] to the next, [ to the one before (each wrapping).
+enum class Move { kGo, kNext, kBack };
+
+int moved(Move move, int from, int count, std::uint32_t& seed) {
+  switch (move) {
+    case Move::kGo:
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>(seed % static_cast<std::uint32_t>(count));
+    case Move::kNext: return from + 1 == count ? 0 : from + 1;
+    case Move::kBack: return from == 0 ? count - 1 : from - 1;
+  }
+  return from;
+}
+
+void entry_moves(benchmark::State& state, const std::string& path, int want_entries) {
+  static std::string open_path;
+  static std::unique_ptr<IndexedLog> indexed;
+  if (open_path != path) {
+    indexed = std::make_unique<IndexedLog>(path);
+    open_path = path;
+  }
+  kestravo::LogState& log = indexed->log;
+  if (!indexed->problem.empty() || log.num_recs + 1 != want_entries) {
+    state.SkipWithError(indexed->problem.empty() ? "the log holds other entries" : indexed->problem.c_str());
+    return;
+  }
+  const auto move = static_cast<Move>(state.range(0));
+  const int count = log.num_recs + 1;
+  int at = count / 2 + 17;
+  std::uint32_t seed = 7;
+  kestravo::read_log_entry(log, at, record);
+  for (auto _ : state) {
+    at = moved(move, at, count, seed);
+    kestravo::read_log_entry(log, at, record);
+    benchmark::DoNotOptimize(record);
+  }
+  state.counters["threads"] = 1;
+  state.SetLabel(move == Move::kGo ? "G" : move == Move::kNext ? "]" : "[");
+}
+
+void BM_KeysOnTenMillionShortEntries(benchmark::State& state) {
+  entry_moves(state, ten_million_path(), 10000000);
+}
+
+void BM_KeysOnTheWorstCaseLog(benchmark::State& state) { entry_moves(state, log_path(), 50); }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAndParseAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LineStartSearchAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_LineStartReadsAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ShortEntriesIndexAndTotalAgainstPlainRead)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ShortEntriesIndexAndTotalAgainstPlainRead)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK(BM_KeysOnTenMillionShortEntries)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeysOnTheWorstCaseLog)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

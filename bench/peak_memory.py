@@ -1,18 +1,31 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Peak resident memory on the demo host and on the worst-case log.
+"""Peak resident memory of a whole run through a tour of the commands, on
+one processor and on six.
 
-The program is run twice per log: as a transcript (standard output a pipe)
-and in an 80 x 25 pseudo-terminal. In each it is taken through start-up, the
-first screen, every detail screen the first entry offers, the totals view and
-every detail screen it offers (the transcript run reads the offer from the
-prompt; the terminal run replays its keys), and at every key wait
-the peak resident set of its process image (VmHWM in /proc/PID/status) is
-read; the largest reading is the figure. GNU time's figure for a whole
-transcript run is shown beside it when /usr/bin/time is installed. The target
-is at most 4 MiB for both logs, and no growth with the size of the log.
+The program is started on log 1 of a host in an 80 x 25 pseudo-terminal,
+limited to the processors given, and once its first screen is up it is
+taken through T (the totals view), ] (back to the entry view), [ (from the
+first entry to the last), G to the middle entry, and S to log 1 twice (the log read and summed anew), each
+key once the program has gone idle (silent and taking no processor time).
+The peak resident set of its process image (VmHWM in /proc/PID/status) is
+read after start-up and after every key; the last reading, before Q, is the
+peak of the whole run. The resident set (VmRSS) after start-up and after
+each S is shown beside it: S must leave memory where start-up left it.
 
-    python3 bench/peak_memory.py [--binary build/kestravo] [--worst-case FILE]
+The logs (the big ones made by tools/make_worst_case_log.py once and kept
+under build/bench/):
+
+  demo      the demo host's log
+  huge      100 MB, 50 entries of 2 MB
+  short     1,000,000 short entries (about 160 MB)
+  short10m  10,000,000 short entries (about 1.6 GB)
+
+The target is at most 4 MiB + 1 byte per entry of the log (5 MiB for the
+1,000,000 entries, 14 MiB for the 10,000,000) on every processor count.
+
+    python3 bench/peak_memory.py [--binary build/kestravo] [--cpus 1,6]
+                                 [--logs demo,huge,short,short10m] [--worst-case FILE]
 
 VmHWM is read rather than the rusage of a child of this script, because a
 child forked from the Python interpreter carries the interpreter's peak over
@@ -21,141 +34,109 @@ its exec.
 
 import argparse
 import os
-import shutil
-import subprocess
 import sys
 
 import common
 import pty_program
 
-TARGET_KIB = 4 * 1024
-# The tour: in the entry view and then in the totals view, each detail
-# command that the prompt offers, with as many keys as its screen waits for.
-DETAIL_KEYS = "MFER"
+BASE_KIB = 4 * 1024
+LOGS = ("demo", "huge", "short", "short10m")
+PROMPT = b"Command ("
 
 
-def vm_hwm_kib(pid):
+def status_kib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
-    raise RuntimeError("no VmHWM")
+    raise RuntimeError(f"no {field}")
 
 
-def read_page(stream):
-    """The next screen of the transcript (it ends at a line that holds only a
-    form feed), or None at the end of the output."""
-    lines = []
-    while True:
-        line = stream.readline()
-        if not line:
-            return None
-        if line == b"\f\n":
-            return b"".join(lines).decode("utf-8", "replace")
-        lines.append(line)
+def entries_in(log):
+    """Lines of the file that begin with '=', counted in blocks."""
+    count, previous = 0, b"\n"
+    with open(log, "rb") as f:
+        while block := f.read(1 << 24):
+            count += (previous + block).count(b"\n=")
+            previous = block[-1:]
+    return count
 
 
-def offered_keys(page):
-    """The keys between the parentheses of the command prompt, or None when
-    the screen shows no prompt (a help or detail screen waits for a key)."""
-    prompts = [line for line in page.splitlines() if line.startswith("Command (")]
-    if not prompts:
-        return None
-    return prompts[-1][len("Command ("):].split(")")[0].split(",")
-
-
-def transcript_peak(program, host):
-    """Peak memory of a transcript run through the tour, and the keys it
-    took, so that the terminal run can take the same ones."""
-    child = subprocess.Popen([program], cwd=host, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL)
-    keys = []
-
-    def press(key):
-        child.stdin.write(key.encode())
-        child.stdin.flush()
-        keys.append(key)
-        return read_page(child.stdout)
-
+def tour(program, host, cpus, entries):
+    """Readings of (VmHWM, VmRSS) in KiB by step of the tour."""
+    run = pty_program.PtyProgram(program, host, args=["L=1"], cpus=cpus)
+    readings = {}
     try:
-        page = read_page(child.stdout)
-        peak = vm_hwm_kib(child.pid)
-        for view_key in ("", "T"):
-            if view_key:
-                page = press(view_key)
-                peak = max(peak, vm_hwm_kib(child.pid))
-            for key in DETAIL_KEYS:
-                if key not in (offered_keys(page) or []):
-                    continue
-                page = press(key)
-                while page is not None and offered_keys(page) is None:
-                    peak = max(peak, vm_hwm_kib(child.pid))
-                    page = press(" ")
-                peak = max(peak, vm_hwm_kib(child.pid))
-        child.stdin.write(b"Q")
-        child.stdin.close()
-        child.stdout.read()
+        first = run.read_until_quiet(timeout=600, until=PROMPT)
+        if PROMPT not in first:
+            sys.exit(f"no first screen in {host}")
+        run.read_until_idle()
+
+        def reading(step):
+            readings[step] = (status_kib(run.pid, "VmHWM"), status_kib(run.pid, "VmRSS"))
+
+        reading("start-up")
+        steps = [("T", [b"T"]), ("]", [b"]"]), ("[", [b"["]),
+                 ("G", [b"G", str(max(entries // 2, 1)).encode(), b"\r"]),
+                 ("S", [b"S", b"1", b"\r"]), ("S again", [b"S", b"1", b"\r"])]
+        for step, keys in steps:
+            for key in keys:
+                os.write(run.master, key)
+                run.read_until_idle()
+            reading(step)
     finally:
-        child.wait(timeout=60)
-    return peak, keys
+        run.quit()
+    return readings
 
 
-def terminal_peak(program, host, keys):
-    run = pty_program.PtyProgram(program, host)
-    run.read_until_quiet()
-    peak = vm_hwm_kib(run.pid)
-    for key in keys:
-        run.key(key.encode())
-        peak = max(peak, vm_hwm_kib(run.pid))
-    run.quit()
-    return peak
-
-
-def gnu_time_peak(command, cwd):
-    """GNU time's maximum resident set of a whole run with no input, in KiB,
-    or None without GNU time."""
-    gnu_time = "/usr/bin/time"
-    if not os.access(gnu_time, os.X_OK):
-        return None
-    result = subprocess.run([gnu_time, "-f", "%M"] + command, cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
-        return int(result.stderr.strip().splitlines()[-1])
-    except (ValueError, IndexError):
-        return None
+def log_path(name, work, worst_case):
+    if name == "demo":
+        return os.path.join(common.DEMO, "logs", "NETDAT0.LOG")
+    if name == "huge":
+        return common.worst_case_log(worst_case)
+    generated, generator_args, _ = common.SHORT_LOGS[name]
+    return common.generated_log(generated, generator_args)
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description="peak resident memory")
+    parser = argparse.ArgumentParser(description="peak resident memory over a tour")
     parser.add_argument("--binary")
-    parser.add_argument("--worst-case", help="the worst-case log (default: generated)")
+    parser.add_argument("--cpus", help="processor counts, as 1,6 (default: one, and six "
+                                       "where there are six)")
+    parser.add_argument("--logs", default=",".join(LOGS), help="which logs (default: all)")
+    parser.add_argument("--worst-case", help="the 100 MB log to use instead of the generated one")
     args = parser.parse_args(argv)
     program = common.binary(args.binary)
+    cpu_sets = common.processor_sets(args.cpus)
 
     rows = []
     with common.scratch_dir() as work:
-        for name, host, log in common.hosts(work, args.worst_case):
+        for name in args.logs.split(","):
+            if name not in LOGS:
+                sys.exit(f"unknown log {name!r}: one of {', '.join(LOGS)}")
+            log = log_path(name, work, args.worst_case)
+            if not log:
+                print(f"no {name} log", file=sys.stderr)
+                continue
+            host = common.host_with_logs(work, name + "-host", {1: os.path.abspath(log)})
             common.prime_settings(program, host)
-            transcript, keys = transcript_peak(program, host)
-            rows.append((name, os.path.getsize(log), transcript,
-                         terminal_peak(program, host, keys), gnu_time_peak([program], host),
-                         gnu_time_peak([shutil.which("wc"), "-l", log], host)))
+            entries = entries_in(log)
+            for cpus in cpu_sets:
+                rows.append((name, entries, cpus, tour(program, host, cpus, entries)))
 
-    print("Peak resident memory (VmHWM at every key wait of a tour of the screens)")
-    print(f"{'log':16} {'size':>10} {'transcript':>11} {'terminal':>11} {'GNU time':>11}  target")
+    print("Peak resident memory (VmHWM) of a whole run: start-up, T, ], [, G, S, S")
+    print(f"{'log':9} {'entries':>10} {'cpus':>6} {'start-up':>9} {'whole run':>10} "
+          f"{'RSS start':>10} {'RSS S':>8} {'RSS S2':>8}  target")
     missed = 0
-    for name, size, transcript, terminal, whole, _ in rows:
-        ok = max(transcript, terminal) <= TARGET_KIB
+    for name, entries, cpus, r in rows:
+        target = BASE_KIB + entries / 1024
+        peak = r["S again"][0]
+        ok = peak <= target
         missed += not ok
-        whole_text = common.mib(whole) if whole else "-"
-        print(f"{name:16} {size:>10} {common.mib(transcript):>11} {common.mib(terminal):>11} "
-              f"{whole_text:>11}  <= 4 MiB  {'met' if ok else 'MISSED'}")
-    if len(rows) == 2:
-        growth = max(rows[1][2], rows[1][3]) - max(rows[0][2], rows[0][3])
-        print(f"growth from the demo host to the worst-case log: {growth} KiB")
-    for name, _, _, _, _, wc_peak in rows:
-        if wc_peak:
-            print(f"for scale, GNU time of wc -l on the {name}: {common.mib(wc_peak)}")
+        print(f"{name:9} {entries:>10} {common.cpu_text(cpus):>6} {common.mib(r['start-up'][0]):>9} "
+              f"{common.mib(peak):>10} {common.mib(r['start-up'][1]):>10} "
+              f"{common.mib(r['S'][1]):>8} {common.mib(r['S again'][1]):>8}  "
+              f"<= {target / 1024:.1f} MiB  {'met' if ok else 'MISSED'}")
     return 1 if missed else 0
 
 

@@ -22,7 +22,9 @@ COLS, ROWS = 80, 25
 class PtyProgram:
     """The program on the slave side of a new pseudo-terminal."""
 
-    def __init__(self, program, cwd, args=(), quiet=0.3):
+    def __init__(self, program, cwd, args=(), quiet=0.3, cpus=None):
+        """cpus: the processors the program may run on (default: all this
+        process may use)."""
         self.quiet = quiet
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
@@ -31,14 +33,14 @@ class PtyProgram:
         pid_read, pid_write = os.pipe()
         self.leader = os.fork()
         if self.leader == 0:
-            self._session_leader(slave, pid_write, program, cwd, list(args), env)
+            self._session_leader(slave, pid_write, program, cwd, list(args), env, cpus)
         os.close(slave)
         os.close(pid_write)
         with os.fdopen(pid_read) as f:
             self.pid = int(f.read())
         os.set_blocking(self.master, False)
 
-    def _session_leader(self, slave, pid_write, program, cwd, args, env):
+    def _session_leader(self, slave, pid_write, program, cwd, args, env, cpus):
         try:
             os.close(self.master)
             os.setsid()
@@ -53,6 +55,8 @@ class PtyProgram:
                     os.dup2(slave, fd)
                 os.close(slave)
                 os.chdir(cwd)
+                if cpus:
+                    os.sched_setaffinity(0, cpus)
                 os.execve(program, [program] + args, env)
             os.setpgid(child, child)
             os.write(pid_write, str(child).encode())
@@ -87,6 +91,39 @@ class PtyProgram:
                 break
             data += chunk
             last = self.last_output_at = time.monotonic()
+        return bytes(data)
+
+    def cpu_seconds(self):
+        """User and system time of the program's process, all its threads."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def read_until_idle(self, timeout=600.0):
+        """Everything the program writes until it has been silent for the
+        quiet period and took no processor time meanwhile: a long read of a
+        log whose screen stays the same sends nothing for a while, but its
+        threads still run. A key that changes nothing on the screen is
+        followed by the quiet period alone."""
+        data = bytearray()
+        deadline = time.monotonic() + timeout
+        before = self.cpu_seconds()
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], self.quiet)
+            if ready:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:  # the program has gone and the terminal with it
+                    break
+                if not chunk:
+                    break
+                data += chunk
+                self.last_output_at = time.monotonic()
+                continue
+            now = self.cpu_seconds()
+            if now == before:
+                break
+            before = now
         return bytes(data)
 
     def key(self, key):

@@ -15,4 +15,8 @@ echo
 python3 bench/peak_memory.py "$@" || status=1
 echo
 python3 bench/export_cost.py "$@" || status=1
+echo
+python3 bench/stop_latency.py || status=1
+echo
+python3 bench/idle_watch.py || status=1
 exit $status

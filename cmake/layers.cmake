@@ -38,7 +38,7 @@ kestravo_layer(console USES system terminal)
 kestravo_layer(log USES system files)
 kestravo_layer(totals USES system files log)
 kestravo_layer(screens USES system files terminal console log totals)
-kestravo_layer(export USES system files log totals PRIVATE_LINKS nlohmann_json::nlohmann_json)
+kestravo_layer(export USES system files log totals LINKS rapidjson)
 kestravo_layer(driver USES system files terminal console log totals screens export)
 
 # What the program's main, the tests, the fuzz targets and the benchmarks

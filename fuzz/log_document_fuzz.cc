@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a call log, written as the JSON document and as the report:
-// the document must parse, hold every indexed entry and carry no byte below
-// 0x20 but its closing line end; the report must carry no control byte but
+// Any bytes as a call log, written as the JSON document, as JSON lines and
+// as the report: the document must parse, hold every indexed entry and
+// carry no byte below 0x20 but its closing line end; each line must parse
+// and be the document's entry; the report must carry no control byte but
 // its line ends, and no line wider than 80 columns.
 #include <nlohmann/json.hpp>
 
@@ -45,14 +46,18 @@ std::string written(const std::uint8_t* data, std::size_t size, const MakeWriter
   std::FILE* out = open_memstream(&text, &length);
   {
     const std::unique_ptr<kestravo::LogWriter> writer = make(out);
-    const kestravo::LogInfo info{0, "NETDAT0.LOG", "NETDAT0.LOG", log.num_recs + 1};
+    kestravo::LogInfo info{0, "NETDAT0.LOG", "NETDAT0.LOG", log.num_recs + 1};
+    const kestravo::Selection every_entry;
+    writer->begin(every_entry);
+    kestravo::TotalsAccumulator sums(records->totals);
     kestravo::export_log(
         info,
         [&log](int index) -> const kestravo::net_struct& {
           kestravo::read_log_entry(log, index, records->entry);
           return records->entry;
         },
-        0, records->totals, *writer);
+        every_entry, sums, *writer);
+    writer->end({&info, 1}, records->totals);
   }
   std::fclose(out);
   std::string result(text, length);
@@ -77,11 +82,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const nlohmann::json::exception&) {
     broken("the document does not parse");
   }
-  if (parsed["entries"].size() != parsed["log"]["entries"].get<std::size_t>())
+  if (parsed["entries"].size() != parsed["logs"][0]["entries"].get<std::size_t>())
     broken("the document lacks entries");
 
+  const std::string lines = written(data, size, [](std::FILE* out) {
+    return std::make_unique<kestravo::JsonLinesWriter>(out, false);
+  });
+  std::size_t at = 0;
+  for (const nlohmann::json& entry : parsed["entries"]) {
+    const std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) broken("a line is missing");
+    nlohmann::json line;
+    try {
+      line = nlohmann::json::parse(lines.substr(at, end - at));
+    } catch (const nlohmann::json::exception&) {
+      broken("a line does not parse");
+    }
+    line.erase("version");
+    line.erase("file");
+    if (line != entry) broken("a line is not the document's entry");
+    at = end + 1;
+  }
+  if (at != lines.size()) broken("more lines than entries");
+
   const std::string report = written(data, size, [](std::FILE* out) {
-    return std::make_unique<kestravo::ReportWriter>(out, platform::GlyphSet::kUtf8);
+    return std::make_unique<kestravo::ReportWriter>(out, platform::GlyphSet::kUtf8,
+                                                    kestravo::ReportForm::full, false);
   });
   std::size_t columns = 0;
   for (unsigned char c : report) {

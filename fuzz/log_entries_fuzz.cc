@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "log/log_index.h"
@@ -62,13 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kestravo::get_file_positions(log, [&found] { ++found; });
   if (found != log.num_recs + 1 || found != static_cast<int>(log.file_pos.size()))
     broken("num_recs does not match the entries found");
+  std::vector<std::int64_t> starts;
+  for (int i = 0; i <= log.num_recs; ++i) starts.push_back(kestravo::seek_entry(log, i));
   for (int i = 1; i <= log.num_recs; ++i)
-    if (log.file_pos[i] <= log.file_pos[i - 1]) broken("entry starts out of order");
+    if (starts[i] <= starts[i - 1]) broken("entry starts out of order");
   for (int i = 0; i <= log.num_recs; ++i) {
-    if (log.file_pos[i] < 0 || log.file_pos[i] >= static_cast<std::int64_t>(size))
+    if (starts[i] < 0 || starts[i] >= static_cast<std::int64_t>(size))
       broken("entry start outside the log");
     // Carriage returns are dropped when read, so a start may stand on one.
-    std::size_t at = static_cast<std::size_t>(log.file_pos[i]);
+    std::size_t at = static_cast<std::size_t>(starts[i]);
     while (at < size && data[at] == '\r') ++at;
     if (at == size || data[at] != '=') broken("entry start is not an '='");
     kestravo::read_log_entry(log, i, record);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -21,8 +22,10 @@
 #include "driver/export_run.h"
 #include "driver/program.h"
 #include "driver/setup.h"
+#include "driver/startup.h"
 #include "files/host_file.h"
 #include "system/cp437.h"
+#include "system/heap.h"
 #include "system/safe_text.h"
 #include "terminal/screen_model.h"
 #include "system/signals.h"
@@ -98,18 +101,19 @@ void say_where_the_host_was_looked_for() {
                platform::printable_line(dir).c_str());
 }
 
-// --json and --report: the log on standard output, the terminal untouched.
-int write_log_for_scripts(const kestravo::CommandLine& line, int argc, char** argv,
+// A wrong option: one line on standard error, naming it.
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "kestravo: %s; kestravo --help shows the usage\n",
+               platform::printable_line(problem).c_str());
+  return 2;
+}
+
+// --json, --json-lines and --report: the logs on standard output, the
+// terminal untouched.
+int write_log_for_scripts(const kestravo::ExportRequest& request, int argc, char** argv,
                           platform::GlyphSet glyphs) {
-  if (line.has(kestravo::Option::kJson) && line.has(kestravo::Option::kReport)) {
-    std::fprintf(stderr, "kestravo: --json and --report exclude each other\n%s",
-                 kestravo::usage_synopsis().c_str());
-    return 2;
-  }
-  const auto format = line.has(kestravo::Option::kJson) ? kestravo::ExportFormat::json
-                                                        : kestravo::ExportFormat::report;
   std::string fatal;
-  const int status = kestravo::run_export(format, argc, argv, stdout, glyphs, fatal);
+  const int status = kestravo::run_export(request, argc, argv, stdout, glyphs, fatal);
   if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
   return platform::finish_standard_output(status);
 }
@@ -118,6 +122,8 @@ int write_log_for_scripts(const kestravo::CommandLine& line, int argc, char** ar
 
 int main(int argc, char** argv) {
   platform::claim_standard_descriptors();
+  platform::use_one_heap();
+  platform::reserve_way_out();
   kestravo::CommandLine line = kestravo::parse_command_line(argc, argv);
   using Action = kestravo::CommandLine::Action;
   switch (line.action) {
@@ -128,14 +134,19 @@ int main(int argc, char** argv) {
       std::puts("Kestravo " KESTRAVO_VERSION_TEXT);
       return platform::finish_standard_output(0);
     case Action::kUsageError:
-      std::fprintf(stderr, "kestravo: %s\n%s", line.problem.c_str(),
-                   kestravo::usage_synopsis().c_str());
-      return 2;
+      return usage_error(line.problem);
     case Action::kRun:
       break;
   }
   argc = line.host_argc();
   argv = line.host_argv();
+  std::string problem;
+  const std::optional<kestravo::ExportRequest> export_request =
+      kestravo::export_request(line, problem);
+  if (!problem.empty()) return usage_error(problem);
+  if (export_request && line.has(kestravo::Option::kAllLogs) &&
+      kestravo::read_host_options(argc, argv).log_given)
+    return usage_error("--all-logs and L=n exclude each other");
   if (line.has(kestravo::Option::kDir) && ::chdir(line.value(kestravo::Option::kDir).c_str()) != 0) {
     std::fprintf(stderr, "kestravo: cannot enter the directory %s: %s\n",
                  platform::printable_line(line.value(kestravo::Option::kDir)).c_str(),
@@ -150,8 +161,7 @@ int main(int argc, char** argv) {
 
   std::setlocale(LC_CTYPE, "");
   const platform::GlyphSet glyphs = platform::locale_glyph_set();
-  if (line.has(kestravo::Option::kJson) || line.has(kestravo::Option::kReport))
-    return write_log_for_scripts(line, argc, argv, glyphs);
+  if (export_request) return write_log_for_scripts(*export_request, argc, argv, glyphs);
   platform::ScreenModel screen;
   const bool on_terminal = ::isatty(STDOUT_FILENO);
   if (!on_terminal && ::isatty(STDIN_FILENO))

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The outputs for scripts and mail, end to end: `kestravo --json` and
-`kestravo --report` on scratch copies of the demo host and on hosts made
-here.
+"""The outputs for scripts and mail, end to end: `kestravo --json`,
+`--json-lines` and `--report` on scratch copies of the demo host and on
+hosts made here.
 
     python3 tools/test_export.py KESTRAVO_BINARY
 
@@ -10,16 +10,22 @@ here.
   and says, value by value, what the screens show for entries with every kind
   of line (the screens are read in transcript mode);
 - a log full of hostile bytes gives a valid document without a byte below 0x20;
-- the documents and the reports of the demo host and of the hostile log are
-  byte for byte the checked-in ones under tests/data/;
+- `--json-lines` gives the document's entries, line for line, on the demo
+  host and on random logs, with and without `--all-logs` and a selection;
+- the selection as the command line gives it, and its bad values;
+- the documents and the reports of the demo host, of the hostile log and
+  of a busy log are byte for byte the checked-in ones under tests/data/;
+- a closed output ends every export as it ends `cat`;
 - a log without entries, a missing log, a host without settings (nothing is
   written), and no terminal at all.
 """
 
 import json
 import os
+import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -109,6 +115,42 @@ def validate(value, schema, root, path="$"):
                 validate(item, schema["items"], root, f"{path}[{i}]")
 
 
+def lines_as_entries(output, schema):
+    """The entries of --json-lines output, each line checked against the
+    schema and stripped of what only a line carries."""
+    entries = []
+    for line in output.decode("utf-8").splitlines():
+        entry = json.loads(line)
+        validate(entry, schema, schema)
+        assert entry.pop("version") == 2
+        assert entry.pop("file") == f"NETDAT{entry['log']}.LOG"
+        entries.append(entry)
+    assert output == b"" or output.endswith(b"\n")
+    return entries
+
+
+def random_log(seed, entries):
+    """A log of entries made of lines of every kind, some broken, by seed."""
+    rnd = random.Random(seed)
+    words = ["Connected", "Used", "Tried", "Connection Failure", "Sending", "Receiving",
+             "Compression", "Total", "Local", "Dead.Net", "mail-to", "Sent", "Duplicate",
+             "Added as subscriber", "Was deleted", "Successfully subscribed", "don't host it"]
+    lines = []
+    for _ in range(entries):
+        date = rnd.choice(["11/05/96", "02/29/96", "02/30/96", "13/01/99", "01/01/00", "  /  /  "])
+        time = rnd.choice(["02:10:05", "23:59:59", "24:00:00", "ab:cd:ef"])
+        lines.append(f"={date} {time} {rnd.choice('TtFfX ')} {rnd.randint(0, 70000):<6} "
+                     f"S:{rnd.choice(['T', ' '])}{rnd.randint(0, 9999):4}k "
+                     f"R: {rnd.randint(0, 9999):4}k  14400 bps          HarborNet")
+        for _ in range(rnd.randint(0, 12)):
+            kind = rnd.choice("-!+123456789SRM ")
+            text = " ".join(rnd.choice(words + [str(rnd.randint(0, 99999)), "@" +
+                                                str(rnd.randint(0, 70000)), "'x,", "/", "."])
+                            for _ in range(rnd.randint(0, 8)))
+            lines.append(kind + text)
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
 def checked_in(name):
     with open(os.path.join(DATA, name), "rb") as f:
         return f.read()
@@ -153,9 +195,12 @@ class DemoHost(unittest.TestCase):
                 self.assertTrue(raw.endswith(b"}\n"))
                 doc = self.document(log)
                 validate(doc, self.schema, self.schema)
-                self.assertEqual(doc["log"]["file"], f"NETDAT{log}.LOG")
-                self.assertEqual(doc["log"]["path"], f"logs/NETDAT{log}.LOG")
-                self.assertEqual(doc["log"]["entries"], len(doc["entries"]))
+                self.assertEqual(len(doc["logs"]), 1)
+                self.assertEqual(doc["logs"][0]["file"], f"NETDAT{log}.LOG")
+                self.assertEqual(doc["logs"][0]["path"], f"logs/NETDAT{log}.LOG")
+                self.assertEqual(doc["logs"][0]["entries"], len(doc["entries"]))
+                self.assertEqual(doc["logs"][0]["selected"], len(doc["entries"]))
+                self.assertEqual({e["log"] for e in doc["entries"]}, {log})
 
     def test_each_document_is_the_checked_in_one(self):
         for log in range(3):
@@ -167,7 +212,82 @@ class DemoHost(unittest.TestCase):
         self.assertEqual(status, 0)
         doc = json.loads(out)
         self.assertEqual([e["number"] for e in doc["entries"]], [4])
-        self.assertEqual(doc["totals"], self.document(0)["totals"])
+        self.assertEqual(doc["selection"]["entry"], 4)
+        # The totals are those of the entry selected.
+        self.assertEqual(doc["totals"]["sent_k"], doc["entries"][0]["sent_k"])
+        self.assertEqual(len(doc["totals"]["errors"]), len(doc["entries"][0]["errors"]))
+
+    def test_json_lines_are_the_documents_entries(self):
+        for args in (["L=0"], ["L=1"], ["L=2"], ["--all-logs"], ["--all-logs", "--failed"],
+                     ["--all-logs", "--errors", "--since", "1996-11-04"],
+                     ["--node", "220"], ["E=3"], ["--node", "9"]):
+            with self.subTest(args=args):
+                status, document, err = run(self.host, "--json", *args)
+                self.assertEqual((status, err), (0, b""))
+                status, lines, err = run(self.host, "--json-lines", *args)
+                self.assertEqual((status, err), (0, b""))
+                entries = json.loads(document)["entries"]
+                self.assertEqual(lines_as_entries(lines, self.schema), entries)
+
+    def test_all_logs_are_one_timeline(self):
+        status, out, err = run(self.host, "--json", "--all-logs")
+        self.assertEqual((status, err), (0, b""))
+        doc = json.loads(out)
+        validate(doc, self.schema, self.schema)
+        self.assertEqual([log["number"] for log in doc["logs"]], [2, 1, 0])
+        self.assertEqual([(e["log"], e["number"]) for e in doc["entries"]],
+                         [(2, 1), (2, 2), (2, 3), (1, 1), (1, 2)] + [(0, n) for n in range(1, 10)])
+        stamps = [e["timestamp"] for e in doc["entries"]]
+        self.assertEqual(stamps, sorted(stamps))
+        totals = [self.document(log)["totals"] for log in range(3)]
+        self.assertEqual(doc["totals"]["sent_k"], sum(t["sent_k"] for t in totals))
+        self.assertEqual(doc["totals"]["errors"], totals[2]["errors"] + totals[1]["errors"] +
+                         totals[0]["errors"])
+
+    # The calls the README's tour calls failed, and those with errors.
+    def test_failed_calls_and_calls_with_errors(self):
+        status, out, _ = run(self.host, "--json", "--failed")
+        self.assertEqual(status, 0)
+        doc = json.loads(out)
+        self.assertEqual([e["number"] for e in doc["entries"]], [3, 9])
+        self.assertTrue(all(e["failed"] and e["connection"] == "" for e in doc["entries"]))
+        self.assertEqual(doc["totals"]["errors"], doc["entries"][0]["errors"] +
+                         doc["entries"][1]["errors"])
+        for e in self.document(0)["entries"]:
+            self.assertEqual(e["failed"], e["number"] in (3, 9))
+            for error in e["errors"]:
+                self.assertEqual(error["from"],
+                                 "connection" if error["kind"] == "plain" else "message")
+        status, out, _ = run(self.host, "--json", "--errors")
+        self.assertEqual([e["number"] for e in json.loads(out)["entries"]], [2, 3, 4, 5, 6, 7, 9])
+
+    def test_selection_by_time_and_node(self):
+        def numbers(*args):
+            status, out, err = run(self.host, "--json-lines", "--all-logs", *args)
+            self.assertEqual((status, err), (0, b""))
+            return [(e["log"], e["number"]) for e in lines_as_entries(out, self.schema)]
+        # From a bound inclusive, until one exclusive.
+        self.assertEqual(numbers("--since", "1996-11-05T04:15:40", "--until", "1996-11-05T09:05:33"),
+                         [(0, 4), (0, 5)])
+        self.assertEqual(numbers("--since", "1996-11-05T04:15:41", "--until", "1996-11-05T09:05:34"),
+                         [(0, 5), (0, 6)])
+        self.assertEqual(numbers("--until", "1996-11-04"), [(2, 1), (2, 2), (2, 3)])
+        self.assertEqual(numbers("--since", "1996-11-04", "--until", "1996-11-05"), [(1, 1), (1, 2)])
+        self.assertEqual(numbers("--node", "220", "--failed"), [(0, 3), (0, 9)])
+        self.assertEqual(numbers("--node", "220", "--since", "1996-11-05T05:00"), [(0, 9)])
+        self.assertEqual(numbers("--node", "0"), [])
+        self.assertEqual(numbers("--node", "65535"), [])
+        self.assertEqual(numbers("--since", "2026-01-01"), [])
+
+    def test_typed_fields_and_timestamps(self):
+        entry = self.document(0)["entries"][0]
+        self.assertEqual(entry["timestamp"], "1996-11-05T02:10:05")
+        self.assertEqual(entry["files"][0]["fields"],
+                         {"word": "Got", "name": "NEWS1105", "extension": "ZIP"})
+        self.assertEqual(entry["sub_requests"][0]["fields"], {"subtype": 2100, "node": 17})
+        nodes = [s["fields"]["node"] for e in self.document(0)["entries"]
+                 for s in e["sub_requests"] if not s["response"]]
+        self.assertIn(17, nodes)
 
     # Entries with every kind of line: nodes over three pages, every kind of
     # file, error, duplicate post, sub request and response, both directions,
@@ -348,6 +468,17 @@ def hostile_log():
     return b"\r\n".join(lines) + b"\r\n\x1a" + h
 
 
+def busy_log():
+    """The log of a busy host: many short calls, made by the worst-case tool."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "NETDAT0.LOG")
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_worst_case_log.py"),
+                        "--short", "--entries", "400", "--seed", "22", path], check=True,
+                       capture_output=True)
+        with open(path, "rb") as f:
+            return f.read()
+
+
 def control_free(value):
     """No character of any text of the document is a control."""
     if isinstance(value, dict):
@@ -415,7 +546,9 @@ class MadeHosts(unittest.TestCase):
         status, out, err = run(self.host, "--json")
         self.assertEqual((status, err), (0, b""))
         doc = json.loads(out)
-        self.assertEqual((doc["log"]["entries"], doc["entries"]), (0, []))
+        self.assertEqual((doc["logs"][0]["entries"], doc["entries"]), (0, []))
+        status, out, err = run(self.host, "--json-lines")
+        self.assertEqual((status, out, err), (0, b"", b""))
         self.assertEqual(doc["totals"]["sent_k"], 0)
         status, out, err = run(self.host, "--report")
         self.assertEqual((status, err), (0, b""))
@@ -450,6 +583,93 @@ class MadeHosts(unittest.TestCase):
         self.assertEqual((status, out), (1, b""))
         self.assertIn(b"missing", err)
 
+    def test_random_logs_as_lines_are_the_documents_entries(self):
+        with open(SCHEMA) as f:
+            schema = json.load(f)
+        for seed in range(8):
+            with self.subTest(seed=seed):
+                for log in range(3):
+                    self.write_log(random_log(seed * 3 + log, 40), log)
+                for args in (["--all-logs"], ["--all-logs", "--errors", "--since", "1996-01-01"],
+                             ["L=1", "--failed"]):
+                    status, document, err = run(self.host, "--json", *args)
+                    self.assertEqual((status, err), (0, b""))
+                    doc = json.loads(document)
+                    validate(doc, schema, schema)
+                    status, lines, err = run(self.host, "--json-lines", *args)
+                    self.assertEqual((status, err), (0, b""))
+                    self.assertEqual(lines_as_entries(lines, schema), doc["entries"])
+
+    # A wrong option: one line on standard error naming it, status 2 and
+    # nothing on standard output.
+    BAD_INPUTS = [
+        (["--json", "--since", "yesterday"], "--since yesterday"),
+        (["--json", "--since", "2026-02-30"], "--since 2026-02-30"),
+        (["--report", "--until", "1996-11-05T25:00"], "--until 1996-11-05T25:00"),
+        (["--json", "--until="], "--until "),
+        (["--json", "--node", "65536"], "--node 65536"),
+        (["--json", "--node", "-1"], "--node -1"),
+        (["--json", "--node", "x"], "--node x"),
+        (["--json-lines", "--report"], "--json-lines and --report"),
+        (["--json", "--json-lines"], "--json and --json-lines"),
+        (["--report=long"], "--report=long"),
+        (["--failed"], "--failed needs"),
+        (["--since", "1996-11-05"], "--since needs"),
+        (["--all-logs"], "--all-logs needs"),
+        (["--json", "--all-logs", "L=1"], "--all-logs and L=n"),
+        (["--json", "--since"], "--since needs a value"),
+        (["--json", "--node"], "--node needs a value"),
+        (["--json", "--failed=yes"], "--failed takes no value"),
+    ]
+
+    def test_bad_inputs_are_usage_errors(self):
+        for args, named in self.BAD_INPUTS:
+            with self.subTest(args=args):
+                status, out, err = run(self.host, *args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err.count(b"\n"), 1, err)
+                self.assertIn(named.encode(), err)
+
+    def test_all_logs_skip_a_missing_log_and_fail_without_any(self):
+        os.remove(os.path.join(self.host, "logs", "NETDAT1.LOG"))
+        status, out, err = run(self.host, "--json", "--all-logs")
+        self.assertEqual(status, 0)
+        self.assertEqual(err, b"kestravo: skipped NETDAT1.LOG: cannot open logs/NETDAT1.LOG\n")
+        self.assertEqual([log["number"] for log in json.loads(out)["logs"]], [2, 0])
+        for n in (0, 2):
+            os.remove(os.path.join(self.host, "logs", f"NETDAT{n}.LOG"))
+        for option in ("--json", "--json-lines", "--report"):
+            with self.subTest(option):
+                status, out, err = run(self.host, option, "--all-logs")
+                self.assertEqual((status, out), (1, b""))
+                self.assertTrue(err.endswith(b"ERROR (2): Cannot open logs/NETDAT0.LOG\n"), err)
+
+    def test_a_closed_output_ends_every_export_as_it_ends_cat(self):
+        # Output enough to fill the pipe (a summary is written whole before
+        # its reader could go, as a short file is by cat).
+        self.write_log(random_log(1, 3000))
+        for option in ("--json", "--json-lines", "--report"):
+            with self.subTest(option):
+                reader = subprocess.Popen([BINARY, option, "--all-logs"], cwd=self.host,
+                                          env=ENVIRONMENT, stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                reader.stdout.read(10)
+                reader.stdout.close()
+                err = reader.stderr.read()
+                self.assertEqual(reader.wait(timeout=60), -signal.SIGPIPE)
+                self.assertEqual(err, b"")
+
+    def test_a_busy_log_gives_the_checked_in_reports(self):
+        self.write_log(busy_log())
+        for args, name in ((["--report"], "busy_log_report.txt"),
+                           (["--report=summary"], "busy_log_summary.txt")):
+            with self.subTest(args=args):
+                status, out, err = run(self.host, *args)
+                self.assertEqual((status, err), (0, b""))
+                self.assertEqual(out.decode("utf-8"), checked_in(name).decode("utf-8"))
+                for line in out.decode("utf-8").splitlines():
+                    self.assertLessEqual(len(line), 80, line)
+
     def test_nothing_is_written_with_or_without_settings(self):
         before = snapshot(self.host)
         for args in (["--json"], ["--report"], ["--json", "C"], ["--report", "CONFIG"]):
@@ -463,7 +683,7 @@ class MadeHosts(unittest.TestCase):
             f.write("\nelsewhere/\n38\n")
         status, out, _ = run(self.host, "--json")
         self.assertEqual(status, 0)
-        self.assertEqual(json.loads(out)["log"]["path"], "elsewhere/NETDAT0.LOG")
+        self.assertEqual(json.loads(out)["logs"][0]["path"], "elsewhere/NETDAT0.LOG")
 
 
 def main():

@@ -60,6 +60,20 @@ unsigned char onek(const char* s);
 // Writes "Hit a key..." and waits for one key code.
 void pause();
 
+// What the wait for a command key looks after while no key comes.
+class PromptWatch {
+ public:
+  virtual ~PromptWatch() = default;
+  virtual int wake_fd() const = 0;     // readable: something to look at; -1: none
+  virtual int timeout_ms() const = 0;  // the longest wait without a look; -1: none
+  // The wait woke without a key: true ends it, to draw the prompt again.
+  virtual bool woke() = 0;
+};
+// onek, looking after `watch` meanwhile; 0 when the watch ended the wait.
+// Keys that keep no clock (a script) never let it wake.
+unsigned char onek_watching(const char* s, PromptWatch& watch);
+bool keys_can_wake();
+
 // Console operations the screens call directly.
 void clear_screen();
 void move_cursor(int col, int row);  // 1-based

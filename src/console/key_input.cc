@@ -9,18 +9,37 @@ namespace kestravo {
 namespace {
 constexpr int kBackspace = 0x08;
 constexpr int kDelete = 0x7F;
+
+// The key of `code`, upper-cased, echoed and the line ended, when the set
+// `s` offers it; 0 otherwise (the first code of a cursor key, 0, is never
+// in a set).
+unsigned char take_offered(const char* s, int code) {
+  unsigned char key = platform::ascii_upper(static_cast<unsigned char>(code));
+  if (key == 0 || std::strchr(s, key) == nullptr) return 0;
+  console_screen().put_char(key);
+  nl();
+  return key;
+}
 }  // namespace
 
 unsigned char onek(const char* s) {
+  for (;;)
+    if (unsigned char key = take_offered(s, read_key_code())) return key;
+}
+
+unsigned char onek_watching(const char* s, PromptWatch& watch) {
   for (;;) {
-    unsigned char key = platform::ascii_upper(static_cast<unsigned char>(read_key_code()));
-    // The first code of a cursor key, 0, is never in a set.
-    if (key == 0 || std::strchr(s, key) == nullptr) continue;
-    console_screen().put_char(key);
-    nl();
-    return key;
+    const int code = bound_console().keys.read_key_or_wake(watch.wake_fd(), watch.timeout_ms());
+    if (code == platform::kEndOfInput) throw platform::EndOfInput{};
+    if (code == platform::kNoKey) {
+      if (watch.woke()) return 0;
+      continue;
+    }
+    if (unsigned char key = take_offered(s, code)) return key;
   }
 }
+
+bool keys_can_wake() { return bound_console().keys.wakes(); }
 
 void pause() {
   prf("Hit a key...");

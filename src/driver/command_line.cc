@@ -15,12 +15,21 @@ constexpr OptionSpec kOptions[] = {
     {"version", 'V', Option::kVersion, false, CommandAction::kVersion},
     {"dir", 0, Option::kDir, true},
     {"json", 0, Option::kJson, false},
-    {"report", 0, Option::kReport, false},
+    {"json-lines", 0, Option::kJsonLines, false},
+    {"report", 0, Option::kReport, true, CommandAction::kRun, true},
+    {"all-logs", 0, Option::kAllLogs, false},
+    {"since", 0, Option::kSince, true},
+    {"until", 0, Option::kUntil, true},
+    {"node", 0, Option::kNode, true},
+    {"failed", 0, Option::kFailed, false},
+    {"errors", 0, Option::kErrors, false},
 };
 
 constexpr const char kUsage[] =
     "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
+    "       kestravo --json | --json-lines | --report | --report=summary\n"
+    "                [--dir DIR] [C] [L=n | --all-logs] [E=n] [--since T]\n"
+    "                [--until T] [--node N] [--failed] [--errors]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
     "Shows the network call log of a bulletin-board host (NETDAT0.LOG to\n"
@@ -34,9 +43,19 @@ constexpr const char kUsage[] =
     "  E=n, ENTRY=n   start at entry n, counted from 1 (default 1)\n"
     "  --dir DIR      run on the host in DIR, as if started there (also\n"
     "                 --dir=DIR; the host's options never see DIR)\n"
-    "  --json         write the log, its entries (E=n: entry n only) and its\n"
+    "  --json         write the log, its entries (E=n: entry n only) and their\n"
     "                 totals as one JSON document on standard output, and exit\n"
-    "  --report       write the log and its totals as plain text, and exit\n"
+    "  --json-lines   write each entry as one JSON object on a line of its own\n"
+    "  --report, --report=summary\n"
+    "                 write the calls and their totals as plain text, and exit;\n"
+    "                 the summary: totals, nodes, errors and failed calls only\n"
+    "  --all-logs     the exports hold NETDAT2, NETDAT1 and NETDAT0, in that order\n"
+    "  --since T, --until T\n"
+    "                 only entries from T on, or before T (T is YYYY-MM-DD or\n"
+    "                 YYYY-MM-DDTHH:MM[:SS], local time)\n"
+    "  --node N       only calls with node N (0 to 65535)\n"
+    "  --failed       only calls that never connected\n"
+    "  --errors       only entries with errors or duplicate posts\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of Kestravo's options: the words after it are all\n"
@@ -136,7 +155,7 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
       line.host_words.push_back(word);
       continue;
     }
-    if (spec->takes_value && !value) {
+    if (spec->takes_value && !value && !spec->value_optional) {
       if (i + 1 >= argc) return usage_error("option " + shown + " needs a value");
       value = argv[++i];
     }
@@ -151,10 +170,5 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
 }
 
 const char* usage_text() { return kUsage; }
-
-std::string usage_synopsis() {
-  const std::string usage = kUsage;
-  return usage.substr(0, usage.find("\n\n") + 1);
-}
 
 }  // namespace kestravo

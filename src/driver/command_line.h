@@ -15,7 +15,10 @@
 namespace kestravo {
 
 // Kestravo's own options; each has one row in the table of command_line.cc.
-enum class Option { kHelp, kVersion, kDir, kJson, kReport, kCount };
+enum class Option {
+  kHelp, kVersion, kDir, kJson, kJsonLines, kReport, kAllLogs,
+  kSince, kUntil, kNode, kFailed, kErrors, kCount
+};
 
 // What the program does after reading its command line.
 enum class CommandAction { kRun, kHelp, kVersion, kUsageError };
@@ -28,6 +31,9 @@ struct OptionSpec {
   // kRun: noted, and the reading goes on; else the reading stops and the
   // program does this.
   CommandAction action = CommandAction::kRun;
+  // With takes_value: the value may be left out, and is given only as
+  // "--name=VALUE" ("--report" or "--report=summary").
+  bool value_optional = false;
 };
 
 // The options the program knows.
@@ -59,7 +65,5 @@ CommandLine parse_command_line(int argc, char** argv,
 
 // The whole text of --help.
 const char* usage_text();
-// Its first lines, the forms of the command, for a usage error.
-std::string usage_synopsis();
 
 }  // namespace kestravo

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "driver/log_follow.h"
 #include "driver/program.h"
 #include "driver/run_state.h"
 #include "driver/startup.h"
@@ -144,12 +145,48 @@ void select_log(RunState& run) {
   read_log_with_progress(run);
   show_totals_progress(run);
   run.total = 0;
+  start_following(run);
 }
 
 // What one pass of the loop keeps for the next.
 struct LoopState {
   int oldentry = kForceRedraw;
   NodeWindow window;
+};
+
+// While the command prompt waits, the open log is looked at once a second
+// and whenever the system says it changed. What it grew by is shown at once
+// where it changes what is on the screen: the totals view, or the entry
+// view of the entry that grew. Nothing else changes, and no key is needed.
+class FollowAtPrompt : public PromptWatch {
+ public:
+  FollowAtPrompt(RunState& run, LoopState& loop) : run_(run), loop_(loop) {}
+  int wake_fd() const override { return run_.follow.watch->wake_fd(); }
+  int timeout_ms() const override { return run_.follow.watch->due_in_ms(); }
+  bool woke() override {
+    if (!run_.follow.watch->due()) return false;
+    switch (follow_step(run_)) {
+      case LogGrowth::kNone: return false;
+      case LogGrowth::kMoreEntries:
+        if (run_.total == 0) return false;
+        break;
+      case LogGrowth::kShownEntry: break;
+      case LogGrowth::kReadAnew:
+        // As after S: entry 1 of the log read anew, its first page of nodes.
+        loop_.window.reset();
+        loop_.oldentry = kForceRedraw;
+        return true;
+    }
+    // The same page of nodes, drawn again with what the log holds now.
+    loop_.window.step_back();
+    loop_.window.bound();
+    loop_.oldentry = kForceRedraw;
+    return true;
+  }
+
+ private:
+  RunState& run_;
+  LoopState& loop_;
 };
 
 void show_node_page(RunState& run, NodeWindow& window) {
@@ -239,15 +276,21 @@ void program_main(RunState& run, int argc, char** argv) {
   show_totals_progress(run);
   // A log without entries keeps the selection at 0, which nothing reads.
   if (!run.log.has_entries()) run.log.entrynum = 0;
+  // A transcript is a script that gives the same screens every run: its
+  // log is read once, as it stood.
+  run.follow.enabled = keys_can_wake();
+  start_following(run);
 
   LoopState loop;
+  FollowAtPrompt follow(run, loop);
   for (;;) {
     redraw_if_changed(run, loop);
     Offer offer;
     make_offer(run, offer);
     move_cursor(1, run.total ? kTotalsPromptRow : kEntryPromptRow);
     prf("%s", offer.s);
-    const unsigned char cmd = onek(offer.cmdstr);
+    const unsigned char cmd = following(run) ? onek_watching(offer.cmdstr, follow) : onek(offer.cmdstr);
+    if (cmd == 0) continue;  // the log changed what is shown
     carry_out(run, loop, cmd);
     if (cmd == 'Q') halt_ok(run);
   }

@@ -2,14 +2,19 @@
 #include "driver/program.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "driver/startup.h"
+#include "system/heap.h"
 #include "system/program_exit.h"
 
 namespace kestravo {
 
 int run_program(int argc, char** argv, RunNotes& notes) {
   auto run = std::make_unique<RunState>();
+  // Room for any fatal line, had now: the way out of a shortage has no more.
+  run->fatal_message.reserve(256);
   int status = 0;
   try {
     try {
@@ -20,10 +25,18 @@ int run_program(int argc, char** argv, RunNotes& notes) {
     }
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;
+  } catch (const std::bad_alloc&) {
+    // Short of memory on the way out itself (its screen, the pause): the
+    // line is said once the terminal is restored, without its screen.
+    platform::release_way_out();
+    run->error = 1;
+    run->fatal_condition = 1;
+    run->fatal_message.assign(kOutOfMemoryLine);
+    status = 1;
   }
   close_log(run->log);
-  notes.settings_not_saved = run->settings_not_saved;
-  notes.fatal_message = run->fatal_message;
+  notes.settings_not_saved = std::move(run->settings_not_saved);
+  notes.fatal_message = std::move(run->fatal_message);
   notes.fatal_condition = run->fatal_condition;
   return status;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver/log_follow.h"
 #include "log/log_index.h"
 #include "log/log_pass.h"
 #include "log/net_struct.h"
@@ -18,6 +19,7 @@ struct RunState {
   net_struct net_log{};   // the current entry: the one parsed last
   total_struct totals{};  // the sums of the open log
   LogPass pass;           // how far the read of the open log summed it
+  LogFollow follow;       // the watch of the open log while it may grow
   char logdir[81] = "";   // log directory: a plain prefix of the log file names
   char datadir[81] = "";  // host data directory, as setup read it (error 4 names it)
   int netver = 0;         // network software version from the settings file

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "log/net_struct.h"
 #include "log/splitter.h"
 #include "system/ascii.h"
+#include "system/heap.h"
 #include "files/host_file.h"
 #include "system/program_exit.h"
 #include "system/scratch_block.h"
@@ -109,8 +111,10 @@ HostOptions read_host_options(int nargs, char** args) {
   HostOptions options;
   for (const std::string& a : normal)
     if (a == "CONFIG" || a == "C") options.setup_requested = true;
-  if (const std::string* log_option = find_option(normal, "LOG", "L="))
+  if (const std::string* log_option = find_option(normal, "LOG", "L=")) {
+    options.log_given = true;
     options.lognum = bounded_log_number(option_value(*log_option));
+  }
   if (const std::string* entry_option = find_option(normal, "ENTRY", "E=")) {
     options.entry_given = true;
     options.entrynum = option_value(*entry_option) - 1;
@@ -160,6 +164,10 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) 
   } catch (const FatalError& fatal) {
     halt_error(run, fatal.ernum);
   } catch (const platform::OutOfMemory&) {
+    halt_error(run, 1);
+  } catch (const std::bad_alloc&) {
+    // Whatever work was short of, the way out has what it needs.
+    platform::release_way_out();
     halt_error(run, 1);
   }
 }

@@ -21,6 +21,7 @@ struct FatalError {
 // ENTRY=n; 0-based, not yet bounded to the entries of the log).
 struct HostOptions {
   bool setup_requested = false;
+  bool log_given = false;
   int lognum = 0;
   bool entry_given = false;
   int entrynum = 0;
@@ -47,14 +48,17 @@ void read_log(RunState& run, const EntryFound& found, const BlockRead& block = {
 
 // "ERROR (n): " and the message of fatal condition ernum, on one line.
 std::string fatal_text(const RunState& run, int ernum);
+// That line of fatal condition 1, a memory shortage.
+inline constexpr const char* kOutOfMemoryLine = "ERROR (1): Not enough memory";
 
 // Clears the screen, writes "Initializing..." and starts the run with one
 // dot per entry found. Returns 0 when the log is open, 1 when it can't be
 // opened.
 int initialize(RunState& run, int nargs, char** args);
 
-// Runs `work`; a FatalError or platform::OutOfMemory it throws becomes
-// halt_error with its number (1 for the missing block).
+// Runs `work`; a FatalError, platform::OutOfMemory or std::bad_alloc it
+// throws becomes halt_error with its number (1 for a memory shortage, once
+// the memory reserved for the way out is given back).
 void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 
 // A log number as the options and S give it, bounded to 0 .. kLastLog.

@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The bytes of a document, handed on to a file in chunks of 64 KiB. It is
-// an output of the JSON library's serializer, which writes straight into
-// it, and takes the layout between the values the same way, so a document
-// of any size goes out in few, large writes and with one buffer.
+// The bytes of a document, handed on to a file in chunks of 64 KiB: the
+// pieces written one after another (an entry's object, the layout between
+// them) go out in few, large writes and with one buffer.
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace kestravo {
 
-class ChunkedOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+class ChunkedOutput {
  public:
   static constexpr std::size_t kChunk = 64 * 1024;
 
@@ -24,6 +22,7 @@ class ChunkedOutput final : public nlohmann::detail::output_adapter_protocol<cha
     if (size_ == kChunk) flush();
     data_[size_++] = c;
   }
+  void put(std::string_view bytes) { put(bytes.data(), bytes.size()); }
   void put(const char* bytes, std::size_t count) {
     if (count > kChunk - size_) {
       flush();
@@ -35,14 +34,12 @@ class ChunkedOutput final : public nlohmann::detail::output_adapter_protocol<cha
     std::memcpy(data_.get() + size_, bytes, count);
     size_ += count;
   }
+  std::FILE* file() const { return out_; }
   // Hands on what the chunk holds.
   void flush() {
     std::fwrite(data_.get(), 1, size_, out_);
     size_ = 0;
   }
-
-  void write_character(char c) override { put(c); }
-  void write_characters(const char* bytes, std::size_t count) override { put(bytes, count); }
 
  private:
   std::FILE* out_;

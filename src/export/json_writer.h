@@ -1,35 +1,53 @@
 // SPDX-License-Identifier: MIT
-// The log as one JSON document, written as it is met: the log, each entry
-// and the totals, laid out member by member with every value serialized by
-// the JSON library (see json_stream.h). Nothing of the log is held beyond
-// the entry being written. The document is one line: no byte of it below
-// 0x20 but its closing line end. Its layout is given in docs/json.md and
-// docs/kestravo-log.schema.json.
+// The logs as JSON, written as they are met, each entry's object written
+// apart (see entry_json.h) and handed on in large chunks; nothing of a log
+// is held beyond the entry being written.
+//
+// JsonWriter: one document on one line (no byte of it below 0x20 but its
+// closing line end): the selection, the entries, the logs read and the
+// totals of the entries selected.
+// JsonLinesWriter: one line for each entry and nothing else, for tools
+// that read a line at a time.
 #pragma once
 
 #include <cstdio>
-#include <memory>
 
+#include "export/chunked_output.h"
+#include "export/json_text.h"
 #include "export/log_writer.h"
 
 namespace kestravo {
 
-class JsonStream;
-
-// The version of the document's layout: raised whenever a member changes
-// its meaning or goes.
-constexpr int kJsonVersion = 1;
-
 class JsonWriter : public LogWriter {
  public:
-  explicit JsonWriter(std::FILE* out);
-  ~JsonWriter() override;
-  void begin(const LogInfo& log) override;
-  void entry(int number, const net_struct& entry) override;
-  void end(const total_struct& totals) override;
+  explicit JsonWriter(std::FILE* out) : out_(out) {}
+  void begin(const Selection& selection) override;
+  void begin_log(const LogInfo&) override {}
+  void entry(const LogInfo& log, int number, const net_struct& entry) override;
+  void end(std::span<const LogInfo> logs, const total_struct& totals) override;
 
  private:
-  std::unique_ptr<JsonStream> json_;
+  ChunkedOutput out_;
+  JsonText json_;
+  bool first_entry_ = true;
 };
+
+class JsonLinesWriter : public LogWriter {
+ public:
+  // `flush_each` hands every line on at once (for a reader that waits for it).
+  JsonLinesWriter(std::FILE* out, bool flush_each) : out_(out), flush_each_(flush_each) {}
+  void begin(const Selection&) override {}
+  void begin_log(const LogInfo&) override {}
+  void entry(const LogInfo& log, int number, const net_struct& entry) override;
+  void end(std::span<const LogInfo>, const total_struct&) override { out_.flush(); }
+
+ private:
+  ChunkedOutput out_;
+  JsonText json_;
+  bool flush_each_;
+};
+
+// The selection as the document names it (for tests and the writer).
+void write_selection_json(JsonText& json, const Selection& selection);
 
 }  // namespace kestravo

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "export/log_export.h"
 
-#include "totals/totals_accumulator.h"
+#include <algorithm>
 
 namespace kestravo {
 
-void export_log(const LogInfo& log, const EntryParser& parse, int only, total_struct& totals,
-                LogWriter& writer) {
-  writer.begin(log);
-  TotalsAccumulator sums(totals);
-  for (int index = 0; index < log.entries; ++index) {
+void export_log(LogInfo& log, const EntryParser& parse, const Selection& selection,
+                TotalsAccumulator& sums, LogWriter& writer) {
+  writer.begin_log(log);
+  // With E=n only that entry is parsed.
+  const int first = selection.entry > 0 ? selection.entry - 1 : 0;
+  const int last = selection.entry > 0 ? std::min(selection.entry, log.entries) : log.entries;
+  for (int index = first; index < last; ++index) {
     const net_struct& entry = parse(index);
-    if (only <= 0 || only == index + 1) writer.entry(index + 1, entry);
+    if (!selects(selection, index + 1, entry)) continue;
+    ++log.selected;
+    writer.entry(log, index + 1, entry);
     sums.add(entry);
   }
-  writer.end(totals);
 }
 
 }  // namespace kestravo

@@ -10,16 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/ascii.h"
+#include "system/write_all.h"
+
 namespace platform {
 
 namespace {
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool same_ignoring_case(const char* a, const std::string& b) {
   std::size_t i = 0;
   for (; a[i] != '\0' && i < b.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    if (ascii_upper(static_cast<unsigned char>(a[i])) != ascii_upper(static_cast<unsigned char>(b[i])))
+      return false;
   return a[i] == '\0' && i == b.size();
 }
 
@@ -44,29 +46,6 @@ HostFile failed(const std::string& path, OpenError error, int error_number = 0) 
   return file;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-  }
-  return true;
-}
-
-int sync_retrying(int fd) {
-  int result;
-  do result = ::fsync(fd);
-  while (result != 0 && errno == EINTR);
-  return result;
-}
-
 // The mode a file created the ordinary way would have: 0666 less the umask.
 mode_t ordinary_file_mode() {
   const mode_t mask = ::umask(0);
@@ -77,6 +56,35 @@ mode_t ordinary_file_mode() {
 std::string errno_text(int error_number) { return std::strerror(error_number); }
 
 }  // namespace
+
+int FileCalls::make_unique_file(std::string& name_template) {
+  return ::mkostemp(name_template.data(), O_CLOEXEC);
+}
+int FileCalls::set_mode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileCalls::write_bytes(int fd, const std::string& bytes) {
+  if (write_all(fd, bytes.data(), bytes.size())) return 0;
+  if (errno == 0) errno = EIO;
+  return -1;
+}
+int FileCalls::sync(int fd) {
+  int result;
+  do result = ::fsync(fd);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+int FileCalls::close_file(int fd) { return ::close(fd); }
+int FileCalls::rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+int FileCalls::unlink_file(const std::string& path) { return ::unlink(path.c_str()); }
+int FileCalls::open_directory(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+FileCalls& system_file_calls() {
+  static FileCalls calls;
+  return calls;
+}
 
 std::string find_in_any_case(const std::string& path) {
   struct stat st {};
@@ -150,7 +158,8 @@ bool is_present_but_not_regular(const std::string& path, std::string* found) {
   return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why,
+                  FileCalls& calls) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     why = path + " is not a regular file";
@@ -158,33 +167,35 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
   }
   const std::string dir = directory_of(path);
   std::string aside = path + ".XXXXXX";
-  const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+  const int fd = calls.make_unique_file(aside);
   if (fd < 0) {
     why = "cannot create a new file beside " + path + ": " + errno_text(errno);
     return false;
   }
-  bool ok = ::fchmod(fd, ordinary_file_mode()) == 0 && write_all(fd, bytes) && sync_retrying(fd) == 0;
+  errno = 0;
+  bool ok = calls.set_mode(fd, ordinary_file_mode()) == 0 && calls.write_bytes(fd, bytes) == 0 &&
+            calls.sync(fd) == 0;
   int error_number = errno;
-  if (::close(fd) != 0 && ok) {
+  if (calls.close_file(fd) != 0 && ok) {
     ok = false;
     error_number = errno;
   }
   if (!ok) {
-    ::unlink(aside.c_str());
+    calls.unlink_file(aside);
     why = "cannot write a new file beside " + path + ": " + errno_text(error_number);
     return false;
   }
-  if (::rename(aside.c_str(), path.c_str()) != 0) {
+  if (calls.rename_file(aside, path) != 0) {
     error_number = errno;
-    ::unlink(aside.c_str());
+    calls.unlink_file(aside);
     why = "cannot rename the new file to " + path + ": " + errno_text(error_number);
     return false;
   }
   // The rename itself reaches the disk with its directory.
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = calls.open_directory(dir);
   if (dir_fd >= 0) {
-    sync_retrying(dir_fd);
-    ::close(dir_fd);
+    calls.sync(dir_fd);
+    calls.close_file(dir_fd);
   }
   return true;
 }

@@ -6,6 +6,8 @@
 // replaced whole, through a new file of its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -48,11 +50,33 @@ std::string open_failure_text(const std::string& path);
 // True when `path`, found in any case, exists but is no regular file.
 bool is_present_but_not_regular(const std::string& path, std::string* found = nullptr);
 
+// The system calls by which replace_file writes, each as the C library has
+// it (-1 and errno on failure); a test puts its own in between to see their
+// order and make one fail.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  // mkostemp: a new file of a unique name made from `name_template`.
+  virtual int make_unique_file(std::string& name_template);
+  virtual int set_mode(int fd, mode_t mode);
+  // Returns 0 when all of `bytes` is written.
+  virtual int write_bytes(int fd, const std::string& bytes);
+  // fsync, again when interrupted.
+  virtual int sync(int fd);
+  virtual int close_file(int fd);
+  virtual int rename_file(const std::string& from, const std::string& to);
+  virtual int unlink_file(const std::string& path);
+  virtual int open_directory(const std::string& path);
+};
+// The calls as they are.
+FileCalls& system_file_calls();
+
 // Replaces `path` by a file holding `bytes`: a new file of a unique name,
 // created exclusively beside it, is written, flushed to the disk and
 // renamed over `path`, and the directory is flushed. An existing `path`
 // that is no regular file is never replaced. On failure nothing is left
 // behind, `path` is as it was, and `why` says what failed.
-bool replace_file(const std::string& path, const std::string& bytes, std::string& why);
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why,
+                  FileCalls& calls = system_file_calls());
 
 }  // namespace platform

@@ -94,27 +94,30 @@ bool LogWatch::notified() const {
   return ::poll(&ready, 1, 0) > 0;
 }
 
-int LogWatch::wake_fd() const {
-  if (notify_fd_ < 0) return -1;
-  if (Clock::now() - last_check_ < std::chrono::milliseconds(kSettleMs)) return -1;
-  return notify_fd_;
+bool LogWatch::settled() const {
+  return Clock::now() - last_check_ >= std::chrono::milliseconds(kSettleMs);
 }
 
+int LogWatch::wake_fd() const { return notice_taken_ ? -1 : notify_fd_; }
+
 int LogWatch::due_in_ms() const {
-  const Clock::time_point settled = last_check_ + std::chrono::milliseconds(kSettleMs);
   // A notification that came during the settling time is taken at its end.
-  if (Clock::now() < settled && notified()) return ms_until(settled);
+  if (notice_taken_) return ms_until(last_check_ + std::chrono::milliseconds(kSettleMs));
   return ms_until(last_check_ + std::chrono::milliseconds(kPeriodMs));
 }
 
-bool LogWatch::due() const {
-  const Clock::time_point now = Clock::now();
-  if (now - last_check_ >= std::chrono::milliseconds(kPeriodMs)) return true;
-  return now - last_check_ >= std::chrono::milliseconds(kSettleMs) && notified();
+bool LogWatch::due() {
+  if (!notice_taken_ && notified()) {
+    drain();
+    notice_taken_ = true;
+  }
+  if (Clock::now() - last_check_ >= std::chrono::milliseconds(kPeriodMs)) return true;
+  return notice_taken_ && settled();
 }
 
 LogCheck LogWatch::check() {
   drain();
+  notice_taken_ = false;
   last_check_ = Clock::now();
   LogCheck result;
 

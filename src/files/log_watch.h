@@ -59,14 +59,15 @@ class LogWatch {
   LogWatch& operator=(const LogWatch&) = delete;
 
   // The descriptor to wait on beside the keys: readable once a notification
-  // has come. -1 without inotify, and while a check would come too soon
-  // after the last (a writer that appends a byte at a time wakes nobody
-  // more than 1000 / kSettleMs times a second).
+  // has come. -1 without inotify, and once a notification is taken but the
+  // check would come too soon after the last (a writer that appends a byte
+  // at a time wakes nobody more than 1000 / kSettleMs times a second).
   int wake_fd() const;
-  // Milliseconds until a check is due without any notification.
+  // Milliseconds until a check is due without another notification.
   int due_in_ms() const;
-  // True when a check is due: a notification has come or the period is over.
-  bool due() const;
+  // True when a check is due: a notification has come (it is taken) and
+  // kSettleMs have passed since the last check, or the period is over.
+  bool due();
 
   // Takes the notifications that came and looks at the open file and the
   // name. What it reports is seen: the next check compares with it.
@@ -83,6 +84,7 @@ class LogWatch {
   void add_watches();
   void drain();
   bool notified() const;
+  bool settled() const;
 
   std::string path_;
   int fd_;
@@ -93,6 +95,7 @@ class LogWatch {
   int file_watch_ = -1;
   int dir_watch_ = -1;
   Clock::time_point last_check_;
+  bool notice_taken_ = false;  // a notification came since the last check
 };
 
 // The identity and size of what `fd` is open on; false when it can't be had.

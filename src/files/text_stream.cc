@@ -105,7 +105,9 @@ std::unique_ptr<TextStream> TextStream::open(const std::string& path, HostFile* 
     if (failure) *failure = std::move(file);
     return nullptr;
   }
-  return std::unique_ptr<TextStream>(new TextStream(file.fd, {}));
+  std::unique_ptr<TextStream> stream(new TextStream(file.fd, {}));
+  stream->path_ = std::move(file.path);
+  return stream;
 }
 
 std::unique_ptr<TextStream> TextStream::from_bytes(const std::string& bytes) {
@@ -118,7 +120,9 @@ std::unique_ptr<TextStream> TextStream::share() const {
   // may share it.
   const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<TextStream>(new TextStream(fd, {}));
+  std::unique_ptr<TextStream> stream(new TextStream(fd, {}));
+  stream->path_ = path_;
+  return stream;
 }
 
 std::int64_t TextStream::size() const {

@@ -39,6 +39,10 @@ class TextStream {
   // The size of the file now (of the bytes for a stream over memory); -1
   // when it can't be had.
   std::int64_t size() const;
+  // The open file and the name it was found under (a watch of a growing
+  // log looks at both); -1 and "" for a stream over memory.
+  int descriptor() const { return fd_; }
+  const std::string& path() const { return path_; }
 
   ~TextStream();
   TextStream(const TextStream&) = delete;
@@ -203,6 +207,7 @@ class TextStream {
   };
 
   int fd_;  // -1 for a stream over memory
+  std::string path_;
   PageBuffer buf_;
   std::size_t len_ = 0;  // valid bytes in buf_
   std::size_t pos_ = 0;  // next byte in buf_

@@ -185,12 +185,12 @@ Decoded<FileKind> decode_file(const char* text) {
     return {FileKind::sub_info, {}, {label("Sent sub info")}};
   std::string copy(text);
   Splitter split(copy.data());
+  std::string word = or_empty(split.next(" ."));
   std::string name = or_empty(split.next(" ."));
   std::string extension = or_empty(split.next(" ."));
-  std::string rest = or_empty(split.next(" ."));
   return {FileKind::received,
-          {{"name", name}, {"extension", extension}, {"rest", rest}},
-          {label(name + " "), value(extension), label("."), value(rest)}};
+          {{"word", word}, {"name", name}, {"extension", extension}},
+          {label(word + " "), value(name), label("."), value(extension)}};
 }
 
 Words duplicate_words(std::uint16_t subtype) {

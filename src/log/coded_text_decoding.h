@@ -115,12 +115,13 @@ bool is_unknown(SubrequestKind kind);
 enum class FileKind {
   coordinator_mail,  // the text holds "mail-to"
   sub_info,          // the text holds "Sent"
-  received,          // any other: name, extension, rest
+  received,          // any other: word, name, extension
 };
 const char* kind_name(FileKind kind);
 
 // A received file's words are its first three tokens (cut at blanks and
-// dots) as name, extension and rest; tokens after the third are not kept.
+// dots): the word before the file ("Got"), its name and its extension;
+// tokens after the third are not kept.
 Decoded<FileKind> decode_file(const char* text);
 
 // The words of the line of one duplicate-post subtype.

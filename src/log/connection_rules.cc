@@ -54,6 +54,7 @@ void apply_connection_line(net_struct& r, char* line, std::size_t length) {
   // Each test sees the line as the rules before it left it.
   PhrasesIn<6> phrases(kConnectionPhrases, line, length);
   if (phrases.has(kConnected)) {
+    r.connected = true;
     take_connection_text(r, line);
     phrases.text_cut();
   }

@@ -52,10 +52,28 @@ void get_file_positions(LogState& log, const EntryFound& found) {
     const std::int64_t start = stream.skip_to_line_starting('=', kEntryPieceChars);
     if (start < 0) break;
     log.file_pos.push_back(start);
+    log.file_pos.let_go_before(static_cast<std::int64_t>(log.file_pos.size()));
     ++log.num_recs;
     if (found) found();
     if (stream.eof()) break;
   }
+}
+
+std::int64_t seek_entry(LogState& log, int recnum) {
+  platform::TextStream& stream = *log.net_log_file;
+  const EntryIndex::Start from = log.file_pos.nearest(recnum);
+  std::int64_t at = from.offset;
+  if (from.entry < recnum) {
+    // Read on as the indexing read: from one start, each read that begins
+    // with '=' is the next.
+    stream.seek(from.offset);
+    for (std::int64_t e = from.entry; e <= recnum && at >= 0; ++e)
+      at = stream.skip_to_line_starting('=', kEntryPieceChars);
+    if (at < 0) return stream.tell();
+    log.file_pos.found({recnum, at});
+  }
+  stream.seek(at);
+  return at;
 }
 
 }  // namespace kestravo

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The open call log and its entry index: the stream position of the start of
-// every entry, however many the log holds.
+// The open call log and its entry index: where every entry starts, however
+// many the log holds.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/text_stream.h"
+#include "log/entry_index.h"
 
 namespace kestravo {
 
@@ -20,7 +21,7 @@ constexpr int kLastLog = kLogCount - 1;
 // The log of one run: which log is open, its index and the selected entry.
 struct LogState {
   std::unique_ptr<platform::TextStream> net_log_file;  // the open log, or none
-  platform::OffsetList file_pos;  // start of entry k: the offset of its '='
+  EntryIndex file_pos;  // where entry k starts: the offset of its '=' (seek_entry)
   int num_recs = -1;  // number of the last indexed entry; -1 when none
   int lognum = 0;     // the open log, 0 to kLastLog
   int entrynum = 0;   // selected entry, 0-based; within 0 .. num_recs when there are entries
@@ -53,5 +54,12 @@ using EntryFound = std::function<void()>;
 // Indexes the freshly opened log (its index empty), one position an entry.
 // A read error ends the indexing like the end of the file.
 void get_file_positions(LogState& log, const EntryFound& found);
+
+// Sets the log's stream to the start of indexed entry `recnum` (0 ..
+// num_recs), the offset of its '=', and returns that offset. The start is
+// found by reading on from the nearest one the index holds, as the indexing
+// found it. Should the file have lost the entry since, the stream is left at
+// the end of the file.
+std::int64_t seek_entry(LogState& log, int recnum);
 
 }  // namespace kestravo

@@ -35,14 +35,19 @@ LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& foun
                         const EntryParsed& parsed, const BlockRead& block, std::int64_t limit) {
   platform::TextStream& stream = *log.net_log_file;
   LogPass pass;
-  // The starts the watch has noted, counted and announced as they come.
+  // The starts the watch has noted, moved into the index, counted and
+  // announced as they come. Each is held exactly until its entry is parsed.
+  platform::OffsetList noted;
   auto announce = [&] {
-    while (static_cast<std::size_t>(log.num_recs + 1) < log.file_pos.size()) {
+    for (std::size_t i = 0; i < noted.size(); ++i) {
+      log.file_pos.push_back(noted[i]);
       ++log.num_recs;
       if (found) found();
     }
+    noted.restart();
+    if (pass.out_of_memory) log.file_pos.let_go_before(log.num_recs + 1);
   };
-  PassScope scope(stream, log.file_pos, block, limit);
+  PassScope scope(stream, noted, block, limit);
   for (;;) {
     announce();
     if (!pass.out_of_memory && pass.parsed <= log.num_recs) {
@@ -54,6 +59,7 @@ LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& foun
         continue;
       }
       ++pass.parsed;
+      log.file_pos.let_go_before(pass.parsed);
       if (parsed) parsed(entry);
     } else if (!stream.watch_next()) {
       break;

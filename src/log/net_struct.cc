@@ -13,6 +13,7 @@ void blank_log_rec(net_struct& r) {
   r.compression = r.totalmsg = r.totalk = 0;
   r.localmsg = r.localk = 0;
   r.numnodes = r.filesgot = r.errorsgot = r.dupesgot = r.subsgot = 0;
+  r.connected = false;
   r.date[0] = r.time[0] = r.network[0] = r.connstr[0] = r.used[0] = '\0';
 }
 

@@ -45,6 +45,7 @@ struct net_struct {
   std::int16_t dupesgot;
   char subreqs[kMaxSubreqs][81];   // coded sub-request texts ("0/" ... "4/", "-0/" ... "-2/")
   std::int16_t subsgot;
+  bool connected;  // a connection line said "Connected" (connstr may still be empty)
 };
 
 // Clears the counts, numbers and single texts of the record; the arrays

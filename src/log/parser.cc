@@ -52,7 +52,7 @@ void read_log_entry(LogState& log, int recnum, net_struct& record) {
   blank_log_rec(record);
   platform::ScratchBlock scratch;
   platform::TextStream& stream = *log.net_log_file;
-  stream.seek(log.file_pos[static_cast<std::size_t>(recnum)]);
+  seek_entry(log, recnum);
   EntryReader reader(stream);
   read_header(reader, scratch.get(), record);
   read_sections(reader, record);

@@ -7,11 +7,6 @@
 
 namespace kestravo {
 
-int bounded_count(int count, int capacity) {
-  if (count < 0) return 0;
-  return count > capacity ? capacity : count;
-}
-
 void show_detail_screen(const std::function<void()>& write_list) {
   clear_screen();
   platform::ScratchBlock scratch;

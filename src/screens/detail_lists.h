@@ -32,7 +32,4 @@ void write_request_list(const char (*texts)[81], int count, RequestWording wordi
 // block back and ends with "Hit a key...".
 void show_detail_screen(const std::function<void()>& write_list);
 
-// A count read from a record, kept within 0 and the capacity of its array.
-int bounded_count(int count, int capacity);
-
 }  // namespace kestravo

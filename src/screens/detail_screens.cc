@@ -4,6 +4,7 @@
 // than the screen) and ends with "Hit a key...".
 #include "console/console.h"
 #include "log/net_struct.h"
+#include "log/record_lists.h"
 #include "screens/coded_text.h"
 #include "screens/detail_lists.h"
 #include "screens/screens.h"
@@ -16,7 +17,7 @@ void display_files(const ScreenView& view) {
     return;
   }
   show_detail_screen([&net_log = view.entry] {
-    write_file_list(net_log.gotfile, bounded_count(net_log.filesgot, kMaxFiles));
+    write_file_list(net_log.gotfile, listed_count(net_log.gotfile, net_log.filesgot));
     nl();
   });
 }
@@ -27,7 +28,7 @@ void display_subreqs(const ScreenView& view) {
     return;
   }
   show_detail_screen([&net_log = view.entry] {
-    const int count = bounded_count(net_log.subsgot, kMaxSubreqs);
+    const int count = listed_count(net_log.subreqs, net_log.subsgot);
     write_request_list(net_log.subreqs, count, RequestWording::entry);
     prf("\006eResponses to your request(s):\n");
     for (int i = 0; i < count; ++i) {
@@ -46,8 +47,8 @@ void display_errors(const ScreenView& view) {
     return;
   }
   show_detail_screen([&net_log = view.entry] {
-    write_error_list(net_log.errormsg, bounded_count(net_log.errorsgot, kMaxErrors),
-                     net_log.dupeposts, bounded_count(net_log.dupesgot, kMaxDupes));
+    write_error_list(net_log.errormsg, listed_count(net_log.errormsg, net_log.errorsgot),
+                     net_log.dupeposts, listed_count(net_log.dupeposts, net_log.dupesgot));
     nl();
   });
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console/console.h"
+#include "log/call_direction.h"
 #include "log/net_struct.h"
 #include "screens/screens.h"
 #include "screens/summary_rows.h"
@@ -20,16 +21,14 @@ void display_entry(const ScreenView& view) {
   prf("\006fAnalysis of NETDAT%d.LOG entry number %d:\n\n", view.lognum, view.entrynum + 1);
   const net_struct& net_log = view.entry;
   const unsigned node = net_log.node;
-  switch (net_log.tofrom) {
-    case 'T':
-    case 't':
+  switch (call_direction(net_log.tofrom)) {
+    case CallDirection::to:
       prf("   \006bTo  \0067: \0067@\006c%u \0067(\006b%s\0067)\n", node, net_log.network);
       break;
-    case 'F':
-    case 'f':
+    case CallDirection::from:
       prf("   \006bFrom\0067: \0067@\006c%u \0067(\006b%s\0067)\n", node, net_log.network);
       break;
-    default: break;  // no direction: the lines below move up one row
+    case CallDirection::none: break;  // no direction: the lines below move up one row
   }
   prf("   \006bDate\0067: \006c%s\n", net_log.date);
   prf("   \006bTime\0067: \006c%s\n", net_log.time);

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "log/net_struct.h"
+#include "log/record_lists.h"
 #include "screens/detail_lists.h"
 #include "screens/screens.h"
 #include "screens/value_text.h"
@@ -86,7 +87,7 @@ int draw_node_page(int top_row, int count, const std::function<NodeStat(int)>& n
 int display_nodes(const ScreenView& view, int& start, int& max) {
   if (view.totals_view) return display_nodes1(view.totals, start, max) != 0 ? 1 : 0;
   const net_struct& net_log = view.entry;
-  int count = bounded_count(net_log.numnodes, kMaxNodes);
+  int count = listed_count(net_log.nodes, net_log.numnodes);
   return draw_node_page(kEntryPaneTop, count,
                         [&net_log](int i) {
                           return NodeStat{net_log.nodes[i], net_log.nodemsg[i], net_log.nodek[i]};

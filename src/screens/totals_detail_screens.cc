@@ -3,6 +3,7 @@
 // every entry of the open log, decoded as on the entry's screens. A list
 // that found its table full ends with a line saying how much is missing.
 #include "console/console.h"
+#include "log/record_lists.h"
 #include "screens/coded_text.h"
 #include "screens/detail_lists.h"
 #include "screens/screens.h"
@@ -20,7 +21,7 @@ void write_dropped_note(int dropped) {
 
 void display_files1(const total_struct& totals) {
   show_detail_screen([&totals] {
-    write_file_list(totals.gotfile, bounded_count(totals.filesgot, kMaxTotalFiles));
+    write_file_list(totals.gotfile, listed_count(totals.gotfile, totals.filesgot));
     write_dropped_note(totals.files_dropped);
     nl();
   });
@@ -28,7 +29,7 @@ void display_files1(const total_struct& totals) {
 
 void display_subreqs1(const total_struct& totals) {
   show_detail_screen([&totals] {
-    const int count = bounded_count(totals.subsgot, kMaxTotalSubreqs);
+    const int count = listed_count(totals.subreqs, totals.subsgot);
     prf("%d\n", count);
     write_request_list(totals.subreqs, count, RequestWording::totals);
     prf("\006eResponses to your request(s):\n");
@@ -43,8 +44,8 @@ void display_subreqs1(const total_struct& totals) {
 
 void display_errors1(const total_struct& totals) {
   show_detail_screen([&totals] {
-    write_error_list(totals.errormsg, bounded_count(totals.errorsgot, kMaxTotalErrors),
-                     totals.dupeposts, bounded_count(totals.dupesgot, kMaxTotalDupes));
+    write_error_list(totals.errormsg, listed_count(totals.errormsg, totals.errorsgot),
+                     totals.dupeposts, listed_count(totals.dupeposts, totals.dupesgot));
     write_dropped_note(totals.errors_dropped + totals.dupes_dropped);
     nl();
   });

@@ -2,6 +2,7 @@
 // The node pane of the totals view: the nodes of the whole log, merged by
 // node number, on rows 11 to 17 below the totals summary.
 #include "console/console.h"
+#include "log/record_lists.h"
 #include "screens/detail_lists.h"
 #include "screens/node_pane.h"
 #include "screens/screens.h"
@@ -16,7 +17,7 @@ constexpr int kDroppedNodesRow = 16;
 }  // namespace
 
 int display_nodes1(const total_struct& totals, int& start, int& max) {
-  int count = bounded_count(totals.numnodes, kMaxTotalNodes);
+  int count = listed_count(totals.nodes, totals.numnodes);
   int more = draw_node_page(kTotalsPaneTop, count,
                             [&totals](int i) {
                               return NodeStat{totals.nodes[i], totals.nodemsg[i], totals.nodek[i]};

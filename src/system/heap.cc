@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "system/heap.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 
@@ -8,6 +12,10 @@ namespace platform {
 
 namespace {
 std::atomic<int> takes_left{-1};  // -1: no limit
+
+// Address space, not memory: never touched, it costs no page.
+constexpr std::size_t kWayOutBytes = std::size_t{512} << 10;
+void* way_out = nullptr;
 
 // The last block a thread gave back, kept for its next take of that size: a
 // pass over a log takes and gives back one block an entry.
@@ -48,6 +56,27 @@ void give_back_block(void* block, std::size_t size) {
     return;
   }
   std::free(block);
+}
+
+void use_one_heap() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+void reserve_way_out() {
+  if (way_out == nullptr) way_out = std::malloc(kWayOutBytes);
+}
+
+void release_way_out() {
+  std::free(way_out);
+  way_out = nullptr;
 }
 
 void limit_block_takes(int successes) { takes_left = successes < 0 ? -1 : successes; }

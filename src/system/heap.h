@@ -12,6 +12,23 @@ void* take_block(std::size_t size);
 // Gives back a block of `size` bytes taken by take_block.
 void give_back_block(void* block, std::size_t size);
 
+// Every thread of the process allocates from the one heap. The jobs of the
+// threaded read allocate little; a heap a thread would reserve 64 MiB of
+// address space each and keep the memory they touched. Set once at
+// start-up, before any thread is started.
+void use_one_heap();
+
+// Gives the heap's free memory back to the system, as far as it can: after
+// work that failed for want of memory, before other work tries with less.
+void give_back_free_memory();
+
+// What the way out of a memory shortage needs (the screen's last frame and
+// the message), held from start-up: reserve_way_out takes it, and
+// release_way_out gives it back to the heap the moment a shortage is met,
+// so that the way out finds it there.
+void reserve_way_out();
+void release_way_out();
+
 // After `successes` more takes succeed, every further take fails; a negative
 // value lifts the limit again.
 void limit_block_takes(int successes);

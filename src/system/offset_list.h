@@ -39,6 +39,11 @@ class OffsetList {
     low_.shrink_to_fit();
     steps_.clear();
   }
+  // Empties the list and keeps its room for the offsets to come.
+  void restart() {
+    low_.clear();
+    steps_.clear();
+  }
   // All the offsets, in order.
   std::vector<std::int64_t> values() const {
     std::vector<std::int64_t> all;

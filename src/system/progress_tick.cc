@@ -3,6 +3,8 @@
 
 #include <time.h>
 
+#include "system/signals.h"
+
 namespace platform {
 
 std::int64_t monotonic_ms() {
@@ -15,6 +17,7 @@ ProgressTick::ProgressTick(int period_ms, Clock clock)
     : clock_(clock), period_ms_(period_ms), next_ms_(clock() + period_ms) {}
 
 bool ProgressTick::due() {
+  if (job_control_pending()) return true;
   const std::int64_t now = clock_();
   if (now < next_ms_) return false;
   next_ms_ = now + period_ms_;

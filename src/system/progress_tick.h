@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // When long work (indexing and summing a big log) should bring the screen up
 // to date: due() turns true once a period has passed since it last did, or
-// since the start. Each call reads the monotonic clock, which costs about as
+// since the start, and at once while a stop, resume or resize waits to be
+// served (the display serves it when it is brought up to date). Each call reads the monotonic clock, which costs about as
 // much as a short function call; a caller with millions of small steps asks
 // only when its stream has read a new block (TextStream::blocks_read()).
 #pragma once

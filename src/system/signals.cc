@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,10 +16,15 @@ namespace platform {
 
 namespace {
 
-volatile sig_atomic_t termination_signal = 0;
-volatile sig_atomic_t stop_requested = 0;
-volatile sig_atomic_t continued = 0;
-volatile sig_atomic_t resized = 0;
+// Written by the handlers and read by every thread (a range's stream looks
+// once a block): lock-free, so that a handler may touch them.
+using SignalFlag = std::atomic<int>;
+static_assert(SignalFlag::is_always_lock_free, "a handler may only touch lock-free atomics");
+
+SignalFlag termination_signal{0};
+SignalFlag stop_requested{0};
+SignalFlag continued{0};
+SignalFlag resized{0};
 int wake_pipe[2] = {-1, -1};
 bool installed = false;
 
@@ -26,7 +32,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 struct sigaction previous_crash_action[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 
 // The crash restore, in static storage so that the handler needs no heap.
-volatile sig_atomic_t crash_restore_armed = 0;
+SignalFlag crash_restore_armed{0};
 int crash_out_fd = -1;
 int crash_settings_fd = -1;
 termios crash_settings;
@@ -41,7 +47,8 @@ void wake() {
 }
 
 void on_termination(int sig) {
-  if (termination_signal == 0) termination_signal = sig;
+  int none = 0;
+  termination_signal.compare_exchange_strong(none, sig);
   wake();
 }
 void on_stop(int) {
@@ -58,8 +65,7 @@ void on_resize(int) {
 }
 
 void on_crash(int sig) {
-  if (crash_restore_armed) {
-    crash_restore_armed = 0;
+  if (crash_restore_armed.exchange(0) != 0) {
     write_all(crash_out_fd, crash_bytes, crash_length);
     if (crash_settings_fd >= 0) set_terminal_mode(crash_settings_fd, crash_settings);
   }
@@ -83,10 +89,8 @@ void handle(int sig, void (*handler)(int)) {
   if (::sigaction(sig, &action, nullptr) != 0) report_unhandled(sig);
 }
 
-bool take(volatile sig_atomic_t& flag) {
-  if (flag == 0) return false;
-  flag = 0;
-  return true;
+bool take(SignalFlag& flag) {
+  return flag.load(std::memory_order_relaxed) != 0 && flag.exchange(0) != 0;
 }
 
 }  // namespace
@@ -130,7 +134,12 @@ void drain_signal_wakes() {
   }
 }
 
-int pending_termination() { return termination_signal; }
+int pending_termination() { return termination_signal.load(std::memory_order_relaxed); }
+bool job_control_pending() {
+  return stop_requested.load(std::memory_order_relaxed) != 0 ||
+         continued.load(std::memory_order_relaxed) != 0 ||
+         resized.load(std::memory_order_relaxed) != 0;
+}
 bool take_stop_request() { return take(stop_requested); }
 bool take_continued() { return take(continued); }
 bool take_resize() { return take(resized); }

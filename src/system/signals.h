@@ -27,6 +27,9 @@ int pending_termination();
 bool take_stop_request();   // SIGTSTP
 bool take_continued();      // SIGCONT
 bool take_resize();         // SIGWINCH
+// True while a stop, resume or resize is noted and not yet taken: long work
+// then hands the terminal over at once rather than at its next period.
+bool job_control_pending();
 
 // Puts these settings on the terminal fd, again after an interruption;
 // false when they could not be set. Async-signal-safe.

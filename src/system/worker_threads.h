@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A few jobs run at once, each in a thread of its own, while the calling
 // thread goes on watching them. Signals are blocked in the jobs' threads, so
-// that a signal always reaches the thread that keeps the terminal.
+// that a signal always reaches the thread that keeps the terminal. The
+// threads run on small stacks: a job keeps its data on the heap, and a
+// process under a limit of address space can still have them.
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,8 +16,12 @@ namespace platform {
 // The processors this process may run on (at least 1).
 unsigned usable_processors();
 
+// The stack of each job's thread.
+std::size_t worker_stack_bytes();
+
 class WorkerThreads {
  public:
+  // A job handles its own failures: one that throws ends the program.
   using Job = std::function<void()>;
 
   // Starts a thread for each job, as far as threads can be had: when one
@@ -33,11 +38,10 @@ class WorkerThreads {
   // Waits until all have ended.
   void wait_all();
   bool all_started() const { return all_started_; }
-  // What job i ended with when it threw (once it has ended), else nullptr.
-  std::exception_ptr failure(std::size_t i) const;
+
+  struct Shared;  // what the threads share with this object
 
  private:
-  struct Shared;
   std::shared_ptr<Shared> shared_;
   bool all_started_ = true;
 };

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -131,16 +132,18 @@ void TerminalBackend::write_out(const std::string& bytes) {
   if (!dead_ && !write_all(out_fd_, bytes.data(), bytes.size())) dead_ = true;
 }
 
-bool TerminalBackend::wait_for_input(int timeout_ms) {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+bool TerminalBackend::wait_for_input(int timeout_ms, int wake_fd, bool* woke) {
+  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  // A descriptor of -1 is left out by poll itself.
+  const nfds_t count = wake_fd >= 0 ? 3 : (fds[1].fd >= 0 ? 2 : 1);
   int ready = ::poll(fds, count, timeout_ms);
   if (ready == 0) return false;
   if (ready < 0) {
     if (errno != EINTR && errno != EAGAIN) dead_ = true;
     return true;
   }
-  if (count == 2 && fds[1].revents != 0) drain_signal_wakes();
+  if (count == 3 && fds[2].revents != 0 && woke != nullptr) *woke = true;
+  if (count >= 2 && fds[1].fd >= 0 && fds[1].revents != 0) drain_signal_wakes();
   if (fds[0].revents != 0) {
     unsigned char bytes[64];
     ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
@@ -157,7 +160,11 @@ bool TerminalBackend::wait_for_input(int timeout_ms) {
   return true;
 }
 
-int TerminalBackend::read_key() {
+int TerminalBackend::read_key() { return read_key_or_wake(-1, -1); }
+
+int TerminalBackend::read_key_or_wake(int wake_fd, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   for (;;) {
     serve_signals();
     if (decoder_.has_code()) {
@@ -182,7 +189,20 @@ int TerminalBackend::read_key() {
       return kEndOfInput;
     }
     flush();
-    if (!wait_for_input(decoder_.waiting() ? kEscapeWaitMs : -1)) decoder_.expire();
+    // A key begun is read to its end before anything else is looked at.
+    if (decoder_.waiting()) {
+      if (!wait_for_input(kEscapeWaitMs)) decoder_.expire();
+      continue;
+    }
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0) return kNoKey;
+      wait = static_cast<int>(left.count());
+    }
+    bool woke = false;
+    if (!wait_for_input(wait, wake_fd, &woke)) return kNoKey;
+    if (woke && !decoder_.has_code()) return kNoKey;
   }
 }
 

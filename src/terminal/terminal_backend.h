@@ -45,12 +45,20 @@ class TerminalBackend : public KeySource, public Delay {
   // but Q there throws ProgramExit{0}. A signal that ends the program
   // throws ProgramExit{128 + n}.
   int read_key() override;
+  // KeySource: the same wait, given up for kNoKey after timeout_ms or once
+  // wake_fd is readable; a key begun is still read to its end.
+  int read_key_or_wake(int wake_fd, int timeout_ms) override;
+  bool wakes() const override { return true; }
   bool ends_reply(int code) const override { return code == '\r'; }
   // Delay: the terminal is brought up to date, then the wait; signals are
   // served meanwhile.
   void wait_ms(int ms) override;
-  // Delay: the terminal is brought up to date now.
-  void present() override { flush(); }
+  // Delay: the terminal is brought up to date now, after a stop, resume or
+  // resize noted meanwhile is served (long work calls it as soon as one is).
+  void present() override {
+    serve_signals();
+    flush();
+  }
 
  private:
   void flush();
@@ -64,7 +72,8 @@ class TerminalBackend : public KeySource, public Delay {
   void restore(bool attributes_off = true);
   // Waits for input or a signal, at most timeout_ms (-1: no limit); feeds
   // what came into the decoder. Returns false on the timeout.
-  bool wait_for_input(int timeout_ms);
+  // With wake_fd (not -1), *woke is set when it is readable.
+  bool wait_for_input(int timeout_ms, int wake_fd = -1, bool* woke = nullptr);
 
   const TerminalCaps& caps_;
   const ScreenModel& screen_;

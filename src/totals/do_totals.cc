@@ -36,8 +36,8 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
 }
 
 LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
-                  std::int64_t limit, const EntryParsed& each) {
-  return sum_every_entry(log, entry, part, found, {}, limit, each);
+                  std::int64_t limit, const EntryParsed& each, const BlockRead& block) {
+  return sum_every_entry(log, entry, part, found, block, limit, each);
 }
 
 }  // namespace kestravo

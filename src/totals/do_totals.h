@@ -26,8 +26,9 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
                   const BlockRead& block = {}, const EntryParsed& each = {});
 
 // The same loop over one range of a log, from where its stream stands to
-// `limit` (see index_and_parse), summed into a part of the totals.
+// `limit` (see index_and_parse), summed into a part of the totals; `block`
+// after each block read.
 LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
-                  std::int64_t limit, const EntryParsed& each = {});
+                  std::int64_t limit, const EntryParsed& each = {}, const BlockRead& block = {});
 
 }  // namespace kestravo

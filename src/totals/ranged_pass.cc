@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
+#include "system/heap.h"
 #include "system/program_exit.h"
+#include "system/scratch_block.h"
 #include "system/signals.h"
 #include "files/text_stream.h"
 #include "system/worker_threads.h"
@@ -21,13 +24,8 @@ namespace kestravo {
 
 namespace {
 
-constexpr unsigned kMostThreads = 16;     // for a log of many entries
-constexpr unsigned kMostSparseThreads = 4;  // for a log of few
-// More ranges than threads, so that a thread that is slowed down holds up
-// little: the threads take the ranges in turn.
-constexpr unsigned kRangesPerThread = 4;
-constexpr int kWatchMs = 10;  // how often this thread looks at the ranges
 constexpr std::int64_t kLineSearch = 1 << 20;  // how far a range's first line start is looked for
+constexpr int kWatchMs = 10;  // how often this thread looks at the ranges
 
 // Thrown in a range's thread to stop it early.
 struct RangeStopped {};
@@ -37,13 +35,21 @@ struct RangeStopped {};
 struct Range {
   std::int64_t from = 0;
   std::int64_t to = platform::TextStream::kNoLimit;
-  platform::OffsetList starts;
+  EntryIndex starts;  // the range's entries, from its first
   TotalsPart part;
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
   std::exception_ptr failure;
+  bool stopped = false;  // left unfinished: another range failed, or the pass was left
   std::atomic<int> found{0};  // read while the range is searched
   std::atomic<bool> ended{false};
+};
+
+// What a range's thread stops at: the pass is over or another range failed.
+struct Stop {
+  std::atomic<bool> requested{false};
+  std::atomic<bool> failed{false};  // a range ended with an exception
+  bool operator()() const { return requested.load(std::memory_order_relaxed); }
 };
 
 // Entries found in the first `bytes` of the freshly opened log, the density
@@ -98,16 +104,22 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const std::atomic<bool>& stop) {
+                const Stop& stop, const BlockRead& range_block) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
+  // Looked at once a block too, so that a range of few entries stops as soon.
+  const BlockRead each_block = [&stop, &range_block] {
+    if (stop()) throw RangeStopped{};
+    if (range_block) range_block();
+  };
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
         [&stop](const net_struct&) {
-          if (stop.load(std::memory_order_relaxed)) throw RangeStopped{};
-        });
+          if (stop()) throw RangeStopped{};
+        },
+        each_block);
   } catch (...) {
     stream = std::move(log.net_log_file);
     throw;
@@ -117,31 +129,50 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
 }
 
-// A thread's work: the next range not taken yet, until none is left.
+// A thread's work: the next range not taken yet, until none is left. A range
+// that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
-                 std::unique_ptr<platform::TextStream>& stream, const std::atomic<bool>& stop) {
-  auto entry = std::make_unique<net_struct>();
-  for (std::size_t i = next++; i < ranges.size() && !stop; i = next++) {
+                 std::unique_ptr<platform::TextStream>& stream, Stop& stop,
+                 const BlockRead& range_block) {
+  std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
+  for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
-      read_range(r, stream, *entry, stop);
+      if (!entry) throw std::bad_alloc();
+      read_range(r, stream, *entry, stop, range_block);
+    } catch (const RangeStopped&) {
+      r.stopped = true;
     } catch (...) {
       r.failure = std::current_exception();
+      stop.failed = true;
+      stop.requested = true;
     }
     r.ended = true;
+  }
+}
+
+bool is_memory_shortage(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const platform::OutOfMemory&) {
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 
 // Sets the flag when left, however: the ranges' threads then stop soon.
 class StopWhenLeft {
  public:
-  explicit StopWhenLeft(std::atomic<bool>& stop) : stop_(stop) {}
-  ~StopWhenLeft() { stop_ = true; }
+  explicit StopWhenLeft(Stop& stop) : stop_(stop) {}
+  ~StopWhenLeft() { stop_.requested = true; }
   StopWhenLeft(const StopWhenLeft&) = delete;
   StopWhenLeft& operator=(const StopWhenLeft&) = delete;
 
  private:
-  std::atomic<bool>& stop_;
+  Stop& stop_;
 };
 
 // Joins the ranges in the order of the log as they end, as one pass would
@@ -152,12 +183,12 @@ class RangeJoin {
   RangeJoin(LogState& log, total_struct& totals) : log_(log), sums_(totals) {}
 
   // Joins every range ended since the last call, up to the first still
-  // running; true once the pass is complete (every range joined, or one
-  // that met the end of the file). Throws what a range ended with.
+  // running or left unfinished; true once the pass is complete (every range
+  // joined, or one that met the end of the file).
   bool join_ended(std::vector<std::unique_ptr<Range>>& ranges) {
-    while (!complete_ && next_ < ranges.size() && ranges[next_]->ended) {
+    while (!complete_ && next_ < ranges.size() && ranges[next_]->ended &&
+           !ranges[next_]->failure && !ranges[next_]->stopped) {
       Range& r = *ranges[next_++];
-      if (r.failure) std::rethrow_exception(r.failure);
       log_.file_pos.append(r.starts);
       if (!pass_.out_of_memory) {
         sums_.add_part(r.part);
@@ -196,41 +227,54 @@ class RangeJoin {
 
 }  // namespace
 
-std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
-                                                 total_struct& totals, const EntryFound& found,
-                                                 const BlockRead& block, const RangeSplit& split) {
+RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned processors) {
+  constexpr std::int64_t kSmallestLog = 16 << 20;
+  constexpr std::int64_t kSmallestRange = 4 << 20;
+  constexpr int kDenseEntries = 16;   // in the sample: a log of many entries
+  constexpr unsigned kMostThreads = 16;       // for a log of many entries
+  constexpr unsigned kMostSparseThreads = 4;  // for a log of few
+  // More ranges than threads, so that a thread that is slowed down holds up
+  // little: the threads take the ranges in turn.
+  constexpr unsigned kRangesPerThread = 4;
+  if (log_size < kSmallestLog || sampled_entries < 1) return {};
+  const unsigned threads =
+      std::min(processors, sampled_entries >= kDenseEntries ? kMostThreads : kMostSparseThreads);
+  const auto ranges = static_cast<unsigned>(
+      std::min<std::int64_t>(std::int64_t{threads} * kRangesPerThread, log_size / kSmallestRange));
+  if (threads < 2 || ranges < 2) return {};
+  return {ranges, std::min(threads, ranges)};
+}
+
+namespace {
+
+// The pass in ranges as planned; a memory shortage anywhere in it throws
+// std::bad_alloc once every range has stopped.
+std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_struct& totals,
+                                      const EntryFound& found, const BlockRead& block,
+                                      const RangedRead& how, RangePlan plan) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
-  if (size < split.smallest_log || size <= 0 || stream.tell() != 0 || !log.file_pos.empty())
-    return std::nullopt;
-  const int sampled = entries_within(stream, split.sample_bytes);
-  if (sampled < split.sample_entries) return std::nullopt;
-  const unsigned most_threads =
-      split.threads != 0
-          ? split.threads
-          : std::min(platform::usable_processors(),
-                     sampled >= split.dense_entries ? kMostThreads : kMostSparseThreads);
-  const auto count = static_cast<unsigned>(std::min<std::int64_t>(
-      std::int64_t{most_threads} * kRangesPerThread,
-      size / std::max<std::int64_t>(split.smallest_range, 1)));
-  if (most_threads < 2 || count < 2) return std::nullopt;
   std::unique_ptr<platform::TextStream> finder = stream.share();
   if (!finder) return std::nullopt;
-  std::vector<std::unique_ptr<Range>> ranges = make_ranges(*finder, size, count);
+  std::vector<std::unique_ptr<Range>> ranges = make_ranges(*finder, size, plan.ranges);
+  finder.reset();
   if (ranges.size() < 2) return std::nullopt;
 
   // A stream for each thread, had before any is started.
-  const auto threads = static_cast<unsigned>(std::min<std::size_t>(most_threads, ranges.size()));
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(plan.threads, ranges.size()));
   std::vector<std::unique_ptr<platform::TextStream>> streams;
   for (unsigned t = 0; t < threads; ++t) {
     streams.push_back(stream.share());
     if (!streams.back()) return std::nullopt;
   }
 
-  std::atomic<bool> stop{false};
+  Stop stop;
   std::atomic<std::size_t> next{0};
   std::vector<platform::WorkerThreads::Job> jobs;
-  for (auto& s : streams) jobs.push_back([&ranges, &next, &s, &stop] { take_ranges(ranges, next, s, stop); });
+  for (auto& s : streams)
+    jobs.push_back([&ranges, &next, &s, &stop, &how] {
+      take_ranges(ranges, next, s, stop, how.range_block);
+    });
 
   RangeJoin join(log, totals);
   int announced = 0;
@@ -244,13 +288,14 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
     if (!workers.all_started()) {
       // Nothing is joined yet: what the threads did is let go, and one
       // thread reads the log instead.
-      stop = true;
+      stop.requested = true;
       workers.wait_all();
       return std::nullopt;
     }
     bool all_ended = false;
     while (!join.join_ended(ranges)) {
       if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+      if (stop.failed) break;  // every other range is stopping
       // Every range ends once taken, and every one is taken.
       if (all_ended) throw std::logic_error("a range of the log was left unread");
       announce(join.entries_known(ranges));
@@ -259,11 +304,41 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
     }
   }
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+  for (const auto& r : ranges)
+    if (r->failure) {
+      if (is_memory_shortage(r->failure)) throw std::bad_alloc();
+      std::rethrow_exception(r->failure);
+    }
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();
   announce(static_cast<int>(log.file_pos.size()));
   return join.pass();
+}
+
+}  // namespace
+
+std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
+                                                 total_struct& totals, const EntryFound& found,
+                                                 const BlockRead& block, const RangedRead& how) {
+  platform::TextStream& stream = *log.net_log_file;
+  const std::int64_t size = stream.size();
+  if (size <= 0 || stream.tell() != 0 || !log.file_pos.empty()) return std::nullopt;
+  try {
+    const int sampled = entries_within(stream, kSampleBytes);
+    const RangePlan plan = how.policy ? how.policy(size, sampled)
+                                      : plan_ranges(size, sampled, platform::usable_processors());
+    if (plan.threads < 2 || plan.ranges < 2) return std::nullopt;
+    return read_in_ranges(log, entry, totals, found, block, how, plan);
+  } catch (const std::bad_alloc&) {
+  } catch (const platform::OutOfMemory&) {
+  }
+  // Short of memory: what the ranges held is let go, and the log is read
+  // again in one thread, which needs less.
+  log.file_pos.clear();
+  platform::give_back_free_memory();
+  stream.seek(0);
+  return std::nullopt;
 }
 
 }  // namespace kestravo

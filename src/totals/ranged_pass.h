@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "log/log_index.h"
@@ -17,31 +18,47 @@
 
 namespace kestravo {
 
-// When a log is split, and into how many ranges.
-struct RangeSplit {
-  // Threads at most; 0: one a processor, at most 16 for a log of many
-  // entries and 4 for one of few, whose threads each hold a block of the
-  // log and gain less.
+// How a log is read: in how many ranges, by how many threads at once (the
+// threads take the ranges in turn). Fewer than two of either: in one thread.
+struct RangePlan {
+  unsigned ranges = 0;
   unsigned threads = 0;
-  std::int64_t smallest_log = 16 << 20;  // a smaller log is read in one thread
-  std::int64_t smallest_range = 4 << 20;
-  // The first sample_bytes must hold at least sample_entries entries for a
-  // split at all, and dense_entries for a log of many.
-  std::int64_t sample_bytes = 256 << 10;
-  int sample_entries = 1;
-  int dense_entries = 16;
+  bool operator==(const RangePlan&) const = default;
+};
+
+// The entries found in this many bytes at the start of a log are its sample.
+constexpr std::int64_t kSampleBytes = 256 << 10;
+
+// The policy of start-up: a log of 16 MiB or more with an entry in its
+// sample is read in ranges of 4 MiB or more, four a thread, by one thread a
+// processor; at most 16 threads where the sample holds 16 entries or more,
+// else 4, as each thread holds a block of the log and a log of few entries
+// gains less.
+RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned processors);
+
+// A plan for a log, from its size and its sample.
+using RangePolicy = std::function<RangePlan(std::int64_t log_size, int sampled_entries)>;
+
+// What the read in ranges is given besides the log.
+struct RangedRead {
+  // Empty: plan_ranges with the processors this process may use.
+  RangePolicy policy = {};
+  // Called in a range's thread after each block the range reads.
+  BlockRead range_block = {};
 };
 
 // The pass of do_totals over ranges of the freshly opened log; nothing
-// (and nothing done) when the log is not worth splitting or the threads or
-// streams can't be had. While the ranges are read, this thread calls
-// `found` for the entries found, in order, and `block` every few
+// (and nothing done) when the plan leaves the log to one thread, or the
+// threads, streams or memory of the ranges can't be had: a memory shortage
+// in any range stops them all, and what they held is let go before the
+// caller reads the log in one thread. While the ranges are read, this thread
+// calls `found` for the entries found, in order, and `block` every few
 // milliseconds; a termination signal stops every range and ends the pass
-// with ProgramExit{128 + n}. An exception a range ends with (the first in
-// the order of the log) is thrown once all have stopped.
+// with ProgramExit{128 + n}. Any other exception a range ends with (the
+// first in the order of the log) is thrown once all have stopped.
 std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
                                                  total_struct& totals, const EntryFound& found,
                                                  const BlockRead& block,
-                                                 const RangeSplit& split = {});
+                                                 const RangedRead& how = {});
 
 }  // namespace kestravo

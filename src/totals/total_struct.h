@@ -2,6 +2,7 @@
 // The sums over every entry of the open log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "log/net_struct.h"
@@ -13,6 +14,7 @@ constexpr int kMaxTotalFiles = 75;
 constexpr int kMaxTotalErrors = 500;
 constexpr int kMaxTotalSubreqs = 100;
 constexpr int kMaxTotalDupes = 15;
+constexpr std::size_t kNumberBits = 1 << 16;  // one for each 16-bit number
 
 // Sums are 64-bit: a log of millions of entries passes 2^31 k sent.
 // Only the first count entries of each array are meaningful.
@@ -41,6 +43,10 @@ struct total_struct {
   std::int32_t errors_dropped;
   std::int32_t subreqs_dropped;
   std::int32_t dupes_dropped;
+  // Which node numbers and subtypes were dropped, one bit each, so that an
+  // accumulation can go on from the record and count each only once.
+  std::uint64_t nodes_dropped_seen[kNumberBits / 64];
+  std::uint64_t dupes_dropped_seen[kNumberBits / 64];
 };
 
 

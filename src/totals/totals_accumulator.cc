@@ -34,6 +34,14 @@ std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have,
   return append_texts(to, have, from.kept(), static_cast<std::int64_t>(from.brought()));
 }
 
+// Sets the bit of `number`; false when it was set already.
+bool mark(std::uint64_t (&bits)[kNumberBits / 64], std::uint16_t number) {
+  const std::uint64_t bit = std::uint64_t{1} << (number % 64);
+  if (bits[number / 64] & bit) return false;
+  bits[number / 64] |= bit;
+  return true;
+}
+
 }  // namespace
 
 TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
@@ -46,6 +54,8 @@ TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
   std::fill(std::begin(t_.nodek), std::end(t_.nodek), 0);
   t_.nodes_dropped = t_.files_dropped = t_.errors_dropped = 0;
   t_.subreqs_dropped = t_.dupes_dropped = 0;
+  std::fill(std::begin(t_.nodes_dropped_seen), std::end(t_.nodes_dropped_seen), 0);
+  std::fill(std::begin(t_.dupes_dropped_seen), std::end(t_.dupes_dropped_seen), 0);
 }
 
 void TotalsAccumulator::add(const net_struct& entry) {
@@ -90,8 +100,7 @@ void TotalsAccumulator::add_dupe(std::uint16_t subtype) {
   if (std::find(t_.dupeposts, end, subtype) != end) return;
   if (t_.dupesgot < kMaxTotalDupes) {
     t_.dupeposts[t_.dupesgot++] = subtype;
-  } else if (!dropped_dupes_.test(subtype)) {
-    dropped_dupes_.set(subtype);
+  } else if (mark(t_.dupes_dropped_seen, subtype)) {
     ++t_.dupes_dropped;
   }
 }
@@ -108,8 +117,7 @@ void TotalsAccumulator::add_node(std::uint16_t node, std::int64_t msgs, std::int
     t_.nodemsg[t_.numnodes] = msgs;
     t_.nodek[t_.numnodes] = k;
     ++t_.numnodes;
-  } else if (!dropped_nodes_.test(node)) {
-    dropped_nodes_.set(node);
+  } else if (mark(t_.nodes_dropped_seen, node)) {
     ++t_.nodes_dropped;
   }
 }

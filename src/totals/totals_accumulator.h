@@ -3,9 +3,7 @@
 // range summed apart at a time.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
-#include <limits>
 
 #include "log/net_struct.h"
 #include "totals/total_struct.h"
@@ -18,6 +16,10 @@ class TotalsAccumulator {
   // Starts a fresh accumulation: zeroes every sum, count and dropped
   // counter of `t`, and its node tables. Texts behind the counts stay.
   explicit TotalsAccumulator(total_struct& t);
+  // Goes on with the accumulation `t` holds (of some entries, or a copy of
+  // one): adding to it then gives what adding to the first would have.
+  struct Resume {};
+  TotalsAccumulator(total_struct& t, Resume) : t_(t) {}
 
   // Adds one entry: its amounts as they stand (a -1 lowers a sum by one),
   // its sub-request, error and files-received texts behind those already
@@ -32,15 +34,11 @@ class TotalsAccumulator {
   void add_part(const TotalsPart& part);
 
  private:
-  using NumberSet = std::bitset<std::numeric_limits<std::uint16_t>::max() + 1>;
-
   // Amounts are added modulo 2^64, as the 64-bit sums wrap.
   void add_node(std::uint16_t node, std::int64_t msgs, std::int64_t k);
   void add_dupe(std::uint16_t subtype);
 
   total_struct& t_;
-  NumberSet dropped_nodes_;
-  NumberSet dropped_dupes_;
 };
 
 }  // namespace kestravo

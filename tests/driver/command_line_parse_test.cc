@@ -107,14 +107,10 @@ TEST(CommandLineParse, AnOptionWithAValueTakesItInEitherFormAndLeavesTheHostsWor
   }
 }
 
-TEST(CommandLineParse, TheSynopsisIsTheUsagesFirstLines) {
+TEST(CommandLineParse, TheUsageNamesEveryOption) {
   const std::string usage = usage_text();
-  const std::string synopsis = usage_synopsis();
-  EXPECT_EQ(usage.rfind(synopsis, 0), 0u);
-  EXPECT_EQ(synopsis,
-            "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-            "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
-            "       kestravo -h | --help | -V | --version\n");
+  for (const OptionSpec& spec : known_options())
+    EXPECT_NE(usage.find(std::string("--") + spec.name), std::string::npos) << spec.name;
 }
 
 }  // namespace

@@ -96,10 +96,7 @@ Finished run_with(const std::vector<std::string>& args, const Streams& streams,
   }
   for (int fd : {in[0], out[1], err[1], slave})
     if (fd >= 0) ::close(fd);
-  if (in[1] >= 0) {
-    [[maybe_unused]] ssize_t n = ::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-  }
+  if (in[1] >= 0) e2e::feed_child(in[1], input);
   if (master >= 0 && streams.in == Stream::kTerminal) {
     [[maybe_unused]] ssize_t n = ::write(master, input.data(), input.size());
   }
@@ -194,6 +191,17 @@ TEST(CommandLine, HelpGoesToAPipeToo) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// The program takes none of its input and is gone before the test has
+// written it all: more than a pipe holds, so the write meets the closed end.
+TEST(CommandLine, InputLeftUntakenByAProgramThatHasEndedIsDropped) {
+  testing_support::ScratchDir dir;
+  const std::string input(1 << 20, 'q');
+  for (const char* option : {"--help", "--version"}) {
+    const e2e::PipedRun run = e2e::run_piped({option}, session_environment(), input);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << option;
+  }
+}
+
 TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
   struct Case {
     std::vector<std::string> env;
@@ -215,10 +223,8 @@ TEST(CommandLine, AnUnusableTerminalTypeIsOneLineOnStandardError) {
 }
 
 constexpr const char* kBanner = "     Thank you for using Kestravo 1.001.";
-constexpr const char* kSynopsis =
-    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
-    "       kestravo -h | --help | -V | --version\n";
+// A wrong option is one line on standard error, which ends thus.
+constexpr const char* kSeeHelp = "; kestravo --help shows the usage\n";
 constexpr const char* kStale = "ERROR (2): Cannot open NOWHERE/NETDAT0.LOG\n";
 constexpr const char* kFullDisk =
     "kestravo: cannot write to standard output: No space left on device\n";
@@ -246,13 +252,13 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
       {{"L=1", "-V"}, Stream::kPipe, 0, Match::kExact, version, ""},
       {{"--help", "--x"}, Stream::kPipe, 0, Match::kStart, usage, ""},
       {{"--x"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --x\n") + kSynopsis},
+       std::string("kestravo: unknown option --x") + kSeeHelp},
       {{"--x", "--help"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --x\n") + kSynopsis},
+       std::string("kestravo: unknown option --x") + kSeeHelp},
       {{"--log=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: unknown option --log=1\n") + kSynopsis},
+       std::string("kestravo: unknown option --log=1") + kSeeHelp},
       {{"--help=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: option --help takes no value\n") + kSynopsis},
+       std::string("kestravo: option --help takes no value") + kSeeHelp},
       // The host's own words, with or without '/', as they always were.
       {{"/c"}, Stream::kPipe, 0, Match::kContains, kBanner, ""},
       {{"C"}, Stream::kPipe, 0, Match::kContains, kBanner, ""},
@@ -272,9 +278,9 @@ TEST(CommandLineTable, EachLineGivesItsStreamTextAndStatus) {
       {{"C", "--report"}, Stream::kPipe, 0, Match::kStart,
        "Call log NETDAT0.LOG (LOGS/NETDAT0.LOG): 1 call\n", ""},
       {{"--json", "--report"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: --json and --report exclude each other\n") + kSynopsis},
+       std::string("kestravo: --json and --report exclude each other") + kSeeHelp},
       {{"--json=1"}, Stream::kPipe, 2, Match::kExact, "",
-       std::string("kestravo: option --json takes no value\n") + kSynopsis},
+       std::string("kestravo: option --json takes no value") + kSeeHelp},
       // Standard output that takes nothing.
       {{"--json", "/c"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},
       {{"--help"}, Stream::kFull, 1, Match::kExact, "", kFullDisk},

@@ -147,10 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a_file_as_directory", {"--dir=CONFIG.DAT"}, [] {}, 1,
                     "kestravo: cannot enter the directory CONFIG.DAT: Not a directory\n"},
         RefusedCase{"directory_without_its_value", {"E=2", "--dir"}, [] {}, 2,
-                    "kestravo: option --dir needs a value\n"
-                    "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
-                    "       kestravo --json | --report [--dir DIR] [C] [L=n] [E=n]\n"
-                    "       kestravo -h | --help | -V | --version\n"},
+                    "kestravo: option --dir needs a value; kestravo --help shows the usage\n"},
         RefusedCase{"settings_file_a_fifo", {}, [] { ::mkfifo("KESTRAVO.DAT", 0600); }, 1,
                     "kestravo: KESTRAVO.DAT is not a regular file; it is left as it is\n"},
         RefusedCase{"settings_file_a_fifo_with_setup", {"C"}, [] { ::mkfifo("KESTRAVO.DAT", 0600); }, 1,

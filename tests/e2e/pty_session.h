@@ -98,6 +98,11 @@ struct PipedRun {
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::string& input, const std::function<void()>& in_child = nullptr);
 
+// Writes `bytes` to a child's standard input and closes it; a child that has
+// exited before it took them all ends the writing, never the test (with
+// SIGPIPE).
+void feed_child(int fd, const std::string& bytes);
+
 // One screen of a transcript: its 25 rows, trailing blanks removed.
 using Page = std::vector<std::string>;
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +73,7 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 
 std::vector<std::string> session_environment(const std::vector<std::string>& extra) {
   std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
-  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
     if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
   for (const std::string& e : extra) {
     const std::string name = e.substr(0, e.find('='));
@@ -306,6 +308,32 @@ const std::string& PtySession::error_output() {
   return error_;
 }
 
+void feed_child(int fd, const std::string& bytes) {
+  sigset_t pipe_only;
+  sigset_t old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EPIPE: the child has gone
+    }
+  }
+  ::close(fd);
+  // The SIGPIPE of a write to a child that has gone is taken here, before
+  // the mask that would deliver it comes back.
+  const timespec now{0, 0};
+  while (sigismember(&old, SIGPIPE) == 0 && ::sigtimedwait(&pipe_only, nullptr, &now) == SIGPIPE) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::string& input, const std::function<void()>& in_child) {
   int in[2];
@@ -325,8 +353,7 @@ PipedRun run_piped(const std::vector<std::string>& args, const std::vector<std::
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  [[maybe_unused]] ssize_t n = ::write(in[1], input.data(), input.size());
-  ::close(in[1]);
+  feed_child(in[1], input);
   PipedRun run;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open = 2;

@@ -8,8 +8,15 @@
 #include <functional>
 #include <string>
 
+#include <span>
+#include <vector>
+
+#include "export/log_export.h"
+#include "export/log_writer.h"
+#include "export/selection.h"
 #include "log/net_struct.h"
 #include "totals/total_struct.h"
+#include "totals/totals_accumulator.h"
 
 namespace testing_support {
 
@@ -23,6 +30,20 @@ inline std::string written(const std::function<void(std::FILE*)>& write) {
   std::string text(data, size);
   std::free(data);
   return text;
+}
+
+// One log of these records through a writer, as an export writes it: the
+// entries the selection takes, and their totals into `totals`.
+inline void write_one_log(kestravo::LogWriter& writer, kestravo::LogInfo log,
+                          const std::vector<kestravo::net_struct>& entries,
+                          const kestravo::Selection& selection, kestravo::total_struct& totals) {
+  log.entries = static_cast<int>(entries.size());
+  writer.begin(selection);
+  kestravo::TotalsAccumulator sums(totals);
+  kestravo::export_log(
+      log, [&](int index) -> const kestravo::net_struct& { return entries[index]; }, selection,
+      sums, writer);
+  writer.end({&log, 1}, totals);
 }
 
 // A call to node 1 of HarborNet with one item of every list.
@@ -59,6 +80,7 @@ inline kestravo::net_struct sample_entry() {
   e.subsgot = 2;
   kestravo::copy_text(e.subreqs[0], "4/3000/220");
   kestravo::copy_text(e.subreqs[1], "-0/4800");
+  e.connected = true;
   return e;
 }
 

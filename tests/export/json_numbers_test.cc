@@ -25,17 +25,21 @@ class JsonOfLog : public testing_support::TotalsOfLog {
   // The document of the log these bytes hold, parsed as --json parses it.
   json document_of(const std::string& bytes) {
     open_and_index(bytes);
-    const kestravo::LogInfo info{0, "NETDAT0.LOG", "NETDAT0.LOG", log.num_recs + 1};
+    kestravo::LogInfo info{0, "NETDAT0.LOG", "NETDAT0.LOG", log.num_recs + 1};
     auto sums = std::make_unique<kestravo::total_struct>();
     return json::parse(testing_support::written([&](std::FILE* out) {
       kestravo::JsonWriter writer(out);
+      const kestravo::Selection every_entry;
+      writer.begin(every_entry);
+      kestravo::TotalsAccumulator totals(*sums);
       kestravo::export_log(
           info,
           [this](int index) -> const kestravo::net_struct& {
             kestravo::read_log_entry(log, index, net_log);
             return net_log;
           },
-          0, *sums, writer);
+          every_entry, totals, writer);
+      writer.end({&info, 1}, *sums);
     }));
   }
 };

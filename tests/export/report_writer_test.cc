@@ -17,16 +17,20 @@ using testing_support::sample_entry;
 using testing_support::written;
 
 std::string report(const std::vector<kestravo::net_struct>& entries,
-                   platform::GlyphSet glyphs = platform::GlyphSet::kUtf8, int only = 0) {
-  const kestravo::LogInfo log{2, "NETDAT2.LOG", "logs/NETDAT2.LOG",
-                              static_cast<int>(entries.size())};
+                   platform::GlyphSet glyphs = platform::GlyphSet::kUtf8,
+                   const kestravo::Selection& selection = {},
+                   kestravo::ReportForm form = kestravo::ReportForm::full) {
+  const kestravo::LogInfo log{2, "NETDAT2.LOG", "logs/NETDAT2.LOG", 0};
   auto totals = std::make_unique<kestravo::total_struct>();
   return written([&](std::FILE* out) {
-    kestravo::ReportWriter writer(out, glyphs);
-    kestravo::export_log(
-        log, [&](int index) -> const kestravo::net_struct& { return entries[index]; }, only,
-        *totals, writer);
+    kestravo::ReportWriter writer(out, glyphs, form, false);
+    testing_support::write_one_log(writer, log, entries, selection, *totals);
   });
+}
+
+std::string summary(const std::vector<kestravo::net_struct>& entries,
+                    const kestravo::Selection& selection = {}) {
+  return report(entries, platform::GlyphSet::kUtf8, selection, kestravo::ReportForm::summary);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -55,8 +59,8 @@ TEST(Report, SectionsOneAfterAnother) {
       "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 2 calls\n"
       "\n"
       "  # Date     Time     Call        Network   Connection       Sent  Rcvd Msgs Err\n"
-      "  1 11/05/96 02:10:05 To   @1     HarborNet CONNECT 14400/A   45k  212k   96   2\n"
-      "  2 11/05/96 02:10:05 From @6502  HarborNet CONNECT 14400/A   45k   n/t   96   0\n"
+      "  1 11/05/96 02:10:05 To   @1     HarborNet CONNECT 14400     45k  212k   96   2\n"
+      "  2 11/05/96 02:10:05 From @6502  HarborNet CONNECT 14400     45k   n/t   96   0\n"
       "(n/t: an amount the host did not tally)\n"
       "\n"
       "Totals of NETDAT2.LOG\n"
@@ -74,16 +78,18 @@ TEST(Report, SectionsOneAfterAnother) {
       "  Got NEWS1105.ZIP\n"
       "  Got NEWS1105.ZIP\n"
       "\n"
-      "Errors (3)\n"
-      "  Unknown Subtype 77 from @1034\n"
-      "  Connection Failure\n"
-      "  Duplicate Post(s) on subtype 2100\n"
+      "Errors (4)\n"
+      "  #1   02:10:05 @1     Unknown Subtype 77 from @1034\n"
+      "  #1   02:10:05 @1     Connection Failure\n"
+      "  #1   02:10:05 @1     Duplicate Post(s) on subtype 2100\n"
+      "  #2   02:10:05 @6502  Duplicate Post(s) on subtype 2100\n"
       "\n"
       "Sub requests (2)\n"
       "  Requests for your sub(s):\n"
-      "    Sub Type 3000 - @220 tried to add/drop, but you don't host this sub!\n"
+      "    #1   02:10:05 @1     Sub Type 3000 - @220tried to add/drop, but you don't\n"
+      "      host this sub!\n"
       "  Responses to your request(s):\n"
-      "    Sub Type 4800 - Successfully subscribed to sub.\n";
+      "    #1   02:10:05 @1     Sub Type 4800 - Successfully subscribed to sub.\n";
   EXPECT_EQ(report({sample_entry(), second}), expected);
 }
 
@@ -109,13 +115,14 @@ TEST(Report, LongTextsWrapWithinEightyColumnsAndHostileBytesShowAsGlyphs) {
     const std::vector<std::string> lines = lines_of(text);
     for (const std::string& line : lines) EXPECT_LE(columns(line), 80u) << line;
     const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-      return l.rfind("  xxxxxxxxxx", 0) == 0;
+      return l.rfind("  #1   02:10:05 @1     xxxxxxxxxx", 0) == 0;
     });
     ASSERT_NE(error, lines.end());
     ASSERT_NE(error + 1, lines.end());
-    // 78 glyphs after the indent, the other 2 on a line further in.
+    // A text without blanks is cut at the width: 57 glyphs after its call,
+    // the other 23 on a line further in.
     EXPECT_EQ(columns(*error), 80u);
-    EXPECT_EQ(*(error + 1), "      xx");
+    EXPECT_EQ(*(error + 1), "      " + std::string(23, 'x'));
     if (glyphs == platform::GlyphSet::kUtf8) {
       EXPECT_NE(error->find("\u2190[2J\u00a2\u263a"), std::string::npos) << *error;
       EXPECT_NE(text.find(" \u2190]0;\u2022\u0398\u2591 "), std::string::npos);
@@ -145,16 +152,81 @@ TEST(Report, WideValuesKeepTheTableWithinEightyColumns) {
   const auto ends_with = [](const std::string& line, const std::string& end) {
     return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
   };
-  EXPECT_TRUE(ends_with(last, " CONNECT 1 -32768k 32767k -32768   2")) << last;
-  EXPECT_TRUE(ends_with(first, " CONNECT 14400/   45k  212k   96   2")) << first;
+  // The connection gives way, but only at a blank or a '/'.
+  EXPECT_TRUE(ends_with(last, " CONNECT   -32768k 32767k -32768   2")) << last;
+  EXPECT_TRUE(ends_with(first, " CONNECT 14400    45k  212k   96   2")) << first;
   EXPECT_NE(last.find(" @65535 "), std::string::npos);
 }
 
 TEST(Report, OneEntryOnlyInTheTable) {
+  kestravo::Selection second;
+  second.entry = 2;
   const std::vector<std::string> lines = lines_of(report({sample_entry(), sample_entry()},
-                                                         platform::GlyphSet::kUtf8, 2));
-  EXPECT_EQ(lines[3].substr(0, 3), "  2");
-  EXPECT_EQ(lines[4], "(n/t: an amount the host did not tally)");
+                                                         platform::GlyphSet::kUtf8, second));
+  EXPECT_EQ(lines[1], "Selected: entry 2");
+  EXPECT_EQ(lines[4].substr(0, 3), "  2");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "Totals of the calls selected of NETDAT2.LOG");
+}
+
+TEST(Report, TheFootnoteOnlyWhenItsMarkIsShown) {
+  kestravo::net_struct e = sample_entry();
+  const std::string note = "(n/t: an amount the host did not tally)";
+  EXPECT_EQ(report({e}).find(note), std::string::npos);
+  e.sent = -1;  // a logged -1 is no mark
+  EXPECT_EQ(report({e}).find(note), std::string::npos);
+  e.sent_not_tallied = true;
+  EXPECT_NE(report({e}).find(note), std::string::npos);
+}
+
+// The summary ranks every node the calls name by its messages, counts the
+// errors by kind and lists the failed calls, with nothing per call.
+TEST(Report, TheSummary) {
+  std::vector<kestravo::net_struct> entries;
+  for (int i = 0; i < 25; ++i) {
+    kestravo::net_struct e = sample_entry();
+    e.numnodes = 1;
+    e.nodes[0] = static_cast<std::uint16_t>(100 + i);
+    e.nodemsg[0] = static_cast<std::int16_t>(i % 5 == 0 ? 1000 + i : i);
+    e.nodek[0] = 1;
+    e.connected = i != 3 && i != 7;
+    entries.push_back(e);
+  }
+  // Node 104 again: its sums over both calls rank it.
+  entries[24].numnodes = 2;
+  entries[24].nodes[1] = 104;
+  entries[24].nodemsg[1] = 2000;
+  entries[24].nodek[1] = 5;
+  const std::vector<std::string> lines = lines_of(summary(entries));
+  const auto at = [&lines](const std::string& line) {
+    const auto found = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(found, lines.end()) << line;
+    return found - lines.begin();
+  };
+  EXPECT_EQ(lines[0], "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 25 calls");
+  EXPECT_EQ(lines[3], "  Calls     : 25          Failed calls  : 2");
+  const auto nodes = at("Nodes (25), the 20 with most messages");
+  EXPECT_EQ(lines[nodes + 2], "  @104          2004        6k");
+  EXPECT_EQ(lines[nodes + 3], "  @120          1020        1k");
+  EXPECT_EQ(lines[nodes + 7], "  @100          1000        1k");
+  EXPECT_EQ(lines[nodes + 8], "  @124            24        1k");
+  EXPECT_EQ(lines[nodes + 22], "  5 more not shown");
+  const auto errors = at("Errors by kind (75)");
+  EXPECT_EQ(lines[errors + 1], "  connection                      25");
+  EXPECT_EQ(lines[errors + 2], "  unknown subtype                 25");
+  EXPECT_EQ(lines[errors + 3], "  duplicate posts                 25");
+  const auto failed = at("Failed calls (2)");
+  EXPECT_EQ(lines[failed + 1], "  #4 11/05/96 02:10:05 To @1 HarborNet");
+  EXPECT_EQ(lines[failed + 2], "  #8 11/05/96 02:10:05 To @1 HarborNet");
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(failed + 3));
+  for (const std::string& line : lines) EXPECT_EQ(line.find("CONNECT"), std::string::npos);
+
+  kestravo::Selection failed_only;
+  failed_only.failed = true;
+  const std::vector<std::string> selected = lines_of(summary(entries, failed_only));
+  EXPECT_EQ(selected[1], "Selected: failed calls");
+  EXPECT_EQ(selected[3], "Totals of the calls selected of NETDAT2.LOG");
+  EXPECT_EQ(selected[4], "  Calls     : 2           Failed calls  : 2");
 }
 
 }  // namespace

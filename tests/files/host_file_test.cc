@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -182,6 +184,73 @@ TEST_F(ReplaceFile, AFailureSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(platform::replace_file("absent/KESTRAVO.DAT", "new", why));
   EXPECT_EQ(why, "cannot create a new file beside absent/KESTRAVO.DAT: No such file or directory");
   EXPECT_TRUE(names().empty());
+}
+
+// The calls replace_file makes, in order, with the new file's descriptor
+// and the directory's told apart; `failing` makes that call fail with EIO.
+class WatchedCalls : public platform::FileCalls {
+ public:
+  explicit WatchedCalls(std::string failing = "") : failing_(std::move(failing)) {}
+
+  int make_unique_file(std::string& name_template) override {
+    file_ = FileCalls::make_unique_file(name_template);
+    return file_;
+  }
+  int write_bytes(int fd, const std::string& bytes) override {
+    return note("write " + what(fd)) ? FileCalls::write_bytes(fd, bytes) : -1;
+  }
+  int sync(int fd) override { return note("sync " + what(fd)) ? FileCalls::sync(fd) : -1; }
+  int rename_file(const std::string& from, const std::string& to) override {
+    return note("rename") ? FileCalls::rename_file(from, to) : -1;
+  }
+  int close_file(int fd) override {
+    // Its number may come again, for the directory.
+    if (fd == file_) file_ = -1;
+    if (fd == directory_) directory_ = -1;
+    return FileCalls::close_file(fd);
+  }
+  int open_directory(const std::string& path) override {
+    directory_ = FileCalls::open_directory(path);
+    return directory_;
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::string what(int fd) const { return fd == file_ ? "file" : fd == directory_ ? "dir" : "?"; }
+  bool note(const std::string& call) {
+    calls.push_back(call);
+    if (call != failing_) return true;
+    errno = EIO;
+    return false;
+  }
+  std::string failing_;
+  int file_ = -1;
+  int directory_ = -1;
+};
+
+TEST_F(ReplaceFile, FlushesTheFileBeforeTheRenameAndTheDirectoryAfter) {
+  WatchedCalls watched;
+  std::string why;
+  ASSERT_TRUE(platform::replace_file("KESTRAVO.DAT", "new", why, watched)) << why;
+  EXPECT_EQ(watched.calls,
+            (std::vector<std::string>{"write file", "sync file", "rename", "sync dir"}));
+  EXPECT_EQ(dir.read("KESTRAVO.DAT"), "new");
+}
+
+// A new file that can't be flushed is never renamed into place.
+TEST_F(ReplaceFile, AFileThatCannotBeFlushedLeavesTheOldOneAndNothingElse) {
+  dir.write("KESTRAVO.DAT", "old");
+  for (const char* failing : {"write file", "sync file", "rename"}) {
+    SCOPED_TRACE(failing);
+    WatchedCalls watched(failing);
+    std::string why;
+    EXPECT_FALSE(platform::replace_file("KESTRAVO.DAT", "new", why, watched));
+    EXPECT_NE(why.find("Input/output error"), std::string::npos) << why;
+    EXPECT_EQ(watched.calls.back(), failing);
+    EXPECT_EQ(dir.read("KESTRAVO.DAT"), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"KESTRAVO.DAT"});
+  }
 }
 
 }  // namespace

@@ -160,8 +160,6 @@ TEST(LogWatch, AnAppendMakesTheWakeDescriptorReadableAndTheCheckDue) {
   WatchedLog log;
   LogWatch& watch = *log.watch;
   if (!watch.notifying()) GTEST_SKIP() << "no inotify here";
-  // Right after a check the watch settles: nothing to wait on yet.
-  EXPECT_EQ(watch.wake_fd(), -1);
   std::this_thread::sleep_for(std::chrono::milliseconds(LogWatch::kSettleMs + 10));
   ASSERT_GE(watch.wake_fd(), 0);
   EXPECT_FALSE(readable_within(watch.wake_fd(), 0));
@@ -175,8 +173,24 @@ TEST(LogWatch, AnAppendMakesTheWakeDescriptorReadableAndTheCheckDue) {
   EXPECT_EQ(watch.check().open, OpenFileChange::kGrew);
   // The notifications were taken with the check.
   EXPECT_FALSE(watch.due());
-  std::this_thread::sleep_for(std::chrono::milliseconds(LogWatch::kSettleMs + 10));
   EXPECT_FALSE(readable_within(watch.wake_fd(), 0));
+}
+
+TEST(LogWatch, ANotificationRightAfterACheckIsTakenOnceTheWatchHasSettled) {
+  WatchedLog log;
+  LogWatch& watch = *log.watch;
+  if (!watch.notifying()) GTEST_SKIP() << "no inotify here";
+  watch.check();
+  append("NETDAT0.LOG", "=two\n");
+  ASSERT_TRUE(readable_within(watch.wake_fd(), 1000));
+  // Too soon: the notice is taken, and nothing to wait on but the time.
+  EXPECT_FALSE(watch.due());
+  EXPECT_EQ(watch.wake_fd(), -1);
+  EXPECT_LE(watch.due_in_ms(), LogWatch::kSettleMs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(watch.due_in_ms() + 5));
+  EXPECT_TRUE(watch.due());
+  EXPECT_EQ(watch.check().open, OpenFileChange::kGrew);
+  EXPECT_GE(watch.wake_fd(), 0);
 }
 
 TEST(LogWatch, ANewFileUnderTheNameWakesTheWatchThroughItsDirectory) {

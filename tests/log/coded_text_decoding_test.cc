@@ -188,14 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryForm, DecodeFile,
     ::testing::Values(
         FileCase{"Got NEWS1105.ZIP\n", FileKind::received,
-                 {{"name", "Got"}, {"extension", "NEWS1105"}, {"rest", "ZIP\n"}},
+                 {{"word", "Got"}, {"name", "NEWS1105"}, {"extension", "ZIP\n"}},
                  "Got NEWS1105.ZIP\n", "lvlv"},
         FileCase{"x mail-to Sent\n", FileKind::coordinator_mail, {},
                  "Got mail from Group or Net Coordinator.", "l"},
         FileCase{"Sent SUBS.LST\n", FileKind::sub_info, {}, "Sent sub info", "l"},
-        FileCase{"A.B.C.D\n", FileKind::received, {{"name", "A"}, {"extension", "B"}, {"rest", "C"}},
+        FileCase{"A.B.C.D\n", FileKind::received, {{"word", "A"}, {"name", "B"}, {"extension", "C"}},
                  "A B.C", "lvlv"},
-        FileCase{"A", FileKind::received, {{"name", "A"}, {"extension", ""}, {"rest", ""}}, "A .",
+        FileCase{"A", FileKind::received, {{"word", "A"}, {"name", ""}, {"extension", ""}}, "A .",
                  "lvlv"}));
 
 TEST(DuplicateWords, NameTheSubtypeUnsigned) {

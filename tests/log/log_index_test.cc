@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log_fixture.h"
+#include "support/entry_starts.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
@@ -23,12 +24,12 @@ struct IndexCase {
 
 void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
-class EntryIndex : public log_fixture::LogTest, public ::testing::WithParamInterface<IndexCase> {};
+class EntryStarts : public log_fixture::LogTest, public ::testing::WithParamInterface<IndexCase> {};
 
-TEST_P(EntryIndex, RecordsEachEntryStart) {
+TEST_P(EntryStarts, RecordsEachEntryStart) {
   open_log_bytes(GetParam().log);
-  EXPECT_EQ(log.file_pos.values(), GetParam().starts);
-  EXPECT_EQ(log.num_recs, static_cast<int>(GetParam().starts.size()) - 1);
+  EXPECT_EQ(testing_support::every_entry_start(*log.net_log_file), GetParam().starts);
+  testing_support::expect_index_holds(log, GetParam().starts);
   EXPECT_EQ(found, static_cast<int>(GetParam().starts.size()));
 }
 
@@ -44,8 +45,24 @@ std::vector<std::int64_t> starts_every(int n, int step) {
   return v;
 }
 
+// Entries far apart among runs of near ones: the index keeps the start of
+// an entry that lies far past the last one kept, whatever its number.
+IndexCase far_and_near_entries() {
+  IndexCase c{"FarAndNearEntries", "", {}};
+  const std::string far(kestravo::EntryIndex::kKeepBytes + 1000, 'x');
+  for (int run = 0; run < 3; ++run) {
+    c.starts.push_back(static_cast<std::int64_t>(c.log.size()));
+    c.log += "=far\n" + far + "\n";
+    for (int i = 0; i < 100 + run; ++i) {
+      c.starts.push_back(static_cast<std::int64_t>(c.log.size()));
+      c.log += "=near\n";
+    }
+  }
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Logs, EntryIndex,
+    Logs, EntryStarts,
     ::testing::Values(
         IndexCase{"EmptyFile", "", {}},
         IndexCase{"NoEntryLine", "+x\n-y\n", {}},
@@ -57,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"FiftyEntries", entries(50), starts_every(50, 10)},
         IndexCase{"FiftyOneEntries", entries(51), starts_every(51, 10)},
         IndexCase{"AThousandEntries", entries(1000), starts_every(1000, 10)},
+        far_and_near_entries(),
         // A line of more than 81 characters is taken in pieces of 81; a
         // piece that begins with '=' starts an entry.
         IndexCase{"EqualsAsThe82ndCharacter", "=a\n" + std::string(81, 'x') + "=b\n", {0, 84}},
@@ -92,16 +110,17 @@ TEST_F(EntryIndexFile, FileAcrossReadBlocksIndexesTheSameAsInMemory) {
   log.lognum = 1;
   ASSERT_TRUE(kestravo::open_log(log, ""));
   kestravo::get_file_positions(log, {});
-  std::vector<std::int64_t> from_file = log.file_pos.values();
+  const std::vector<std::int64_t> want = testing_support::every_entry_start(*log.net_log_file);
+  EXPECT_EQ(want.size(), 80u);
+  testing_support::expect_index_holds(log, want);
   open_log_bytes(bytes);
-  EXPECT_EQ(from_file, log.file_pos.values());
-  EXPECT_EQ(from_file.size(), 80u);
+  testing_support::expect_index_holds(log, want);
 }
 
 TEST_F(EntryIndexFile, ReopeningRebuildsFromSlotZero) {
   open_log_bytes(entries(3));
   open_log_bytes("+x\n=only\n");
-  EXPECT_EQ(log.file_pos.values(), std::vector<std::int64_t>{3});
+  testing_support::expect_index_holds(log, {3});
   EXPECT_EQ(log.num_recs, 0);
 }
 

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "system/progress_tick.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <vector>
+
+#include "system/signals.h"
 
 namespace {
 
@@ -22,6 +28,37 @@ TEST(ProgressTick, IsDueOncePerPeriodCountedFromTheLastTimeItWas) {
   for (auto [now, due] : steps) {
     fake_now = now;
     EXPECT_EQ(tick.due(), due) << "at " << now;
+  }
+}
+
+// A stop, resume or resize noted makes the tick due at once, until it is
+// taken. Each signal in a child process, as the handlers are the process's;
+// the child exits with a bit for each wrong answer.
+TEST(ProgressTick, IsDueAtOnceWhileAStopResumeOrResizeWaits) {
+  struct Case {
+    int sig;
+    bool (*take)();
+  } cases[] = {{SIGTSTP, platform::take_stop_request},
+               {SIGCONT, platform::take_continued},
+               {SIGWINCH, platform::take_resize}};
+  for (const Case& c : cases) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      platform::install_signal_handlers(true);
+      fake_now = 0;
+      platform::ProgressTick tick(200, fake_clock);
+      int wrong = tick.due() ? 1 : 0;
+      ::raise(c.sig);
+      if (!tick.due()) wrong |= 2;
+      if (!tick.due()) wrong |= 4;  // still, until taken
+      if (!c.take()) wrong |= 8;
+      if (tick.due()) wrong |= 16;
+      ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << c.sig;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << c.sig;
   }
 }
 

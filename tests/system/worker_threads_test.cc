@@ -1,37 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "system/worker_threads.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
 
-TEST(WorkerThreads, RunEveryJobAndKeepWhatEachThrew) {
-  std::atomic<int> ran{0};
+TEST(WorkerThreads, RunEveryJobOnceEachOnASmallStack) {
+  constexpr int kJobs = 5;
+  std::atomic<int> ran[kJobs] = {};
+  std::atomic<std::size_t> largest_stack{0};
   std::vector<platform::WorkerThreads::Job> jobs;
-  for (int i = 0; i < 5; ++i)
-    jobs.push_back([i, &ran] {
-      ++ran;
-      if (i % 2 == 1) throw std::runtime_error("job " + std::to_string(i));
+  for (int i = 0; i < kJobs; ++i)
+    jobs.push_back([i, &ran, &largest_stack] {
+      ++ran[i];
+      pthread_attr_t attr;
+      std::size_t size = 0;
+      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+      }
+      std::size_t seen = largest_stack;
+      while (size > seen && !largest_stack.compare_exchange_weak(seen, size)) {
+      }
     });
   platform::WorkerThreads workers(std::move(jobs));
   ASSERT_TRUE(workers.all_started());
   workers.wait_all();
-  EXPECT_EQ(ran, 5);
-  for (std::size_t i = 0; i < 5; ++i) {
-    std::exception_ptr failure = workers.failure(i);
-    EXPECT_EQ(failure != nullptr, i % 2 == 1) << "job " << i;
-    if (failure) {
-      EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
-    }
-  }
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(ran[i], 1) << "job " << i;
+  EXPECT_GT(largest_stack, 0u);
+  // Far below the 8 MiB a thread gets by default.
+  EXPECT_LE(largest_stack, platform::worker_stack_bytes() + 64 * 1024);
 }
 
 TEST(WorkerThreads, WaitForSaysWhetherAllHaveEnded) {

@@ -19,6 +19,7 @@
 #include "log/parser.h"
 #include "system/heap.h"
 #include "files/text_stream.h"
+#include "support/entry_starts.h"
 #include "support/scratch_dir.h"
 #include "support/totals_by_seek.h"
 #include "totals/do_totals.h"
@@ -70,15 +71,12 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
   kestravo::LogState log;
   log.net_log_file = std::move(stream);
   Outcome out;
-  do {
-    const std::int64_t start = log.net_log_file->tell();
-    if (log.net_log_file->skip_line(kestravo::kEntryPieceChars) == '=') {
-      log.file_pos.push_back(start);
-      ++log.num_recs;
-      ++out.found;
-    }
-  } while (!log.net_log_file->eof() && !log.net_log_file->failed());
-  out.starts = log.file_pos.values();
+  out.starts = testing_support::every_entry_start(*log.net_log_file);
+  for (std::int64_t start : out.starts) {
+    log.file_pos.push_back(start);
+    ++log.num_recs;
+    ++out.found;
+  }
   kestravo::net_struct entry{};
   for (int k = 0; k <= log.num_recs; ++k) {
     kestravo::read_log_entry(log, k, entry);
@@ -98,8 +96,8 @@ Outcome one_pass(std::unique_ptr<platform::TextStream> stream) {
     kestravo::net_struct entry{};
     kestravo::index_and_parse(log, entry, [&out] { ++out.found; },
                               [&out](const kestravo::net_struct& e) { out.entries.push_back(describe(e)); });
-    out.starts = log.file_pos.values();
     EXPECT_EQ(log.num_recs + 1, static_cast<int>(log.file_pos.size()));
+    for (int k = 0; k <= log.num_recs; ++k) out.starts.push_back(kestravo::seek_entry(log, k));
   }
   return out;
 }
@@ -237,7 +235,12 @@ bool lines_everywhere(const std::string& bytes) {
   return widest * 16 < bytes.size();
 }
 
-// The same pass over ranges read at once, the log split into 2 to 8 of them
+// A plan of these many ranges and threads for any log.
+kestravo::RangePolicy fixed_plan(unsigned ranges, unsigned threads) {
+  return [=](std::int64_t, int) { return kestravo::RangePlan{ranges, threads}; };
+}
+
+// The same pass over ranges read at once, the log split into 2 to 32 of them
 // wherever its sizes put the bounds, from a file and from memory.
 class RangedPass : public ::testing::TestWithParam<PassCase> {};
 
@@ -257,16 +260,20 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
     int want_found = 0;
     const kestravo::LogPass want =
         kestravo::do_totals(want_log, want_last, want_totals, [&want_found] { ++want_found; });
-    for (unsigned threads : {2u, 3u, 5u, 8u}) {
-      SCOPED_TRACE(std::to_string(threads) + " ranges at most");
+    const std::vector<std::int64_t> want_starts =
+        testing_support::every_entry_start(*open().net_log_file);
+    testing_support::expect_index_holds(want_log, want_starts);
+    // Ranges as many as threads, and more ranges than threads, taken in turn.
+    for (const auto& [ranges, threads] :
+         {std::pair{2u, 2u}, {3u, 3u}, {5u, 5u}, {8u, 8u}, {32u, 8u}}) {
+      SCOPED_TRACE(std::to_string(ranges) + " ranges at most, " + std::to_string(threads) +
+                   " threads");
       kestravo::LogState log = open();
       kestravo::net_struct last{};
       kestravo::total_struct totals{};
       int found = 0;
-      const kestravo::RangeSplit split{.threads = threads, .smallest_log = 0, .smallest_range = 1,
-                                       .sample_bytes = 0, .sample_entries = 0};
       const std::optional<kestravo::LogPass> got = kestravo::index_and_total_in_ranges(
-          log, last, totals, [&found] { ++found; }, {}, split);
+          log, last, totals, [&found] { ++found; }, {}, {.policy = fixed_plan(ranges, threads)});
       if (!got.has_value()) {
         // Left to one thread: only a log whose lines are too few to start
         // a second range.
@@ -274,8 +281,7 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
         EXPECT_TRUE(log.file_pos.empty());
         continue;
       }
-      EXPECT_EQ(log.file_pos.values(), want_log.file_pos.values());
-      EXPECT_EQ(log.num_recs, want_log.num_recs);
+      testing_support::expect_index_holds(log, want_starts);
       EXPECT_EQ(found, want_found);
       EXPECT_EQ(got->parsed, want.parsed);
       EXPECT_EQ(got->out_of_memory, want.out_of_memory);
@@ -290,32 +296,59 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
 INSTANTIATE_TEST_SUITE_P(Logs, RangedPass, ::testing::ValuesIn(cases()),
                          case_name);
 
-// A small log, or one of few entries for its size, is read in one thread.
-TEST(RangedPass, LeavesASmallOrSparseLogToOneThread) {
+// A plan left to one thread leaves the log untouched, whatever the log.
+TEST(RangedPass, LeavesTheLogToOneThreadWhenThePlanSaysSo) {
+  constexpr int kEntries = 4000;  // all within the sample
   std::string many;
-  while (many.size() < 200000) many += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
-  const std::string sparse = "=a\n" + std::string(200000, 'x') + "\n=b\n";
-  struct Case {
-    const char* name;
-    const std::string& bytes;
-    kestravo::RangeSplit split;
-  } cases[] = {
-      {"smaller than the smallest log", many, {.threads = 4, .smallest_log = 300000, .smallest_range = 1}},
-      {"ranges would be too small", many, {.threads = 4, .smallest_log = 0, .smallest_range = 150000}},
-      {"one thread", many, {.threads = 1, .smallest_log = 0, .smallest_range = 1}},
-      {"too few entries in the sample", sparse,
-       {.threads = 4, .smallest_log = 0, .smallest_range = 1, .sample_bytes = 1000, .sample_entries = 2}},
-  };
-  for (const Case& c : cases) {
+  for (int i = 0; i < kEntries; ++i) many += "=01/02/93 12:34:56 T      7 S:   1 R:   2\n";
+  for (const kestravo::RangePlan plan : {kestravo::RangePlan{0, 0}, kestravo::RangePlan{8, 1},
+                                         kestravo::RangePlan{1, 4}}) {
+    SCOPED_TRACE(std::to_string(plan.ranges) + " ranges, " + std::to_string(plan.threads) +
+                 " threads");
     kestravo::LogState log;
-    log.net_log_file = platform::TextStream::from_bytes(c.bytes);
+    log.net_log_file = platform::TextStream::from_bytes(many);
     kestravo::net_struct last{};
     kestravo::total_struct totals{};
-    EXPECT_FALSE(kestravo::index_and_total_in_ranges(log, last, totals, {}, {}, c.split).has_value())
-        << c.name;
-    EXPECT_TRUE(log.file_pos.empty()) << c.name;
-    EXPECT_EQ(log.net_log_file->tell(), 0) << c.name;
+    std::int64_t asked_size = -1;
+    int asked_sample = -1;
+    const kestravo::RangePolicy policy = [&](std::int64_t size, int sampled) {
+      asked_size = size;
+      asked_sample = sampled;
+      return plan;
+    };
+    EXPECT_FALSE(
+        kestravo::index_and_total_in_ranges(log, last, totals, {}, {}, {.policy = policy}).has_value());
+    EXPECT_EQ(asked_size, static_cast<std::int64_t>(many.size()));
+    EXPECT_EQ(asked_sample, kEntries);
+    EXPECT_TRUE(log.file_pos.empty());
+    EXPECT_EQ(log.net_log_file->tell(), 0);
   }
+}
+
+// Start-up's policy: a big log of many entries in ranges, a small or sparse
+// one in one thread.
+TEST(RangePolicy, SplitsOnlyBigLogsOfEntriesAndBoundsTheThreads) {
+  constexpr std::int64_t MiB = 1 << 20;
+  struct Case {
+    const char* name;
+    std::int64_t size;
+    int sampled;
+    unsigned processors;
+    kestravo::RangePlan want;
+  } cases[] = {
+      {"below 16 MiB", 16 * MiB - 1, 100, 8, {0, 0}},
+      {"no entry in the sample", 1024 * MiB, 0, 8, {0, 0}},
+      {"one processor", 1024 * MiB, 100, 1, {0, 0}},
+      {"16 MiB, four ranges of 4 MiB", 16 * MiB, 100, 8, {4, 4}},
+      {"a range per 4 MiB up to four a thread", 100 * MiB, 100, 8, {25, 8}},
+      {"many entries, many processors: 16 threads", 1024 * MiB, 16, 64, {64, 16}},
+      {"few entries: 4 threads", 1024 * MiB, 15, 64, {16, 4}},
+      {"few entries, two processors", 1024 * MiB, 1, 2, {8, 2}},
+      {"dense, the processors bound it", 1024 * MiB, 5000, 9, {36, 9}},
+      {"a huge log", std::int64_t{1} << 40, 100, 16, {64, 16}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kestravo::plan_ranges(c.size, c.sampled, c.processors), c.want) << c.name;
 }
 
 // With no scratch block for any parse, ranges sum nothing, as one read would;
@@ -329,7 +362,7 @@ TEST(RangedPass, WithNoScratchBlockIndexesEveryEntryAndSumsNone) {
   kestravo::total_struct totals{};
   platform::limit_block_takes(0);
   const std::optional<kestravo::LogPass> pass = kestravo::index_and_total_in_ranges(
-      log, entry, totals, {}, {}, {.threads = 4, .smallest_log = 0, .smallest_range = 1});
+      log, entry, totals, {}, {}, {.policy = fixed_plan(16, 4)});
   platform::limit_block_takes(-1);
   ASSERT_TRUE(pass.has_value());
   EXPECT_EQ(log.num_recs, 2999);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "totals/expect_totals.h"
 #include "totals/totals_accumulator.h"
 
 namespace {
@@ -22,6 +23,8 @@ using kestravo::net_struct;
 using kestravo::total_struct;
 using kestravo::TotalsAccumulator;
 using kestravo::TotalsPart;
+using testing_support::node_rows;
+using testing_support::same_totals;
 
 // A hand-made entry, a field at a time.
 class Entry {
@@ -286,51 +289,6 @@ total_struct added_in_order(const std::vector<net_struct>& entries) {
   return t;
 }
 
-template <std::size_t N>
-std::vector<std::string> texts(const char (*table)[N], int count) {
-  return {table, table + count};
-}
-
-std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> node_rows(
-    const total_struct& t) {
-  std::vector<std::tuple<std::uint16_t, std::int32_t, std::int32_t>> rows;
-  for (int i = 0; i < t.numnodes; ++i) rows.emplace_back(t.nodes[i], t.nodemsg[i], t.nodek[i]);
-  return rows;
-}
-
-// Every meaningful field alike: sums, counts, what the counts cover, and
-// the dropped counters.
-testing::AssertionResult same_totals(const total_struct& got, const total_struct& want) {
-  std::string differ;
-  auto check = [&differ](const char* field, const auto& a, const auto& b) {
-    if (!(a == b)) differ += std::string(" ") + field;
-  };
-  check("sent", got.sent, want.sent);
-  check("rcvd", got.rcvd, want.rcvd);
-  check("totalmsg", got.totalmsg, want.totalmsg);
-  check("totalk", got.totalk, want.totalk);
-  check("localmsg", got.localmsg, want.localmsg);
-  check("localk", got.localk, want.localk);
-  check("numnodes", got.numnodes, want.numnodes);
-  check("nodes", node_rows(got), node_rows(want));
-  check("filesgot", got.filesgot, want.filesgot);
-  check("gotfile", texts(got.gotfile, got.filesgot), texts(want.gotfile, want.filesgot));
-  check("errorsgot", got.errorsgot, want.errorsgot);
-  check("errormsg", texts(got.errormsg, got.errorsgot), texts(want.errormsg, want.errorsgot));
-  check("subsgot", got.subsgot, want.subsgot);
-  check("subreqs", texts(got.subreqs, got.subsgot), texts(want.subreqs, want.subsgot));
-  check("dupesgot", got.dupesgot, want.dupesgot);
-  check("dupeposts", std::vector<std::uint16_t>(got.dupeposts, got.dupeposts + got.dupesgot),
-        std::vector<std::uint16_t>(want.dupeposts, want.dupeposts + want.dupesgot));
-  check("nodes_dropped", got.nodes_dropped, want.nodes_dropped);
-  check("files_dropped", got.files_dropped, want.files_dropped);
-  check("errors_dropped", got.errors_dropped, want.errors_dropped);
-  check("subreqs_dropped", got.subreqs_dropped, want.subreqs_dropped);
-  check("dupes_dropped", got.dupes_dropped, want.dupes_dropped);
-  if (differ.empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "differ in" << differ;
-}
-
 TEST(TotalsPart, RangesSummedApartMergeIntoTheTotalsOfAddingEveryEntryInOrder) {
   for (const Sequence& s : sequences()) {
     SCOPED_TRACE(s.name);
@@ -420,6 +378,33 @@ TEST(TotalsPart, EmptyPartChangesNothing) {
       Entry().amounts(3, 4, 5, 6, 7, 8).node(5, 1, 2).dupe(9).file("A.ZIP\n")};
   EXPECT_TRUE(same_totals(merged(before, {{}, {}}), added_in_order(before)));
   EXPECT_TRUE(same_totals(merged({}, {{}}), added_in_order({})));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the record of the first entries, taken up again and given the
+// rest, ends as one accumulation of them all: the record alone carries the
+// accumulation, what it dropped included.
+TEST(TotalsAccumulator, GoesOnFromACopyOfItsRecordAsIfNeverStopped) {
+  for (const Sequence& s : sequences()) {
+    SCOPED_TRACE(s.name);
+    const std::size_t n = s.order.size();
+    const total_struct direct = totals_by(s, {{0, n, false}});
+    std::vector<std::size_t> cuts{0, n / 3, n / 2, n - n / 4, n};
+    if (n <= 100)
+      for (std::size_t i = 0; i <= n; ++i) cuts.push_back(i);
+    for (std::size_t cut : cuts) {
+      const total_struct first = totals_by(s, {{0, cut, false}});
+      total_struct copy = first;
+      TotalsAccumulator sums(copy, TotalsAccumulator::Resume{});
+      for (std::size_t i = cut; i < n; ++i) sums.add(s.pool[s.order[i]]);
+      testing::AssertionResult same = same_totals(copy, direct);
+      EXPECT_TRUE(same) << "taken up again after " << cut;
+      if (!same) break;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "log/entry_index.h"
+
+#include <algorithm>
+
+namespace kestravo {
+
+namespace {
+// The starts held lately are moved down once this many have been let go
+// and they are at least half of what is held.
+constexpr std::size_t kMoveDownAfter = 4096;
+}  // namespace
+
+void EntryIndex::push_back(std::int64_t offset) {
+  if (size_ % keep_every_ == 0 || offset - kept_.back().offset > keep_bytes_)
+    kept_.push_back({size_, offset});
+  recent_.push_back(offset);
+  last_offset_ = offset;
+  ++size_;
+}
+
+void EntryIndex::clear() {
+  size_ = 0;
+  last_offset_ = -1;
+  std::deque<Start>().swap(kept_);
+  std::vector<std::int64_t>().swap(recent_);
+  recent_head_ = 0;
+  found_ = {-1, 0};
+}
+
+EntryIndex::Start EntryIndex::nearest(std::int64_t entry) const {
+  const auto held = static_cast<std::int64_t>(recent_.size() - recent_head_);
+  const std::int64_t first_held = size_ - held;
+  if (held > 0 && entry >= first_held && entry < size_)
+    return {entry, recent_[recent_head_ + static_cast<std::size_t>(entry - first_held)]};
+  auto after = std::upper_bound(kept_.begin(), kept_.end(), entry,
+                                [](std::int64_t e, const Start& s) { return e < s.entry; });
+  Start best = *(after - 1);
+  if (found_.entry <= entry && found_.entry > best.entry) best = found_;
+  return best;
+}
+
+void EntryIndex::let_go_before(std::int64_t entry) {
+  const auto held = static_cast<std::int64_t>(recent_.size() - recent_head_);
+  const std::int64_t first_held = size_ - held;
+  if (entry <= first_held) return;
+  recent_head_ += static_cast<std::size_t>(std::min(entry, size_) - first_held);
+  if (recent_head_ == recent_.size()) {
+    recent_.clear();
+    recent_head_ = 0;
+  } else if (recent_head_ >= kMoveDownAfter && recent_head_ * 2 >= recent_.size()) {
+    recent_.erase(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(recent_head_));
+    recent_head_ = 0;
+  }
+}
+
+void EntryIndex::append(const EntryIndex& more) {
+  let_go_before(size_);
+  for (const Start& s : more.kept_) kept_.push_back({size_ + s.entry, s.offset});
+  size_ += more.size_;
+  if (!more.empty()) last_offset_ = more.last_offset_;
+}
+
+}  // namespace kestravo

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// Where the entries of a log start, in memory that grows by a fraction of a
+// byte an entry: the start of every kKeepEvery-th entry is kept, and that of
+// any entry more than kKeepBytes past the last one kept; the others are
+// found by reading on from the nearest start kept (log_index.h:
+// seek_entry), which passes over fewer than kKeepEvery entries and at most
+// kKeepBytes. The starts noted lately are held exactly until let go, so that
+// a read that parses entries as it finds them seeks straight to each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace kestravo {
+
+class EntryIndex {
+ public:
+  static constexpr std::int64_t kKeepEvery = 64;
+  static constexpr std::int64_t kKeepBytes = 256 << 10;
+
+  // Entry `entry` (0-based) starts at byte `offset`.
+  struct Start {
+    std::int64_t entry = 0;
+    std::int64_t offset = 0;
+  };
+
+  EntryIndex() = default;
+  // The rule of what is kept, for tests: every `keep_every`-th entry, and
+  // any entry more than `keep_bytes` past the last one kept.
+  EntryIndex(std::int64_t keep_every, std::int64_t keep_bytes)
+      : keep_every_(keep_every), keep_bytes_(keep_bytes) {}
+
+  // Notes where the next entry starts: at least 0 and past the last start.
+  void push_back(std::int64_t offset);
+  // Entries noted.
+  std::size_t size() const { return static_cast<std::size_t>(size_); }
+  bool empty() const { return size_ == 0; }
+  // Where the last entry noted starts; -1 when none.
+  std::int64_t last_offset() const { return last_offset_; }
+  // Forgets every entry and gives back the memory.
+  void clear();
+
+  // The nearest start known at or before entry `entry` (below size()): its
+  // own when it is kept, held lately or the one found last.
+  Start nearest(std::int64_t entry) const;
+  // The start of an entry found by reading on, kept until another is found:
+  // the next entry asked for is found from there.
+  void found(Start start) { found_ = start; }
+  // Lets go of the exact starts held lately of the entries before `entry`.
+  void let_go_before(std::int64_t entry);
+
+  // Appends the entries of `more`, which all start past the last one here
+  // (the starts it held lately are let go).
+  void append(const EntryIndex& more);
+
+  // The starts kept, for tests.
+  const std::deque<Start>& kept() const { return kept_; }
+
+ private:
+  std::int64_t keep_every_ = kKeepEvery;
+  std::int64_t keep_bytes_ = kKeepBytes;
+  std::int64_t size_ = 0;
+  std::int64_t last_offset_ = -1;
+  std::deque<Start> kept_;  // in order; entry 0 always among them
+  // The starts of the last entries noted, entries size_ - (recent_.size() -
+  // recent_head_) onwards.
+  std::vector<std::int64_t> recent_;
+  std::size_t recent_head_ = 0;
+  Start found_{-1, 0};  // the start found last by reading on; entry -1: none
+};
+
+}  // namespace kestravo

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// What the entry index keeps of the starts noted, and where it says the
+// nearest known start of an entry is.
+#include "log/entry_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Start = kestravo::EntryIndex::Start;
+using Pairs = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+Pairs kept(const kestravo::EntryIndex& index) {
+  Pairs all;
+  for (const Start& s : index.kept()) all.emplace_back(s.entry, s.offset);
+  return all;
+}
+
+// Every 4th entry, and any more than 100 bytes past the last kept.
+kestravo::EntryIndex index_of(const std::vector<std::int64_t>& offsets) {
+  kestravo::EntryIndex index(4, 100);
+  for (std::int64_t o : offsets) index.push_back(o);
+  return index;
+}
+
+TEST(EntryIndexKeeps, EveryKthEntryAndAnyFarPastTheLastKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> offsets;
+    Pairs want;
+  } cases[] = {
+      {"one entry", {7}, {{0, 7}}},
+      {"near entries", {0, 10, 20, 30, 40, 50, 60, 70, 80}, {{0, 0}, {4, 40}, {8, 80}}},
+      // 101 past the last kept is kept, 100 is not; the count of k goes on
+      // by entry number.
+      {"far entries", {0, 100, 201, 210, 220, 400}, {{0, 0}, {2, 201}, {4, 220}, {5, 400}}},
+      {"beyond 4 GiB", {0, 5'000'000'000, 5'000'000'050}, {{0, 0}, {1, 5'000'000'000}}},
+  };
+  for (const Case& c : cases) {
+    kestravo::EntryIndex index = index_of(c.offsets);
+    index.let_go_before(static_cast<std::int64_t>(index.size()));
+    EXPECT_EQ(kept(index), c.want) << c.name;
+    EXPECT_EQ(index.size(), c.offsets.size()) << c.name;
+  }
+}
+
+TEST(EntryIndexNearest, IsTheLastKeptAtOrBeforeTheEntry) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80, 90});
+  index.let_go_before(10);
+  const std::pair<std::int64_t, std::int64_t> want[] = {
+      {0, 0}, {0, 0}, {0, 0}, {0, 0}, {4, 40}, {4, 40}, {4, 40}, {4, 40}, {8, 80}, {8, 80}};
+  for (std::int64_t e = 0; e < 10; ++e) {
+    const Start s = index.nearest(e);
+    EXPECT_EQ(std::make_pair(s.entry, s.offset), want[e]) << "entry " << e;
+  }
+}
+
+TEST(EntryIndexNearest, IsExactForTheStartsHeldUntilLetGo) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50});
+  for (std::int64_t e = 0; e < 6; ++e) EXPECT_EQ(index.nearest(e).offset, e * 10) << e;
+  index.let_go_before(3);
+  EXPECT_EQ(index.nearest(2).entry, 0);
+  EXPECT_EQ(index.nearest(3).offset, 30);
+  EXPECT_EQ(index.nearest(5).offset, 50);
+  // Letting go of fewer than are gone already changes nothing.
+  index.let_go_before(1);
+  EXPECT_EQ(index.nearest(3).offset, 30);
+  index.push_back(60);
+  EXPECT_EQ(index.nearest(6).offset, 60);
+  index.let_go_before(7);
+  EXPECT_EQ(index.nearest(6).entry, 4);
+}
+
+TEST(EntryIndexNearest, StartsFromTheStartFoundLastWhenItIsNearer) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70});
+  index.let_go_before(8);
+  index.found({2, 20});
+  EXPECT_EQ(index.nearest(3).entry, 2);
+  EXPECT_EQ(index.nearest(2).entry, 2);
+  EXPECT_EQ(index.nearest(1).entry, 0);  // behind it
+  EXPECT_EQ(index.nearest(5).entry, 4);  // a kept one is nearer
+  index.clear();
+  EXPECT_TRUE(index.empty());
+  EXPECT_TRUE(index.kept().empty());
+  index.push_back(5);
+  index.let_go_before(1);
+  EXPECT_EQ(index.nearest(0).offset, 5);  // what was found before is forgotten
+}
+
+TEST(EntryIndexAppend, NumbersTheEntriesOfTheNextPartOnFromTheLast) {
+  kestravo::EntryIndex first = index_of({0, 10, 20, 30, 40, 50});
+  kestravo::EntryIndex second = index_of({300, 310, 320, 330, 340});
+  first.append(second);
+  EXPECT_EQ(first.size(), 11u);
+  EXPECT_EQ(kept(first), (Pairs{{0, 0}, {4, 40}, {6, 300}, {10, 340}}));
+  // The starts the first part held are let go with the join.
+  EXPECT_EQ(first.nearest(5).entry, 4);
+  EXPECT_EQ(first.nearest(9).entry, 6);
+}
+
+// The last start is known whatever is kept, after a join and after clear.
+TEST(EntryIndexLastOffset, IsTheStartOfTheLastEntryNoted) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50});
+  EXPECT_EQ(index.last_offset(), 50);
+  index.let_go_before(6);
+  EXPECT_EQ(index.last_offset(), 50);
+  index.append(index_of({300, 310}));
+  EXPECT_EQ(index.last_offset(), 310);
+  index.append(kestravo::EntryIndex{});
+  EXPECT_EQ(index.last_offset(), 310);
+  index.clear();
+  EXPECT_EQ(index.last_offset(), -1);
+}
+
+}  // namespace
