@@ -50,7 +50,7 @@ const char* transfer_error_reason(int code) {
   }
 }
 
-void apply_connection_line(net_struct& r, char* line, std::size_t length) {
+void apply_connection_line(net_struct& r, LineText& line, std::size_t length) {
   // Each test sees the line as the rules before it left it.
   PhrasesIn<6> phrases(kConnectionPhrases, line, length);
   if (phrases.has(kConnected)) {

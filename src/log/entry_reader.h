@@ -11,13 +11,15 @@
 #include <cstdint>
 
 #include "files/text_stream.h"
+#include "log/phrase_set.h"
 
 namespace kestravo {
 
 constexpr std::size_t kLineTextMax = 82;
 
-// A line text: at most 82 characters and the terminator.
-using LineText = char[kLineTextMax + 1];
+// A line text: at most 82 characters and the terminator, and room for the
+// phrase search to read past them.
+using LineText = char[kLineTextMax + 1 + kLineSearchPadding];
 
 class EntryReader {
  public:

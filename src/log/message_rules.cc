@@ -68,7 +68,7 @@ void store_not_allowed(net_struct& r, char* line) {
 
 }  // namespace
 
-void apply_message_line(net_struct& r, int kind, char* line, std::size_t length) {
+void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length) {
   if (!message_line_stores(r, kind)) return;
   switch (kind) {
     case '+': store_file_received(r, line); break;

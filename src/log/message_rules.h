@@ -6,11 +6,12 @@
 
 #include <cstddef>
 
+#include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
 // Applies the rule of `kind` to the line text.
-void apply_message_line(net_struct& r, int kind, char* line, std::size_t length);
+void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length);
 
 }  // namespace kestravo

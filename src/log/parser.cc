@@ -19,7 +19,7 @@ namespace {
 // second of these places is passed over too. The entry ends at the first
 // kind character that fits no section still open, or at the end of the file.
 void read_sections(EntryReader& reader, net_struct& r) {
-  LineText line;
+  LineText line{};
   int kind = reader.read_kind();
   while (kind == '-') {
     const std::size_t length = reader.read_text(line);

@@ -32,7 +32,7 @@ void read_count_and_size(char* line, std::int32_t& count, std::int32_t& size) {
 
 }  // namespace
 
-void apply_statistics_line(net_struct& r, char* line, std::size_t length) {
+void apply_statistics_line(net_struct& r, LineText& line, std::size_t length) {
   const PhrasesIn<6> phrases(kStatisticsPhrases, line, length);
   if (phrases.has(kReceivedFile)) return;
   if (phrases.has(kCompression)) {

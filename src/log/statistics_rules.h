@@ -5,11 +5,12 @@
 
 #include <cstddef>
 
+#include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
 // Applies the first matching rule to the line text.
-void apply_statistics_line(net_struct& r, char* line, std::size_t length);
+void apply_statistics_line(net_struct& r, LineText& line, std::size_t length);
 
 }  // namespace kestravo

@@ -22,14 +22,14 @@ constexpr const char* kOtherResponse = "-2/";
 
 }  // namespace
 
-const char* subrequest_prefix(const char* line, std::size_t length) {
+const char* subrequest_prefix(const LineText& line, std::size_t length) {
   const auto ends = kPhrases.first_ends_in_line(line, length);
   for (std::size_t i = 0; i < ends.size(); ++i)
     if (ends[i] != kPhrases.kAbsent) return kPrefixes[i];
   return kOtherResponse;
 }
 
-void store_subrequest(net_struct& r, char* line, std::size_t length) {
+void store_subrequest(net_struct& r, LineText& line, std::size_t length) {
   if (r.subsgot >= kMaxSubreqs) return;
   // The phrases are looked for in the whole line, before the splitting cuts it.
   const char* prefix = subrequest_prefix(line, length);
