@@ -304,6 +304,13 @@ void TextStream::pass_bytes(std::size_t from, std::size_t to, std::size_t piece,
     at.returns_before = 0;
     return;
   }
+  // Bytes that end in a newline, as those before a line start mostly do:
+  // the line after it has no characters yet, and no carriage return.
+  if (p[to - 1] == '\n') {
+    at.line_chars = 0;
+    at.returns_before = 0;
+    return;
+  }
   // The last newline of the bytes ends the line before it: the last of
   // their control bytes that is one.
   std::size_t line_from = from;
