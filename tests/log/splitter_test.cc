@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"    12", 4}, FieldCase{"   -7", 4}, FieldCase{"  - 5", 4},
                       FieldCase{"+", 1}, FieldCase{"-12", 1}, FieldCase{"\t\v 42", 5},
                       FieldCase{std::string("12\0" "3", 4), 4}, FieldCase{"70000", 5},
-                      FieldCase{"", 0}, FieldCase{"77", 0}));
+                      FieldCase{"", 0}, FieldCase{"77", 0}, FieldCase{"      ", 6},
+                      FieldCase{"12345678", 8}, FieldCase{"99999999", 8}, FieldCase{"   1", 4},
+                      FieldCase{"1   ", 4}, FieldCase{"12 3", 4}, FieldCase{" 0x7", 4},
+                      FieldCase{"  :9", 4}, FieldCase{"  /9", 4}, FieldCase{" 9:", 3},
+                      FieldCase{"123456789", 9}, FieldCase{" \t12", 4}, FieldCase{"\x80" "12", 3},
+                      FieldCase{"0000", 4}, FieldCase{"  65536", 7}));
 
 }  // namespace
