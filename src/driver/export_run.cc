@@ -177,8 +177,11 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
 
 int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* out,
                platform::GlyphSet glyphs, std::string& fatal) {
-  auto run = std::make_unique<RunState>();
+  std::unique_ptr<RunState> run;
   const int ernum = fatal_condition_of([&] {
+    // Without the reserve for the way out memory is short already.
+    if (!platform::reserve_way_out()) throw std::bad_alloc();
+    run = std::make_unique<RunState>();
     // The writer parses and sums every entry itself: start-up only indexes.
     const bool opened =
         start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly);
@@ -194,9 +197,10 @@ int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* o
     const auto writer = writer_for(request, out, glyphs);
     write_logs(*run, request, read_host_options(argc, argv), logs, *writer);
   });
-  close_log(run->log);
+  if (run) close_log(run->log);
   if (ernum == 0) return 0;
-  fatal = fatal_text(*run, ernum);
+  // No run state could be had: a shortage before anything was read.
+  fatal = run ? fatal_text(*run, ernum) : std::string(kOutOfMemoryLine);
   return 1;
 }
 
