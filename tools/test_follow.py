@@ -217,7 +217,9 @@ class Followed(unittest.TestCase):
 
     def test_bad_growth_loses_and_doubles_nothing(self):
         growths = {
-            "garbage": bytes((k * 7919 + k // 13) % 256 for k in range(20000)) + b"\r\n",
+            # Bytes of every value but Ctrl-Z, which ends the log.
+            "garbage": bytes((k * 7919 + k // 13) % 256 for k in range(20000)).replace(
+                b"\x1a", b"\x1b") + b"\r\n",
             "a block of zero bytes": b"\0" * 65536 + b"\r\n",
             "a line longer than any entry": b"y" * (1 << 20) + b"\r\n",
         }

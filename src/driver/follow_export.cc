@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include "driver/followed_entries.h"
 #include "driver/run_state.h"
 #include "driver/startup.h"
 #include "files/log_watch.h"
 #include "log/log_index.h"
+#include "system/heap.h"
 #include "system/program_exit.h"
 #include "system/signals.h"
 #include "system/standard_streams.h"
@@ -117,9 +119,12 @@ class Follow {
 int run_follow_export(const ExportRequest& request, int argc, char** argv, std::FILE* out,
                       std::string& fatal) {
   platform::install_signal_handlers(false);
-  auto run = std::make_unique<RunState>();
+  std::unique_ptr<RunState> run;
   int status = 1;
   const int ernum = fatal_condition_of([&] {
+    // Without the reserve for the way out memory is short already.
+    if (!platform::reserve_way_out()) throw std::bad_alloc();
+    run = std::make_unique<RunState>();
     try {
       if (!start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly))
         throw FatalError{2};
@@ -133,9 +138,9 @@ int run_follow_export(const ExportRequest& request, int argc, char** argv, std::
     } catch (const OutputClosed&) {
     }
   });
-  close_log(run->log);
+  if (run) close_log(run->log);
   if (ernum == 0) return status;
-  fatal = fatal_text(*run, ernum);
+  fatal = run ? fatal_text(*run, ernum) : std::string(kOutOfMemoryLine);
   return 1;
 }
 

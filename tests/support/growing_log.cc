@@ -48,9 +48,13 @@ std::vector<GrowthCase> growth_cases() {
   std::string many_nodes;  // past every table: nodes, subtypes, files dropped
   for (int k = 0; k < 30; ++k) many_nodes += entry(k, k + 1, k * 3, 4);
   const std::string long_line(300, 'x');
-  // Bytes of every value, lines of every length, some starting with '='.
+  // Bytes of every value but Ctrl-Z (which ends the log: a case of its
+  // own), lines of every length, some starting with '='.
   std::string garbage;
-  for (unsigned k = 0; k < 5000; ++k) garbage += static_cast<char>((k * 7919u + k / 13) % 256);
+  for (unsigned k = 0; k < 5000; ++k) {
+    const auto byte = static_cast<char>((k * 7919u + k / 13) % 256);
+    garbage += byte == '\x1a' ? '\x1b' : byte;
+  }
   return {
       {"whole entries", entry(1, 10), {entry(2, 20), entry(3, 30) + entry(4, 40)}},
       {"an entry line by line", entry(1, 10), lines_of(entry(2, 20))},
