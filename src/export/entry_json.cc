@@ -150,13 +150,14 @@ void write_timestamp(JsonText& json, const net_struct& e) {
 }  // namespace
 
 void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& e,
-                      EntryForm form) {
+                      EntryForm form, int revision) {
   json.start();
   json.open_object();
   if (form == EntryForm::line) json.key("version").number(kJsonVersion);
   json.key("log").number(log.number);
   if (form == EntryForm::line) json.key("file").log_text(log.file);
   json.key("number").number(number);
+  if (revision > 0) json.key("revision").number(revision);
   json.key("timestamp");
   write_timestamp(json, e);
   json.key("failed").flag(call_failed(e));

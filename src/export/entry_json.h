@@ -22,9 +22,10 @@ constexpr int kJsonVersion = 2;
 // its own, which also names the layout's version and the log's file.
 enum class EntryForm { in_document, line };
 
-// Entry `number` of `log` as one object.
+// Entry `number` of `log` as one object; a `revision` above 0 (an entry
+// written again, as it now stands) is named after its number.
 void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& entry,
-                      EntryForm form);
+                      EntryForm form, int revision = 0);
 
 // The totals as one object.
 void write_totals_json(JsonText& json, const total_struct& totals);

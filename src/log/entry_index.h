@@ -45,7 +45,7 @@ class EntryIndex {
   void clear();
 
   // The nearest start known at or before entry `entry` (below size()): its
-  // own when it is kept, held lately or in the run read last.
+  // own when it is kept, held lately, the last one or in the run read last.
   Start nearest(std::int64_t entry) const;
   // The first start kept after entry `entry`; {size(), -1} when there is
   // none. The entries between are those a read on from `entry` finds.
