@@ -28,6 +28,7 @@ void EntryIndex::clear() {
   recent_head_ = 0;
   run_first_ = 0;
   std::vector<std::int64_t>().swap(run_);
+  found_ = {-1, 0};
 }
 
 EntryIndex::Start EntryIndex::nearest(std::int64_t entry) const {
@@ -39,7 +40,8 @@ EntryIndex::Start EntryIndex::nearest(std::int64_t entry) const {
     return {entry, recent_[recent_head_ + static_cast<std::size_t>(entry - first_held)]};
   if (entry >= run_first_ && entry - run_first_ < static_cast<std::int64_t>(run_.size()))
     return {entry, run_[static_cast<std::size_t>(entry - run_first_)]};
-  return *(after_kept(entry) - 1);
+  const Start kept = *(after_kept(entry) - 1);
+  return found_.entry <= entry && found_.entry > kept.entry ? found_ : kept;
 }
 
 EntryIndex::Start EntryIndex::next_kept(std::int64_t entry) const {

@@ -45,7 +45,8 @@ class EntryIndex {
   void clear();
 
   // The nearest start known at or before entry `entry` (below size()): its
-  // own when it is kept, held lately, the last one or in the run read last.
+  // own when it is kept, held lately, the last one or in the run read last;
+  // else the start kept before it, or the one found, whichever is nearer.
   Start nearest(std::int64_t entry) const;
   // The first start kept after entry `entry`; {size(), -1} when there is
   // none. The entries between are those a read on from `entry` finds.
@@ -53,6 +54,10 @@ class EntryIndex {
   // The starts of the entries from `first` on, found by reading on; held
   // until another run is found.
   void found_run(std::int64_t first, std::vector<std::int64_t> starts);
+  // The start of an entry found otherwise (as a growing log's watch finds
+  // the first entry it parses again), held until another is: the entries
+  // after it are found from there when no start kept is nearer.
+  void found(Start start) { found_ = start; }
   // Lets go of the exact starts held lately of the entries before `entry`.
   void let_go_before(std::int64_t entry);
 
@@ -79,6 +84,7 @@ class EntryIndex {
   // The run read on through last: the starts of entries run_first_ onwards.
   std::int64_t run_first_ = 0;
   std::vector<std::int64_t> run_;
+  Start found_{-1, 0};  // entry -1: none
 };
 
 }  // namespace kestravo

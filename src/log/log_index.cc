@@ -63,7 +63,7 @@ void get_file_positions(LogState& log, const EntryFound& found) {
 
 namespace {
 
-// The starts of the entries from kept start `from` up to the next kept one,
+// The starts of the entries from known start `from` up to the next kept one,
 // noted by a watch of the stream as the indexing noted them; fewer when the
 // file has lost some since.
 std::vector<std::int64_t> starts_of_run(platform::TextStream& stream, const EntryIndex& index,
