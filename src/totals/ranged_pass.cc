@@ -178,6 +178,7 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   }
   stream = std::move(log.net_log_file);
   r.starts = std::move(log.file_pos);
+  r.part.shrink();
   if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
 }
 
