@@ -149,14 +149,21 @@ void write_timestamp(JsonText& json, const net_struct& e) {
 
 }  // namespace
 
-void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& e,
-                      EntryForm form) {
+std::string entry_json_head(const LogInfo& log, EntryForm form) {
+  JsonText json;
   json.start();
   json.open_object();
   if (form == EntryForm::line) json.key("version").number(kJsonVersion);
   json.key("log").number(log.number);
   if (form == EntryForm::line) json.key("file").log_text(log.file);
-  json.key("number").number(number);
+  json.key("number");
+  // The writer puts the name's ':' before its value.
+  return std::string(json.text()) + ':';
+}
+
+void append_entry_json_tail(JsonText& json, const net_struct& e, std::string& out) {
+  json.start();
+  json.open_object();
   json.key("timestamp");
   write_timestamp(json, e);
   json.key("failed").flag(call_failed(e));
@@ -180,6 +187,10 @@ void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_
   write_message_sums(json, e);
   write_lists(json, e, RequestWording::entry);
   json.close_object();
+  // The members after the head's: the object without its '{'.
+  const std::string_view members = json.text().substr(1);
+  out += ',';
+  out.append(members.data(), members.size());
 }
 
 void write_totals_json(JsonText& json, const total_struct& t) {

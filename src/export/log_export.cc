@@ -2,8 +2,70 @@
 #include "export/log_export.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "export/entry_count.h"
+#include "export/ordered_parts.h"
+#include "system/worker_threads.h"
+#include "totals/do_totals.h"
 
 namespace kestravo {
+
+namespace {
+
+// A part read in one thread is written once it holds this much.
+constexpr std::size_t kPartBytes = 256 << 10;
+constexpr int kPartEntries = 4096;
+constexpr std::int64_t kRangeBytes = 512 << 10;
+constexpr std::int64_t kMostRanges = 1 << 16;
+// Parts that may wait to be written, for each thread.
+constexpr std::size_t kPartsAheadPerThread = 2;
+
+// Writes the parts of a log in order, numbering their entries.
+class PartWriter {
+ public:
+  PartWriter(LogInfo& log, TotalsAccumulator& sums, LogWriter& writer, int first)
+      : log_(log), sums_(sums), writer_(writer), first_(first) {}
+
+  void write(const EntryPart& part) {
+    sums_.add_part(part.totals());
+    log_.selected += static_cast<int>(part.selected().size());
+    writer_.write_part(log_, first_, part);
+    first_ += part.entries();
+  }
+
+ private:
+  LogInfo& log_;
+  TotalsAccumulator& sums_;
+  LogWriter& writer_;
+  int first_;  // the number of the next part's first entry
+};
+
+// The entries handed on in order, written in parts of a bounded size.
+class PartsInOrder {
+ public:
+  PartsInOrder(PartWriter& parts, const LogWriter& writer, const Selection& selection)
+      : parts_(parts), writer_(writer), selection_(selection), part_(writer.make_part(selection)) {}
+
+  void add(const net_struct& entry) {
+    part_->add(entry);
+    if (part_->text().size() >= kPartBytes || part_->entries() >= kPartEntries) flush();
+  }
+  void flush() {
+    parts_.write(*part_);
+    part_ = writer_.make_part(selection_);
+  }
+
+ private:
+  PartWriter& parts_;
+  const LogWriter& writer_;
+  const Selection& selection_;
+  std::unique_ptr<EntryPart> part_;
+};
+
+}  // namespace
 
 void export_log(LogInfo& log, const EntryParser& parse, const Selection& selection,
                 TotalsAccumulator& sums, LogWriter& writer) {
@@ -11,13 +73,53 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
   // With E=n only that entry is parsed.
   const int first = selection.entry > 0 ? selection.entry - 1 : 0;
   const int last = selection.entry > 0 ? std::min(selection.entry, log.entries) : log.entries;
-  for (int index = first; index < last; ++index) {
-    const net_struct& entry = parse(index);
-    if (!selects(selection, index + 1, entry)) continue;
-    ++log.selected;
-    writer.entry(log, index + 1, entry);
-    sums.add(entry);
+  PartWriter parts(log, sums, writer, first + 1);
+  PartsInOrder in_order(parts, writer, selection);
+  for (int index = first; index < last; ++index) in_order.add(parse(index));
+  in_order.flush();
+}
+
+RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors) {
+  RangePlan plan = plan_ranges(log_size, sampled_entries, processors);
+  if (plan.threads < 2) return plan;
+  const auto small = static_cast<unsigned>(std::min(log_size / kRangeBytes, kMostRanges));
+  plan.ranges = std::max(plan.ranges, small);
+  return plan;
+}
+
+LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
+                         TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how) {
+  if (writer.needs_entry_count())
+    info.entries = count_entries(*log.net_log_file, std::min(platform::usable_processors(), 16u));
+  writer.begin_log(info);
+  PartWriter parts(info, sums, writer, 1);
+  // The pass sums every entry; the export sums those selected.
+  auto entry = std::make_unique<net_struct>();
+  auto all = std::make_unique<total_struct>();
+
+  OrderedParts ordered([&writer, &selection] { return writer.make_part(selection); },
+                       [&parts](const EntryPart& part) { parts.write(part); });
+  RangedRead ranged = how;
+  ranged.policy = [&how, &ordered](std::int64_t size, int sampled) {
+    const RangePlan plan = how.policy ? how.policy(size, sampled)
+                                      : export_ranges(size, sampled, platform::usable_processors());
+    ordered.plan(plan.ranges, std::size_t{plan.threads} * kPartsAheadPerThread);
+    return plan;
+  };
+  ranged.range_ready = [&ordered](std::size_t range) { return ordered.ready(range); };
+  ranged.range_entry = [&ordered](std::size_t range, const net_struct& e) { ordered.add(range, e); };
+  ranged.range_read = [&ordered](std::size_t range) { ordered.finished(range); };
+  std::optional<LogPass> pass = index_and_total_in_ranges(log, *entry, *all, {}, {}, ranged);
+  if (!pass) {
+    // A shortage in the ranges falls back to one thread only while nothing is written.
+    if (ordered.wrote_any()) throw std::bad_alloc();
+    PartsInOrder in_order(parts, writer, selection);
+    pass = do_totals(log, *entry, *all, {}, {},
+                     [&in_order](const net_struct& e) { in_order.add(e); });
+    in_order.flush();
   }
+  info.entries = log.num_recs + 1;
+  return *pass;
 }
 
 }  // namespace kestravo

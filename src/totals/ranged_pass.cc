@@ -103,21 +103,22 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 }
 
 // Indexes, parses and sums one range with a stream of this thread's own.
-void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const Stop& stop, const BlockRead& range_block) {
+void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
+                net_struct& entry, const Stop& stop, const RangedRead& how) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
   // Looked at once a block too, so that a range of few entries stops as soon.
-  const BlockRead each_block = [&stop, &range_block] {
+  const BlockRead each_block = [&stop, &how] {
     if (stop()) throw RangeStopped{};
-    if (range_block) range_block();
+    if (how.range_block) how.range_block();
   };
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
-        [&stop](const net_struct&) {
+        [&stop, &how, index](const net_struct& parsed) {
           if (stop()) throw RangeStopped{};
+          if (how.range_entry) how.range_entry(index, parsed);
         },
         each_block);
   } catch (...) {
@@ -133,13 +134,16 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 const BlockRead& range_block) {
+                 const RangedRead& how) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
-      read_range(r, stream, *entry, stop, range_block);
+      while (how.range_ready && !how.range_ready(i))
+        if (stop()) throw RangeStopped{};
+      read_range(i, r, stream, *entry, stop, how);
+      if (how.range_read) how.range_read(i);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -273,7 +277,7 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
     jobs.push_back([&ranges, &next, &s, &stop, &how] {
-      take_ranges(ranges, next, s, stop, how.range_block);
+      take_ranges(ranges, next, s, stop, how);
     });
 
   RangeJoin join(log, totals);
