@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/net_struct.h"
+#include "log/record_lists.h"
 
 namespace kestravo {
 
@@ -17,9 +18,11 @@ namespace kestravo {
 template <std::size_t N, int Capacity>
 class FirstTexts {
  public:
-  // Takes the first `count` texts of an entry's table (none when below 0).
+  // Takes the first `count` texts of an entry's table (none when below 0,
+  // no more than the table holds).
   template <std::size_t L>
   void add(const char (&texts)[L][N], int count) {
+    count = listed_count(texts, count);
     if (count <= 0) return;
     for (int i = 0; i < count && kept_.size() < static_cast<std::size_t>(Capacity); ++i) {
       copy_text(kept_.emplace_back().data(), N, texts[i]);

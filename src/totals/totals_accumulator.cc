@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "log/record_lists.h"
 #include "totals/amount_fields.h"
 
 namespace kestravo {
@@ -63,15 +64,18 @@ void TotalsAccumulator::add(const net_struct& entry) {
     add_wrapping(t_.*f.total, f.entry(entry));
   }
 
-  add_dropped(t_.subreqs_dropped,
-               append_texts(t_.subreqs, t_.subsgot, entry.subreqs, entry.subsgot));
-  add_dropped(t_.errors_dropped,
-               append_texts(t_.errormsg, t_.errorsgot, entry.errormsg, entry.errorsgot));
-  add_dropped(t_.files_dropped,
-               append_texts(t_.gotfile, t_.filesgot, entry.gotfile, entry.filesgot));
+  // An entry's counts are taken within its arrays' capacities, whatever
+  // they say.
+  add_dropped(t_.subreqs_dropped, append_texts(t_.subreqs, t_.subsgot, entry.subreqs,
+                                               listed_count(entry.subreqs, entry.subsgot)));
+  add_dropped(t_.errors_dropped, append_texts(t_.errormsg, t_.errorsgot, entry.errormsg,
+                                              listed_count(entry.errormsg, entry.errorsgot)));
+  add_dropped(t_.files_dropped, append_texts(t_.gotfile, t_.filesgot, entry.gotfile,
+                                             listed_count(entry.gotfile, entry.filesgot)));
 
-  for (int i = 0; i < entry.dupesgot; ++i) add_dupe(entry.dupeposts[i]);
-  for (int i = 0; i < entry.numnodes; ++i) {
+  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i)
+    add_dupe(entry.dupeposts[i]);
+  for (int i = 0; i < listed_count(entry.nodes, entry.numnodes); ++i) {
     add_node(entry.nodes[i], entry.nodemsg[i], entry.nodek[i]);
   }
 }

@@ -408,3 +408,37 @@ TEST(TotalsAccumulator, GoesOnFromACopyOfItsRecordAsIfNeverStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record whose counts say more than its arrays hold (a hand-made record,
+// a corrupted one) is summed as far as its arrays go, by an accumulation
+// and by a part alike; nothing past an array is read.
+TEST(TotalsOfOneEntry, TakeCountsWithinTheEntrysOwnArrays) {
+  net_struct full = Entry().amounts(1, 2, 3, 4, 5, 6);
+  for (std::size_t i = 0; i < std::size(full.nodes); ++i) {
+    full.nodes[i] = static_cast<std::uint16_t>(100 + i);
+    full.nodemsg[i] = 1;
+    full.nodek[i] = 2;
+  }
+  for (std::size_t i = 0; i < std::size(full.dupeposts); ++i)
+    full.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
+  for (std::size_t i = 0; i < std::size(full.gotfile); ++i)
+    std::snprintf(full.gotfile[i], sizeof full.gotfile[i], "F%zu.ZIP", i);
+  for (std::size_t i = 0; i < std::size(full.errormsg); ++i)
+    std::snprintf(full.errormsg[i], sizeof full.errormsg[i], "E%zu", i);
+  for (std::size_t i = 0; i < std::size(full.subreqs); ++i)
+    std::snprintf(full.subreqs[i], sizeof full.subreqs[i], "S%zu", i);
+  full.numnodes = static_cast<std::int16_t>(std::size(full.nodes));
+  full.dupesgot = static_cast<std::int16_t>(std::size(full.dupeposts));
+  full.filesgot = static_cast<std::int16_t>(std::size(full.gotfile));
+  full.errorsgot = static_cast<std::int16_t>(std::size(full.errormsg));
+  full.subsgot = static_cast<std::int16_t>(std::size(full.subreqs));
+  net_struct over = full;
+  over.numnodes = over.dupesgot = over.filesgot = over.errorsgot = over.subsgot = 1000;
+  const total_struct want = added_in_order({full});
+  EXPECT_TRUE(same_totals(added_in_order({over}), want));
+  EXPECT_TRUE(same_totals(merged({}, {{over}}), want));
+}
+
+}  // namespace
