@@ -35,6 +35,11 @@ class EntryPart {
 
   // The next entry of the run, as parsed: when selected, summed and written.
   void add(const net_struct& entry);
+  // Empties the part for the next run, keeping its room.
+  void clear();
+  // The part sums nothing: the caller has the sums of every entry, and the
+  // selection takes every entry.
+  void leave_totals() { summed_ = false; }
 
   int entries() const { return entries_; }
   const std::vector<Selected>& selected() const { return selected_; }
@@ -46,9 +51,12 @@ class EntryPart {
   // Appends what the output writes of a selected entry, its number left
   // out, to `out`; `index` is its place in the part.
   virtual void write(int index, const net_struct& entry, std::string& out) = 0;
+  // Empties what the output keeps of the part besides its text.
+  virtual void clear_written() {}
 
  private:
   Selection selection_;
+  bool summed_ = true;
   int entries_ = 0;
   std::vector<Selected> selected_;
   std::string text_;

@@ -18,7 +18,10 @@ namespace {
 // A part read in one thread is written once it holds this much.
 constexpr std::size_t kPartBytes = 256 << 10;
 constexpr int kPartEntries = 4096;
-constexpr std::int64_t kRangeBytes = 512 << 10;
+// A range's part holds about this much output, and a range at least this
+// much of the log.
+constexpr double kPartOutputBytes = 2 << 20;
+constexpr std::int64_t kSmallestRange = 256 << 10;
 constexpr std::int64_t kMostRanges = 1 << 16;
 // Parts that may wait to be written, for each thread.
 constexpr std::size_t kPartsAheadPerThread = 2;
@@ -47,7 +50,10 @@ class PartWriter {
 class PartsInOrder {
  public:
   PartsInOrder(PartWriter& parts, const LogWriter& writer, const Selection& selection)
-      : parts_(parts), writer_(writer), selection_(selection), part_(writer.make_part(selection)) {}
+      : parts_(parts), part_(writer.make_part(selection)) {}
+
+  // The sums of every entry are the caller's.
+  void leave_totals() { part_->leave_totals(); }
 
   void add(const net_struct& entry) {
     part_->add(entry);
@@ -55,13 +61,11 @@ class PartsInOrder {
   }
   void flush() {
     parts_.write(*part_);
-    part_ = writer_.make_part(selection_);
+    part_->clear();
   }
 
  private:
   PartWriter& parts_;
-  const LogWriter& writer_;
-  const Selection& selection_;
   std::unique_ptr<EntryPart> part_;
 };
 
@@ -79,11 +83,14 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
   in_order.flush();
 }
 
-RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors) {
+RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
+                        double output_per_byte) {
   RangePlan plan = plan_ranges(log_size, sampled_entries, processors);
   if (plan.threads < 2) return plan;
-  const auto small = static_cast<unsigned>(std::min(log_size / kRangeBytes, kMostRanges));
-  plan.ranges = std::max(plan.ranges, small);
+  const auto parts = static_cast<std::int64_t>(static_cast<double>(log_size) * output_per_byte /
+                                               kPartOutputBytes);
+  const std::int64_t most = std::min(log_size / kSmallestRange, kMostRanges);
+  plan.ranges = std::max(plan.ranges, static_cast<unsigned>(std::min(parts, most)));
   return plan;
 }
 
@@ -100,9 +107,11 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
   OrderedParts ordered([&writer, &selection] { return writer.make_part(selection); },
                        [&parts](const EntryPart& part) { parts.write(part); });
   RangedRead ranged = how;
-  ranged.policy = [&how, &ordered](std::int64_t size, int sampled) {
-    const RangePlan plan = how.policy ? how.policy(size, sampled)
-                                      : export_ranges(size, sampled, platform::usable_processors());
+  ranged.policy = [&how, &ordered, &writer](std::int64_t size, int sampled) {
+    const RangePlan plan =
+        how.policy ? how.policy(size, sampled)
+                   : export_ranges(size, sampled, platform::usable_processors(),
+                                   writer.output_per_byte());
     ordered.plan(plan.ranges, std::size_t{plan.threads} * kPartsAheadPerThread);
     return plan;
   };
@@ -113,10 +122,14 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
   if (!pass) {
     // A shortage in the ranges falls back to one thread only while nothing is written.
     if (ordered.wrote_any()) throw std::bad_alloc();
+    // One loop sums every entry; with nothing selected those are the export's sums.
+    TotalsPart every_entry;
     PartsInOrder in_order(parts, writer, selection);
-    pass = do_totals(log, *entry, *all, {}, {},
+    if (!selection.any()) in_order.leave_totals();
+    pass = do_totals(log, *entry, every_entry, {}, platform::TextStream::kNoLimit,
                      [&in_order](const net_struct& e) { in_order.add(e); });
     in_order.flush();
+    if (!selection.any()) sums.add_part(every_entry);
   }
   info.entries = log.num_recs + 1;
   return *pass;

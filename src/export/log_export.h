@@ -37,8 +37,10 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
 LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
                          TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how = {});
 
-// The plan of an export's read in ranges: start-up's threads, and ranges of
-// at most about 512 KiB, so that the parts waiting to be written stay small.
-RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors);
+// The plan of an export's read in ranges: start-up's threads, and ranges
+// whose parts hold about 2 MiB of output (of at least 256 KiB of the log),
+// so that the parts waiting to be written stay small.
+RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
+                        double output_per_byte);
 
 }  // namespace kestravo

@@ -22,10 +22,14 @@ void OrderedParts::plan(std::size_t ranges, std::size_t ahead) {
 }
 
 bool OrderedParts::ready(std::size_t range) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!written_.wait_for(lock, kWait, [&] { return range < next_ + ahead_; })) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!written_.wait_for(lock, kWait, [&] { return range < next_ + ahead_; })) return false;
+  if (!spare_.empty()) {
+    slots_[range].part = std::move(spare_.back());
+    spare_.pop_back();
+    return true;
   }
+  lock.unlock();
   slots_[range].part = make_();
   return true;
 }
@@ -39,9 +43,12 @@ void OrderedParts::finished(std::size_t range) {
     while (next_ < slots_.size() && slots_[next_].complete) {
       std::unique_ptr<EntryPart> part = std::move(slots_[next_].part);
       lock.unlock();
-      if (part) write_(*part);
-      part.reset();
+      if (part) {
+        write_(*part);
+        part->clear();
+      }
       lock.lock();
+      if (part) spare_.push_back(std::move(part));
       ++next_;
       written_.notify_all();
     }

@@ -54,6 +54,7 @@ class OrderedParts {
   std::size_t ahead_ = 1;
   mutable std::mutex mutex_;
   std::condition_variable written_;
+  std::vector<std::unique_ptr<EntryPart>> spare_;  // written, emptied for another range
   std::size_t next_ = 0;  // the first range not yet written
   bool writing_ = false;  // a thread is writing the parts due
 };

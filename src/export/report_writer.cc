@@ -26,14 +26,18 @@ constexpr std::size_t kSummaryNodes = 20;
 constexpr std::size_t kSummaryFailedCalls = 100;
 
 // Appends the bytes of a text without its line ends, cut or padded with
-// blanks to `width` glyphs.
-void append_cell(std::string& line, std::string_view bytes, std::size_t width) {
+// blanks to `width` glyphs: as those glyphs when `glyphs` is given.
+void append_cell(std::string& line, std::string_view bytes, std::size_t width,
+                 const platform::GlyphSet* glyphs = nullptr) {
   std::size_t room = width;
   while (room > 0 && !bytes.empty()) {
     // The bytes up to the next line end go in at once.
     const std::size_t run = std::min(bytes.find('\n'), bytes.size());
     const std::size_t taken = std::min(run, room);
-    line.append(bytes.data(), taken);
+    if (glyphs != nullptr)
+      append_glyph_text(line, bytes.substr(0, taken), *glyphs);
+    else
+      line.append(bytes.data(), taken);
     room -= taken;
     bytes.remove_prefix(std::min(run + 1, bytes.size()));
   }
@@ -110,34 +114,43 @@ struct TableRow {
   std::string_view sent, received, messages, errors;
 };
 
-// The line as bytes of the log, 80 glyphs wide at most, into `line`;
-// `number_width` is the width of the log's largest entry number. Written
-// into a line kept from call to call, as it is for every call of a log.
-void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
-  line.clear();
-  append_right_aligned(line, r.number, number_width);
+// Appends the cells of a line after its number's, which is `number_columns`
+// wide: 80 glyphs in all at most, the log's texts as their glyphs when
+// `glyphs` is given (else as bytes).
+void append_table_cells(const TableRow& r, std::size_t number_columns, std::string& line,
+                        const platform::GlyphSet* glyphs) {
   const std::pair<std::string_view, std::size_t> left[] = {{r.date, kDateWidth},
                                                            {r.time, kDateWidth},
                                                            {r.direction, kDirectionWidth},
                                                            {r.node, kNodeWidth},
                                                            {r.network, kNetworkWidth}};
+  std::size_t used = number_columns;
   for (const auto& [bytes, width] : left) {
     line.push_back(' ');
-    append_cell(line, bytes, width);
+    append_cell(line, bytes, width, glyphs);
+    used += 1 + width;
   }
   line.push_back(' ');
+  ++used;
   const std::pair<std::string_view, std::size_t> right[] = {{r.sent, kAmountWidth},
                                                             {r.received, kAmountWidth},
                                                             {r.messages, kMessagesWidth},
                                                             {r.errors, kErrorsWidth}};
-  std::size_t used = line.size();
   for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
   const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
-  append_cell(line, words_within(r.connection, room), room);
+  append_cell(line, words_within(r.connection, room), room, glyphs);
   for (const auto& [text, width] : right) {
     line.push_back(' ');
     append_right_aligned(line, text, width);
   }
+}
+
+// The line as bytes, into `line`; `number_width` is the width of the log's
+// largest entry number.
+void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
+  line.clear();
+  append_right_aligned(line, r.number, number_width);
+  append_table_cells(r, std::max(r.number.size(), number_width), line, nullptr);
 }
 
 std::string count_heading(const char* title, std::int64_t count) {
@@ -226,6 +239,17 @@ class ReportWriter::Part : public EntryPart {
       collect_items(index, e);
     }
   }
+  void clear_written() override {
+    not_tallied_shown = false;
+    errors.clear();
+    subreqs.clear();
+    errors_seen = subreqs_seen = 0;
+    error_kinds = {};
+    duplicates = failed = 0;
+    failed_calls.clear();
+    nodes = FirstSeenNumbers();
+    node_sums.clear();
+  }
   void append_row(const net_struct& e, std::string& out);
   void collect_items(int index, const net_struct& e);
   void count(int index, const net_struct& e);
@@ -236,7 +260,6 @@ class ReportWriter::Part : public EntryPart {
   }
 
   const Room& room_;
-  std::string row_;     // a line of the table as bytes of the log
   std::string stored_;  // a text of the entry's lists, with its terminator
 };
 
@@ -270,13 +293,12 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   errors_count.put(e.errorsgot);
   const Figure sent = amount(e.sent, e.sent_not_tallied);
   const Figure received = amount(e.rcvd, e.rcvd_not_tallied);
-  // The number's cell is left blank here and written with the number.
-  table_line({"", field_text(e.date), field_text(e.time), direction_word(e.tofrom), node.view(),
-              field_text(e.network), field_text(e.connstr), sent.view(), received.view(),
-              messages.view(), errors_count.view()},
-             layout.number_width, row_);
+  // The number's cell is written with the number.
   const std::size_t start = out.size();
-  append_glyph_text(out, std::string_view(row_).substr(layout.number_width), layout.glyphs);
+  append_table_cells({"", field_text(e.date), field_text(e.time), direction_word(e.tofrom),
+                      node.view(), field_text(e.network), field_text(e.connstr), sent.view(),
+                      received.view(), messages.view(), errors_count.view()},
+                     layout.number_width, out, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
   const std::size_t end = out.find_last_not_of(' ');
   out.resize(end == std::string::npos || end < start ? start : end + 1);
@@ -296,12 +318,12 @@ void ReportWriter::Part::collect_items(int index, const net_struct& e) {
     return call;
   };
   for (const auto& text : listed(e.errormsg, e.errorsgot)) {
-    stored_ = field_text(text);
     // A code the program does not know shows nothing, as on the screen.
-    if (error_kind(stored_.c_str()) == ErrorKind::unknown_code) continue;
+    if (error_kind(text) == ErrorKind::unknown_code) continue;
     ++errors_seen;
-    if (has_room(errors.size(), room_.errors))
-      errors.push_back({index, false, call_text(), joined(decode_error(stored_.c_str()).words)});
+    if (!has_room(errors.size(), room_.errors)) continue;
+    stored_ = field_text(text);
+    errors.push_back({index, false, call_text(), joined(decode_error(stored_.c_str()).words)});
   }
   for (std::uint16_t subtype : listed(e.dupeposts, e.dupesgot)) {
     ++errors_seen;
@@ -318,10 +340,8 @@ void ReportWriter::Part::collect_items(int index, const net_struct& e) {
 }
 
 void ReportWriter::Part::count(int index, const net_struct& e) {
-  for (const auto& text : listed(e.errormsg, e.errorsgot)) {
-    stored_ = field_text(text);
-    ++error_kinds[static_cast<std::size_t>(error_kind(stored_.c_str()))];
-  }
+  for (const auto& text : listed(e.errormsg, e.errorsgot))
+    ++error_kinds[static_cast<std::size_t>(error_kind(text))];
   duplicates += listed_count(e.dupeposts, e.dupesgot);
   const int count = listed_count(e.nodes, e.numnodes);
   for (int i = 0; i < count; ++i) {

@@ -211,6 +211,32 @@ TEST(RangedExport, ManyRangesWaitTheirTurn) {
   EXPECT_GT(blocks, 0);
 }
 
+// The plan of an export: start-up's threads, and ranges that hold about
+// 2 MiB of output each (of 256 KiB of the log at least); a log start-up
+// reads in one thread is read so by an export too.
+TEST(RangedExport, PlansRangesByTheOutputTheyMake) {
+  constexpr std::int64_t kMiB = 1 << 20;
+  struct Case {
+    std::int64_t size;
+    int sampled;
+    unsigned processors;
+    double output_per_byte;
+    RangePlan plan;
+  };
+  const Case cases[] = {
+      {160 * kMiB, 1000, 6, 4, {320, 6}},    // JSON: 512 KiB of the log a range
+      {160 * kMiB, 1000, 6, 0.5, {40, 6}},   // a report: 4 MiB
+      {160 * kMiB, 1000, 6, 0, {24, 6}},     // a summary: start-up's ranges
+      {160 * kMiB, 1000, 6, 64, {640, 6}},   // at least 256 KiB a range
+      {160 * kMiB, 1000, 1, 4, {}},          // one processor: one thread
+      {8 * kMiB, 1000, 6, 4, {}},            // a small log: one thread
+      {160 * kMiB, 2, 6, 4, {320, 4}},       // few entries: start-up's four threads
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kestravo::export_ranges(c.size, c.sampled, c.processors, c.output_per_byte), c.plan)
+        << c.size << " bytes, " << c.processors << " processors, " << c.output_per_byte;
+}
+
 // The count a report's heading names, by threads over ranges of a log of
 // a few MiB, against the entries its index finds: with a Ctrl-Z in the
 // middle (the log ends there), lines longer than a read's piece, and an
