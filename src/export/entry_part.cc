@@ -10,13 +10,16 @@ EntryPart::EntryPart(const Selection& selection) : selection_(selection) {
 void EntryPart::add(const net_struct& entry) {
   const int index = entries_++;
   if (!selects(selection_, index + 1, entry)) return;
+  ++selected_count_;
   if (summed_) totals_.add(entry);
+  const std::size_t before = text_.size();
   write(index, entry, text_);
-  selected_.push_back({index, text_.size()});
+  if (text_.size() != before) selected_.push_back({index, text_.size()});
 }
 
 void EntryPart::clear() {
   entries_ = 0;
+  selected_count_ = 0;
   selected_.clear();
   text_.clear();
   totals_ = TotalsPart();

@@ -42,6 +42,9 @@ class EntryPart {
   void leave_totals() { summed_ = false; }
 
   int entries() const { return entries_; }
+  int selected_count() const { return selected_count_; }
+  // The entries selected whose output has text of its own (an output that
+  // only counts them, as the report's summary, has none).
   const std::vector<Selected>& selected() const { return selected_; }
   const std::string& text() const { return text_; }
   // The sums of the entries selected.
@@ -58,6 +61,7 @@ class EntryPart {
   Selection selection_;
   bool summed_ = true;
   int entries_ = 0;
+  int selected_count_ = 0;
   std::vector<Selected> selected_;
   std::string text_;
   TotalsPart totals_;

@@ -20,7 +20,7 @@ constexpr std::size_t kPartBytes = 256 << 10;
 constexpr int kPartEntries = 4096;
 // A range's part holds about this much output, and a range at least this
 // much of the log.
-constexpr double kPartOutputBytes = 2 << 20;
+constexpr double kPartOutputBytes = 1 << 20;
 constexpr std::int64_t kSmallestRange = 256 << 10;
 constexpr std::int64_t kMostRanges = 1 << 16;
 // Parts that may wait to be written, for each thread.
@@ -34,7 +34,7 @@ class PartWriter {
 
   void write(const EntryPart& part) {
     sums_.add_part(part.totals());
-    log_.selected += static_cast<int>(part.selected().size());
+    log_.selected += part.selected_count();
     writer_.write_part(log_, first_, part);
     first_ += part.entries();
   }

@@ -38,7 +38,7 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
                          TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how = {});
 
 // The plan of an export's read in ranges: start-up's threads, and ranges
-// whose parts hold about 2 MiB of output (of at least 256 KiB of the log),
+// whose parts hold about 1 MiB of output (of at least 256 KiB of the log),
 // so that the parts waiting to be written stay small.
 RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
                         double output_per_byte);

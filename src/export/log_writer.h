@@ -51,7 +51,7 @@ class LogWriter {
     const std::unique_ptr<EntryPart> part = make_part(selection);
     part->add(entry);
     write_part(log, number, *part);
-    return !part->selected().empty();
+    return part->selected_count() > 0;
   }
 };
 

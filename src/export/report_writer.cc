@@ -467,7 +467,7 @@ void ReportWriter::keep_items(const std::string& log_name, int first, const Part
 }
 
 void ReportWriter::count_calls(const std::string& log_name, int first, const Part& part) {
-  calls_ += static_cast<std::int64_t>(part.selected().size());
+  calls_ += part.selected_count();
   for (std::size_t k = 0; k < error_kinds_.size(); ++k) error_kinds_[k] += part.error_kinds[k];
   duplicates_ += part.duplicates;
   const std::vector<std::uint16_t>& nodes = part.nodes.in_order();

@@ -40,6 +40,7 @@ struct Range {
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
   std::exception_ptr failure;
+  std::exception_ptr failure_after;  // of range_read, read once every thread has ended
   bool stopped = false;  // left unfinished: another range failed, or the pass was left
   std::atomic<int> found{0};  // read while the range is searched
   std::atomic<bool> ended{false};
@@ -143,7 +144,6 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       while (how.range_ready && !how.range_ready(i))
         if (stop()) throw RangeStopped{};
       read_range(i, r, stream, *entry, stop, how);
-      if (how.range_read) how.range_read(i);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -151,7 +151,19 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       stop.failed = true;
       stop.requested = true;
     }
+    const bool read = !r.stopped && !r.failure;
     r.ended = true;
+    // Handed on once it may be joined, so that what is done with it (an
+    // export writing it and the ranges after it) holds up no join.
+    if (read && how.range_read) {
+      try {
+        how.range_read(i);
+      } catch (...) {
+        r.failure_after = std::current_exception();
+        stop.failed = true;
+        stop.requested = true;
+      }
+    }
   }
 }
 
@@ -309,10 +321,11 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   for (const auto& r : ranges)
-    if (r->failure) {
-      if (is_memory_shortage(r->failure)) throw std::bad_alloc();
-      std::rethrow_exception(r->failure);
-    }
+    for (const std::exception_ptr& failure : {r->failure, r->failure_after})
+      if (failure) {
+        if (is_memory_shortage(failure)) throw std::bad_alloc();
+        std::rethrow_exception(failure);
+      }
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();

@@ -212,7 +212,7 @@ TEST(RangedExport, ManyRangesWaitTheirTurn) {
 }
 
 // The plan of an export: start-up's threads, and ranges that hold about
-// 2 MiB of output each (of 256 KiB of the log at least); a log start-up
+// 1 MiB of output each (of 256 KiB of the log at least); a log start-up
 // reads in one thread is read so by an export too.
 TEST(RangedExport, PlansRangesByTheOutputTheyMake) {
   constexpr std::int64_t kMiB = 1 << 20;
@@ -224,13 +224,13 @@ TEST(RangedExport, PlansRangesByTheOutputTheyMake) {
     RangePlan plan;
   };
   const Case cases[] = {
-      {160 * kMiB, 1000, 6, 4, {320, 6}},    // JSON: 512 KiB of the log a range
-      {160 * kMiB, 1000, 6, 0.5, {40, 6}},   // a report: 4 MiB
+      {160 * kMiB, 1000, 6, 4, {640, 6}},    // JSON: 256 KiB of the log a range
+      {160 * kMiB, 1000, 6, 0.5, {80, 6}},   // a report: 2 MiB
       {160 * kMiB, 1000, 6, 0, {24, 6}},     // a summary: start-up's ranges
       {160 * kMiB, 1000, 6, 64, {640, 6}},   // at least 256 KiB a range
       {160 * kMiB, 1000, 1, 4, {}},          // one processor: one thread
       {8 * kMiB, 1000, 6, 4, {}},            // a small log: one thread
-      {160 * kMiB, 2, 6, 4, {320, 4}},       // few entries: start-up's four threads
+      {160 * kMiB, 2, 6, 2, {320, 4}},       // few entries: start-up's four threads
   };
   for (const Case& c : cases)
     EXPECT_EQ(kestravo::export_ranges(c.size, c.sampled, c.processors, c.output_per_byte), c.plan)
