@@ -621,6 +621,13 @@ class MadeHosts(unittest.TestCase):
         (["--json", "--since"], "--since needs a value"),
         (["--json", "--node"], "--node needs a value"),
         (["--json", "--failed=yes"], "--failed takes no value"),
+        (["--follow"], "--follow needs --json-lines"),
+        (["--json", "--follow"], "--follow needs --json-lines"),
+        (["--report", "--follow"], "--follow needs --json-lines"),
+        (["--report=summary", "--follow"], "--follow needs --json-lines"),
+        (["--json-lines", "--follow", "--all-logs"], "--follow and --all-logs"),
+        (["--json-lines", "--report", "--follow"], "--json-lines and --report"),
+        (["--json-lines", "--follow=1"], "--follow takes no value"),
     ]
 
     def test_bad_inputs_are_usage_errors(self):

@@ -75,6 +75,14 @@ std::optional<ExportRequest> export_request(const CommandLine& line, std::string
   problem.clear();
   const std::optional<ExportFormat> format = requested_format(line, problem);
   if (!problem.empty()) return std::nullopt;
+  if (line.has(Option::kFollow) && format != ExportFormat::json_lines) {
+    problem = "--follow needs --json-lines";
+    return std::nullopt;
+  }
+  if (line.has(Option::kFollow) && line.has(Option::kAllLogs)) {
+    problem = "--follow and --all-logs exclude each other";
+    return std::nullopt;
+  }
   if (!format) {
     for (Option option : kSelectionOptions)
       if (line.has(option)) {
@@ -100,6 +108,7 @@ std::optional<ExportRequest> export_request(const CommandLine& line, std::string
   s.failed = line.has(Option::kFailed);
   s.errors = line.has(Option::kErrors);
   request.all_logs = line.has(Option::kAllLogs);
+  request.follow = line.has(Option::kFollow);
   return request;
 }
 
@@ -178,9 +187,11 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
 
 int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* out,
                platform::GlyphSet glyphs, std::string& fatal) {
-  auto run = std::make_unique<RunState>();
-  int ernum = 0;
-  try {
+  std::unique_ptr<RunState> run;
+  const int ernum = fatal_condition_of([&] {
+    // Without the reserve for the way out memory is short already.
+    if (!platform::reserve_way_out()) throw std::bad_alloc();
+    run = std::make_unique<RunState>();
     // The export reads the log itself: start-up only opens it.
     const bool opened =
         start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kOpenOnly);
@@ -192,23 +203,14 @@ int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* o
     } else if (opened) {
       logs.push_back(&run->log);
     }
-    if (logs.empty()) {
-      ernum = 2;
-    } else {
-      const auto writer = writer_for(request, out, glyphs);
-      write_logs(*run, request, read_host_options(argc, argv), logs, *writer);
-    }
-  } catch (const FatalError& stop) {
-    ernum = stop.ernum;
-  } catch (const platform::OutOfMemory&) {
-    ernum = 1;
-  } catch (const std::bad_alloc&) {
-    platform::release_way_out();
-    ernum = 1;
-  }
-  close_log(run->log);
+    if (logs.empty()) throw FatalError{2};
+    const auto writer = writer_for(request, out, glyphs);
+    write_logs(*run, request, read_host_options(argc, argv), logs, *writer);
+  });
+  if (run) close_log(run->log);
   if (ernum == 0) return 0;
-  fatal = fatal_text(*run, ernum);
+  // No run state could be had: a shortage before anything was read.
+  fatal = run ? fatal_text(*run, ernum) : std::string(kOutOfMemoryLine);
   return 1;
 }
 

@@ -12,9 +12,20 @@
 namespace kestravo {
 
 int run_program(int argc, char** argv, RunNotes& notes) {
-  auto run = std::make_unique<RunState>();
-  // Room for any fatal line, had now: the way out of a shortage has no more.
-  run->fatal_message.reserve(256);
+  std::unique_ptr<RunState> run;
+  try {
+    if (!platform::reserve_way_out()) throw std::bad_alloc();
+    run = std::make_unique<RunState>();
+    // Room for any fatal line, had now: the way out of a shortage has no more.
+    run->fatal_message.reserve(256);
+  } catch (const std::bad_alloc&) {
+    // Short of memory before any screen of the run (also of the reserve
+    // for the way out): the line is said once the terminal is restored.
+    platform::release_way_out();
+    notes.fatal_message.assign(kOutOfMemoryLine);
+    notes.fatal_condition = 1;
+    return 1;
+  }
   int status = 0;
   try {
     try {

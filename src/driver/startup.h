@@ -57,9 +57,12 @@ inline constexpr const char* kOutOfMemoryLine = "ERROR (1): Not enough memory";
 // opened.
 int initialize(RunState& run, int nargs, char** args);
 
-// Runs `work`; a FatalError, platform::OutOfMemory or std::bad_alloc it
-// throws becomes halt_error with its number (1 for a memory shortage, once
-// the memory reserved for the way out is given back).
+// Runs `work` and returns 0, or the number of the fatal condition a
+// FatalError, platform::OutOfMemory or std::bad_alloc it threw stands for
+// (1 for a memory shortage, once the memory reserved for the way out is
+// given back).
+int fatal_condition_of(const std::function<void()>& work);
+// The same, a fatal condition ending the run as halt_error with its number.
 void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 
 // A log number as the options and S give it, bounded to 0 .. kLastLog.

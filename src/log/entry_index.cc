@@ -29,6 +29,8 @@ void EntryIndex::clear() {
 }
 
 EntryIndex::Start EntryIndex::nearest(std::int64_t entry) const {
+  // The last entry is the one a growing log's watch reads again and again.
+  if (entry == size_ - 1 && size_ > 0) return {entry, last_offset_};
   const auto held = static_cast<std::int64_t>(recent_.size() - recent_head_);
   const std::int64_t first_held = size_ - held;
   if (held > 0 && entry >= first_held && entry < size_)

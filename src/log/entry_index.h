@@ -43,7 +43,7 @@ class EntryIndex {
   void clear();
 
   // The nearest start known at or before entry `entry` (below size()): its
-  // own when it is kept, held lately or the one found last.
+  // own when it is kept, held lately, the last one or the one found last.
   Start nearest(std::int64_t entry) const;
   // The start of an entry found by reading on, kept until another is found:
   // the next entry asked for is found from there.

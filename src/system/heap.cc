@@ -70,8 +70,9 @@ void give_back_free_memory() {
 #endif
 }
 
-void reserve_way_out() {
+bool reserve_way_out() {
   if (way_out == nullptr) way_out = std::malloc(kWayOutBytes);
+  return way_out != nullptr;
 }
 
 void release_way_out() {

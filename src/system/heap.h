@@ -23,10 +23,11 @@ void use_one_heap();
 void give_back_free_memory();
 
 // What the way out of a memory shortage needs (the screen's last frame and
-// the message), held from start-up: reserve_way_out takes it, and
+// the message), held from start-up: reserve_way_out takes it unless it is
+// held, and says whether it is (false: memory is short already), and
 // release_way_out gives it back to the heap the moment a shortage is met,
 // so that the way out finds it there.
-void reserve_way_out();
+bool reserve_way_out();
 void release_way_out();
 
 // After `successes` more takes succeed, every further take fails; a negative

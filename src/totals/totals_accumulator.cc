@@ -60,9 +60,8 @@ TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
 }
 
 void TotalsAccumulator::add(const net_struct& entry) {
-  for (const AmountField& f : kAmountFields) {
-    add_wrapping(t_.*f.total, f.entry(entry));
-  }
+  const Amounts amounts = amounts_of(entry);
+  for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(t_.*kAmountSums[i], amounts[i]);
 
   // An entry's counts are taken within its arrays' capacities, whatever
   // they say.
@@ -87,7 +86,7 @@ void TotalsAccumulator::add(const net_struct& entry) {
 // repeats adds to the same node or is dropped again unseen.
 void TotalsAccumulator::add_part(const TotalsPart& part) {
   for (std::size_t i = 0; i < kAmounts; ++i)
-    add_wrapping(t_.*kAmountFields[i].total, part.sums()[i]);
+    add_wrapping(t_.*kAmountSums[i], part.sums()[i]);
 
   add_dropped(t_.subreqs_dropped, append_texts(t_.subreqs, t_.subsgot, part.subreqs()));
   add_dropped(t_.errors_dropped, append_texts(t_.errormsg, t_.errorsgot, part.errors()));

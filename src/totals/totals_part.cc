@@ -6,7 +6,8 @@
 namespace kestravo {
 
 void TotalsPart::add(const net_struct& entry) {
-  for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(sums_[i], kAmountFields[i].entry(entry));
+  const Amounts amounts = amounts_of(entry);
+  for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(sums_[i], amounts[i]);
 
   subreqs_.add(entry.subreqs, entry.subsgot);
   errors_.add(entry.errormsg, entry.errorsgot);

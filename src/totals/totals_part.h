@@ -19,8 +19,8 @@ namespace kestravo {
 class TotalsPart {
  public:
   // The amounts summed modulo 2^64, as the 64-bit totals add them; one for
-  // each of kAmountFields, in its order.
-  using Sums = std::array<std::int64_t, kAmounts>;
+  // each of kAmountSums, in its order.
+  using Sums = Amounts;
   struct NodeSums {
     std::int64_t msgs = 0;
     std::int64_t k = 0;

@@ -48,12 +48,15 @@ TEST(EntryIndexKeeps, EveryKthEntryAndAnyFarPastTheLastKept) {
   }
 }
 
+// The last entry's own start is always known: a growing log's watch reads
+// it again at every look.
 TEST(EntryIndexNearest, IsTheLastKeptAtOrBeforeTheEntry) {
-  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80, 90});
-  index.let_go_before(10);
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+  index.let_go_before(11);
   const std::pair<std::int64_t, std::int64_t> want[] = {
-      {0, 0}, {0, 0}, {0, 0}, {0, 0}, {4, 40}, {4, 40}, {4, 40}, {4, 40}, {8, 80}, {8, 80}};
-  for (std::int64_t e = 0; e < 10; ++e) {
+      {0, 0},  {0, 0},  {0, 0},  {0, 0},  {4, 40},  {4, 40},
+      {4, 40}, {4, 40}, {8, 80}, {8, 80}, {10, 100}};
+  for (std::int64_t e = 0; e < 11; ++e) {
     const Start s = index.nearest(e);
     EXPECT_EQ(std::make_pair(s.entry, s.offset), want[e]) << "entry " << e;
   }
@@ -72,7 +75,8 @@ TEST(EntryIndexNearest, IsExactForTheStartsHeldUntilLetGo) {
   index.push_back(60);
   EXPECT_EQ(index.nearest(6).offset, 60);
   index.let_go_before(7);
-  EXPECT_EQ(index.nearest(6).entry, 4);
+  EXPECT_EQ(index.nearest(5).entry, 4);
+  EXPECT_EQ(index.nearest(6).offset, 60);  // the last
 }
 
 TEST(EntryIndexNearest, StartsFromTheStartFoundLastWhenItIsNearer) {
