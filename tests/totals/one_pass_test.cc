@@ -171,6 +171,22 @@ std::vector<PassCase> cases() {
                              "4294967297k\n! @9: 2147483648 msgs, 40000k\n! Local: -32768 msgs, 65536k\n";
                    return wide;
                  }()});
+  // Nodes and subtypes by the thousand: the first range fills the node
+  // table and the others keep only its nodes; or the log starts with a few
+  // nodes, so that a later range fills the table.
+  for (const bool few_first : {false, true}) {
+    std::string nodes;
+    for (unsigned i = 0; nodes.size() < 300000; ++i) {
+      const unsigned node = few_first && nodes.size() < 200000 ? i % 5
+                            : i % 4 == 0                       ? i / 4 % 30
+                                                               : i * 40503u % 65536u;
+      nodes += "=01/02/93 12:34:56 T      7 S:   1 R:   2                      Net\n! @" +
+               std::to_string(node) + ": " +
+               std::to_string(i) + " msgs, " + std::to_string(3 * i) +
+               "k\n9 Duplicate post (subtype " + std::to_string(i * 7919u % 65536u) + ") dropped\n";
+    }
+    all.push_back({few_first ? "few_nodes_then_thousands" : "thousands_of_nodes_and_subtypes", nodes});
+  }
   all.push_back({"long_lines_with_starts_at_their_pieces",
                  demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
   return all;
