@@ -40,6 +40,7 @@ struct Range {
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
   std::exception_ptr failure;
+  std::exception_ptr failure_after;  // of range_read, read once every thread has ended
   bool stopped = false;  // left unfinished: another range failed, or the pass was left
   std::atomic<int> found{0};  // read while the range is searched
   std::atomic<bool> ended{false};
@@ -154,22 +155,24 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 }
 
 // Indexes, parses and sums one range with a stream of this thread's own.
-void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const Stop& stop, FirstRangeFills& first_fills, const BlockRead& range_block) {
+void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
+                net_struct& entry, const Stop& stop, FirstRangeFills& first_fills,
+                const RangedRead& how) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
   // Looked at once a block too, so that a range of few entries stops as soon.
-  const BlockRead each_block = [&stop, &range_block] {
+  const BlockRead each_block = [&stop, &how] {
     if (stop()) throw RangeStopped{};
-    if (range_block) range_block();
+    if (how.range_block) how.range_block();
   };
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
-        [&stop, &r, &first_fills](const net_struct&) {
+        [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
           if (stop()) throw RangeStopped{};
           if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
+          if (how.range_entry) how.range_entry(index, parsed);
         },
         each_block);
   } catch (...) {
@@ -186,13 +189,15 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 FirstRangeFills& first_fills, const BlockRead& range_block) {
+                 FirstRangeFills& first_fills, const RangedRead& how) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
-      read_range(r, stream, *entry, stop, first_fills, range_block);
+      while (how.range_ready && !how.range_ready(i))
+        if (stop()) throw RangeStopped{};
+      read_range(i, r, stream, *entry, stop, first_fills, how);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -200,7 +205,19 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       stop.failed = true;
       stop.requested = true;
     }
+    const bool read = !r.stopped && !r.failure;
     r.ended = true;
+    // Handed on once it may be joined, so that what is done with it (an
+    // export writing it and the ranges after it) holds up no join.
+    if (read && how.range_read) {
+      try {
+        how.range_read(i);
+      } catch (...) {
+        r.failure_after = std::current_exception();
+        stop.failed = true;
+        stop.requested = true;
+      }
+    }
   }
 }
 
@@ -333,7 +350,7 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
     jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how] {
-      take_ranges(ranges, next, s, stop, first_fills, how.range_block);
+      take_ranges(ranges, next, s, stop, first_fills, how);
     });
 
   RangeJoin join(log, totals, first_fills);
@@ -365,10 +382,11 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   for (const auto& r : ranges)
-    if (r->failure) {
-      if (is_memory_shortage(r->failure)) throw std::bad_alloc();
-      std::rethrow_exception(r->failure);
-    }
+    for (const std::exception_ptr& failure : {r->failure, r->failure_after})
+      if (failure) {
+        if (is_memory_shortage(failure)) throw std::bad_alloc();
+        std::rethrow_exception(failure);
+      }
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();
