@@ -34,6 +34,8 @@ class FirstTexts {
   bool full() const { return kept_.size() >= static_cast<std::size_t>(Capacity); }
   // The totals these are brought to will be full already: the texts kept
   // are let go, and from here on they are only counted.
+  // Gives back the room kept beyond the texts, once no more will come.
+  void shrink() { kept_.shrink_to_fit(); }
   void count_only() {
     std::vector<std::array<char, N>>().swap(kept_);
     counting_ = true;

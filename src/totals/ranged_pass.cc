@@ -53,33 +53,55 @@ struct Stop {
   bool operator()() const { return requested.load(std::memory_order_relaxed); }
 };
 
-// What the first range has filled of the totals' tables (a mask of
-// TotalsPart::kNodes and the others), told to the others as it fills them, so that every
-// range keeps only what can still reach the totals; the node table's nodes
-// are written before their bit.
+// What the totals' tables will hold full when the ranges still read are
+// joined (a mask of TotalsPart::kNodes and the others), told to those
+// ranges as soon as it is known, so that each keeps only what can still
+// reach the totals: by the first range as it fills them, then by the join
+// as the joined ranges fill them. The node table's nodes are written before
+// their bit, once: by the first range's thread while it reads, or by this
+// thread once the first range is joined.
 struct FirstRangeFills {
   static constexpr unsigned kAll = TotalsPart::kNodes | TotalsPart::kFiles |
                                    TotalsPart::kErrors | TotalsPart::kSubreqs;
   std::atomic<unsigned> tables{0};
   TotalsPart::NodeTable nodes{};
+
+  // Tells that `full` are full (`table` the node table's nodes), by the one
+  // thread that may tell at the time.
+  void tell(unsigned full, const TotalsPart::NodeTable& table) {
+    const unsigned told = tables.load(std::memory_order_relaxed);
+    const unsigned fresh = full & ~told;
+    if (fresh == 0) return;
+    if ((fresh & TotalsPart::kNodes) != 0) nodes = table;
+    tables.store(told | fresh, std::memory_order_release);
+  }
 };
 
-// The first range tells what it has filled; the others settle on it.
-void settle_part(Range& r, FirstRangeFills& first) {
+// The first range tells what it has filled; the others settle on what is told.
+void settle_part(Range& r, FirstRangeFills& fills) {
   if (r.from == 0) {
-    const unsigned told = first.tables.load(std::memory_order_relaxed);  // told here alone
     TotalsPart::NodeTable nodes{};
-    const unsigned fills = r.part.fills(nodes) & ~told;
-    if (fills == 0) return;
-    if ((fills & TotalsPart::kNodes) != 0) first.nodes = nodes;
-    first.tables.store(told | fills, std::memory_order_release);
+    const unsigned filled = r.part.fills(nodes);
+    fills.tell(filled, nodes);
     // Its texts are those the totals will hold; of its nodes, it needs the
     // table's alone.
-    r.part.settle(fills & TotalsPart::kNodes, nodes);
+    if ((filled & TotalsPart::kNodes) != 0) r.part.settle(TotalsPart::kNodes, nodes);
     return;
   }
-  const unsigned told = first.tables.load(std::memory_order_acquire);
-  if ((told & ~r.part.settled()) != 0) r.part.settle(told, first.nodes);
+  const unsigned told = fills.tables.load(std::memory_order_acquire);
+  if ((told & ~r.part.settled()) != 0) r.part.settle(told, fills.nodes);
+}
+
+// The tables of `t` that are full, and its node table.
+unsigned full_tables(const total_struct& t, TotalsPart::NodeTable& nodes) {
+  unsigned full = (t.filesgot >= kMaxTotalFiles ? TotalsPart::kFiles : 0u) |
+                  (t.errorsgot >= kMaxTotalErrors ? TotalsPart::kErrors : 0u) |
+                  (t.subsgot >= kMaxTotalSubreqs ? TotalsPart::kSubreqs : 0u);
+  if (t.numnodes >= kMaxTotalNodes) {
+    std::copy_n(t.nodes, nodes.size(), nodes.begin());
+    full |= TotalsPart::kNodes;
+  }
+  return full;
 }
 
 // Entries found in the first `bytes` of the freshly opened log, the density
@@ -159,6 +181,7 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
   }
   stream = std::move(log.net_log_file);
   r.starts = std::move(log.file_pos);
+  r.part.shrink();
   if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
 }
 
@@ -227,7 +250,8 @@ class StopWhenLeft {
 // joined.
 class RangeJoin {
  public:
-  RangeJoin(LogState& log, total_struct& totals) : log_(log), sums_(totals) {}
+  RangeJoin(LogState& log, total_struct& totals, FirstRangeFills& fills)
+      : log_(log), totals_(totals), sums_(totals), fills_(fills) {}
 
   // Joins every range ended since the last call, up to the first still
   // running or left unfinished; true once the pass is complete (every range
@@ -245,6 +269,9 @@ class RangeJoin {
       }
       r.starts.clear();
       r.part = TotalsPart();
+      // The first range has ended: no range's thread tells any more.
+      TotalsPart::NodeTable nodes{};
+      fills_.tell(full_tables(totals_, nodes), nodes);
       // A range after one that met the end of the file lies past it.
       if (!r.pass.reached_limit) complete_ = true;
     }
@@ -265,7 +292,9 @@ class RangeJoin {
 
  private:
   LogState& log_;
+  const total_struct& totals_;
   TotalsAccumulator sums_;
+  FirstRangeFills& fills_;
   LogPass pass_;
   std::unique_ptr<net_struct> last_;
   std::size_t next_ = 0;
@@ -324,7 +353,7 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
       take_ranges(ranges, next, s, stop, first_fills, how);
     });
 
-  RangeJoin join(log, totals);
+  RangeJoin join(log, totals, first_fills);
   int announced = 0;
   auto announce = [&](int known) {
     for (; announced < known; ++announced)

@@ -78,4 +78,10 @@ void TotalsPart::settle(unsigned tables, const NodeTable& nodes) {
   settled_ |= fresh;
 }
 
+void TotalsPart::shrink() {
+  files_.shrink();
+  errors_.shrink();
+  subreqs_.shrink();
+}
+
 }  // namespace kestravo

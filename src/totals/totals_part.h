@@ -51,6 +51,9 @@ class TotalsPart {
   // distinct nodes its range holds. Exact only when the totals do hold
   // those tables full once the part is joined.
   void settle(unsigned tables, const NodeTable& nodes);
+  // The range is summed: what its tables hold beyond their texts is given
+  // back while the part waits to be joined.
+  void shrink();
   unsigned settled() const { return settled_; }
 
   const Sums& sums() const { return sums_; }
