@@ -137,7 +137,7 @@ class Follow {
     std::unique_ptr<LogState> fresh = open_indexed(run_, entries_.log().lognum);
     if (!fresh || !entries_.start(std::move(*fresh), Clock::now())) return;
     written_anew_ = false;
-    watch_ = watch_of(entries_.log());
+    watch_->retarget(entries_.log().net_log_file->path(), entries_.log().net_log_file->descriptor());
   }
 
   RunState& run_;

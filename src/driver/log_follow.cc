@@ -206,11 +206,17 @@ bool read_anew(RunState& run) {
 
 void start_following(RunState& run) {
   LogFollow& follow = run.follow;
+  // One watch for the run, moved from log to log.
+  std::unique_ptr<platform::LogWatch> watch = std::move(follow.watch);
   stop_following(run);
   LogState& log = run.log;
   if (!follow.enabled || !log.net_log_file || log.net_log_file->descriptor() < 0) return;
-  follow.watch = std::make_unique<platform::LogWatch>(log.net_log_file->path(),
-                                                      log.net_log_file->descriptor());
+  if (watch)
+    watch->retarget(log.net_log_file->path(), log.net_log_file->descriptor());
+  else
+    watch = std::make_unique<platform::LogWatch>(log.net_log_file->path(),
+                                                 log.net_log_file->descriptor());
+  follow.watch = std::move(watch);
   follow.scan_from = log.has_entries() ? last_start(log) : 0;
   follow.seen_end = scan_growth(*log.net_log_file, follow.scan_from, last_start(log), [](auto) {}).end;
   follow.last_header = log.has_entries() ? first_read_at(*log.net_log_file, last_start(log)) : "";

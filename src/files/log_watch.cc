@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "files/host_file.h"
 
@@ -62,10 +63,19 @@ void LogWatch::follow(int fd) {
   last_check_ = Clock::now();
 }
 
+void LogWatch::retarget(std::string path, int fd) {
+  path_ = std::move(path);
+  follow(fd);
+}
+
 void LogWatch::add_watches() {
   if (notify_fd_ < 0) return;
   if (file_watch_ >= 0) ::inotify_rm_watch(notify_fd_, file_watch_);
   if (dir_watch_ >= 0) ::inotify_rm_watch(notify_fd_, dir_watch_);
+  file_watch_ = dir_watch_ = -1;
+  // What the old watches reported goes before the new ones are taken; an
+  // event of theirs that still comes later names a watch no longer held.
+  drain();
   // The name's file: writes, a cut, and its leaving. The directory: a file
   // that takes the name's place. A watch that can't be had leaves the look
   // once a second to see it.
@@ -74,17 +84,25 @@ void LogWatch::add_watches() {
                                         IN_DELETE_SELF);
   dir_watch_ = ::inotify_add_watch(notify_fd_, directory_of(path_).c_str(),
                                    IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
-  drain();
 }
 
-void LogWatch::drain() {
-  if (notify_fd_ < 0) return;
+bool LogWatch::drain() {
+  if (notify_fd_ < 0) return false;
+  bool ours = false;  // an event of a watch held now
   alignas(inotify_event) char events[4096];
   for (;;) {
     const ssize_t n = ::read(notify_fd_, events, sizeof events);
-    if (n > 0) continue;
     if (n < 0 && errno == EINTR) continue;
-    return;
+    if (n <= 0) return ours;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      inotify_event event{};
+      std::memcpy(&event, events + at, sizeof event);
+      // An overflow lost events of every watch: a check finds out what they were.
+      if ((event.mask & IN_Q_OVERFLOW) ||
+          (event.wd >= 0 && (event.wd == file_watch_ || event.wd == dir_watch_)))
+        ours = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+    }
   }
 }
 
@@ -107,10 +125,7 @@ int LogWatch::due_in_ms() const {
 }
 
 bool LogWatch::due() {
-  if (!notice_taken_ && notified()) {
-    drain();
-    notice_taken_ = true;
-  }
+  if (!notice_taken_ && notified()) notice_taken_ = drain();
   if (Clock::now() - last_check_ >= std::chrono::milliseconds(kPeriodMs)) return true;
   return notice_taken_ && settled();
 }

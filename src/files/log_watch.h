@@ -76,13 +76,18 @@ class LogWatch {
   // Watches another descriptor under the same name (the file that replaced
   // the one open before), from its size now.
   void follow(int fd);
+  // Watches `fd`, open on the file found under `path`, instead of what it
+  // watched: another log of the run. The notification descriptor stays (its
+  // close waits for the kernel, milliseconds an S would otherwise cost);
+  // what the old watches reported is never taken for the new file.
+  void retarget(std::string path, int fd);
 
   const std::string& path() const { return path_; }
   bool notifying() const { return notify_fd_ >= 0; }
 
  private:
   void add_watches();
-  void drain();
+  bool drain();
   bool notified() const;
   bool settled() const;
 

@@ -207,6 +207,64 @@ TEST(LogWatch, ANewFileUnderTheNameWakesTheWatchThroughItsDirectory) {
   EXPECT_EQ(watch.check().path, PathState::kOtherFile);
 }
 
+// The watch moved to another log of the run (S): the old file and its
+// directory wake it no more, what they reported before is not taken for the
+// new file, and the new file is watched from its size then.
+class LogWatchRetarget : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LogWatchRetarget, WatchesTheNewLogAloneFromItsSizeThen) {
+  const std::string name = GetParam();
+  const bool same = name == "NETDAT0.LOG";
+  WatchedLog log;
+  LogWatch& watch = *log.watch;
+  if (!same) log.dir.write(name, "=other log\n");
+  append("NETDAT0.LOG", "=two\n");  // reported to the old watches, not yet taken
+  const int new_fd = ::open(name.c_str(), O_RDONLY);
+  ASSERT_GE(new_fd, 0);
+  watch.retarget(name, new_fd);
+  EXPECT_EQ(watch.path(), name);
+  std::this_thread::sleep_for(std::chrono::milliseconds(LogWatch::kSettleMs + 10));
+  if (watch.notifying()) {
+    EXPECT_FALSE(watch.due());
+    ASSERT_GE(watch.wake_fd(), 0);
+    EXPECT_FALSE(readable_within(watch.wake_fd(), 0));
+  }
+  LogCheck seen = watch.check();
+  EXPECT_FALSE(seen.changed());
+  EXPECT_EQ(seen.size, same ? 10 : 11);
+
+  if (!same) {
+    // The old file's writes; then its rotation, which only the directory
+    // watch of a log beside it sees.
+    append("NETDAT0.LOG", "=three\n");
+    if (watch.notifying()) {
+      EXPECT_FALSE(readable_within(watch.wake_fd(), 200));
+      EXPECT_FALSE(watch.due());
+    }
+    fs::rename("NETDAT0.LOG", "NETDAT9.LOG");
+    log.dir.write("NETDAT0.LOG", "=new\n");
+    if (watch.notifying() && name.find('/') != std::string::npos) {
+      EXPECT_FALSE(readable_within(watch.wake_fd(), 200));
+    }
+    EXPECT_FALSE(watch.check().changed());
+  }
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(LogWatch::kSettleMs + 10));
+  append(name, "=more\n");
+  if (watch.notifying()) {
+    EXPECT_TRUE(readable_within(watch.wake_fd(), 1000));
+    EXPECT_TRUE(watch.due());
+  }
+  seen = watch.check();
+  EXPECT_EQ(seen.open, OpenFileChange::kGrew);
+  EXPECT_EQ(seen.path, PathState::kSameFile);
+  EXPECT_EQ(seen.size, same ? 16 : 17);
+  ::close(new_fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LogWatchRetarget,
+                         ::testing::Values("NETDAT1.LOG", "other/NETDAT1.LOG", "NETDAT0.LOG"));
+
 TEST(LogWatch, WithoutANotificationTheCheckIsDueOnceThePeriodIsOver) {
   WatchedLog log;
   LogWatch& watch = *log.watch;
