@@ -159,14 +159,18 @@ int run_follow_export(const ExportRequest& request, int argc, char** argv, std::
     if (!platform::reserve_way_out()) throw std::bad_alloc();
     run = std::make_unique<RunState>();
     try {
-      if (!start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly))
-        throw FatalError{2};
+      // Without E=n the first read is the export's own, which indexes the log.
       const HostOptions options = read_host_options(argc, argv);
+      const LogRead read = options.entry_given ? LogRead::kIndexOnly : LogRead::kOpenOnly;
+      if (!start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, read))
+        throw FatalError{2};
       std::fflush(out);
       LineOutput lines(fileno(out));
       FollowedEntries entries(request.selection, options.entry_given ? options.entrynum : -1,
                               [&lines](std::string_view line) { lines.put(line); });
-      if (!entries.start(std::move(run->log), Clock::now())) throw FatalError{2};
+      const bool started = options.entry_given ? entries.start(std::move(run->log), Clock::now())
+                                               : entries.start_fresh(std::move(run->log), Clock::now());
+      if (!started) throw FatalError{2};
       Follow(*run, entries, lines).run();
     } catch (const platform::ProgramExit& exit) {
       status = exit.status;

@@ -6,6 +6,10 @@
 
 #include "driver/growth_scan.h"
 #include "export/entry_json.h"
+#include "export/json_writer.h"
+#include "export/log_export.h"
+#include "system/scratch_block.h"
+#include "totals/totals_accumulator.h"
 #include "log/parser.h"
 
 namespace kestravo {
@@ -20,12 +24,46 @@ LogInfo info_of(const LogState& log) {
   return {log.lognum, "NETDAT" + std::to_string(log.lognum) + ".LOG", "", log.num_recs + 1};
 }
 
+// The first read's parts as lines, noting which entries they hold and the
+// line of the last one written.
+class FirstPassLines : public LogWriter {
+ public:
+  FirstPassLines(const FollowedEntries::LineOut& out, std::vector<bool>& written)
+      : out_(out), written_(written) {}
+  void begin(const Selection&) override {}
+  void begin_log(const LogInfo& log) override { head_ = entry_json_head(log, EntryForm::line); }
+  double output_per_byte() const override { return 4; }
+  std::unique_ptr<EntryPart> make_part(const Selection& selection) const override {
+    return std::make_unique<JsonPart>(selection);
+  }
+  void write_part(const LogInfo&, int first, const EntryPart& part) override {
+    written_.resize(static_cast<std::size_t>(first - 1 + part.entries()), false);
+    std::size_t from = 0;
+    for (const EntryPart::Selected& s : part.selected()) {
+      line_.assign(head_).append(std::to_string(first + s.index));
+      line_.append(part.text(), from, s.end - from);
+      from = s.end;
+      out_(line_);
+      written_[static_cast<std::size_t>(first - 1 + s.index)] = true;
+    }
+  }
+  void end(std::span<const LogInfo>, const total_struct&) override {}
+  // The line of the entry written last.
+  const std::string& last_line() const { return line_; }
+
+ private:
+  const FollowedEntries::LineOut& out_;
+  std::vector<bool>& written_;
+  std::string head_;
+  std::string line_;
+};
+
 }  // namespace
 
 FollowedEntries::FollowedEntries(const Selection& selection, int entry_option, LineOut out)
     : selection_(selection), entry_option_(entry_option), out_(std::move(out)) {}
 
-bool FollowedEntries::start(LogState&& log, Clock::time_point now) {
+bool FollowedEntries::take_log(LogState&& log) {
   std::unique_ptr<platform::TextStream> scan_stream = log.net_log_file->share();
   if (!scan_stream) return false;
   // What the file followed before wrote stays counted: its numbers go on
@@ -37,22 +75,50 @@ bool FollowedEntries::start(LogState&& log, Clock::time_point now) {
   written_.clear();
   last_line_.clear();
   log_ = std::move(log);
+  scan_stream_ = std::move(scan_stream);
+  return true;
+}
+
+bool FollowedEntries::start(LogState&& log, Clock::time_point now) {
+  if (!take_log(std::move(log))) return false;
   if (entry_option_ >= 0 && log_.has_entries())
     selection_.entry = std::clamp(entry_option_, 0, log_.num_recs) + 1;
-  scan_stream_ = std::move(scan_stream);
   for (int k = 0; k < log_.num_recs; ++k) {
     offer(k);
     written_.push_back(!last_line_.empty());
     last_line_.clear();
   }
   if (log_.has_entries()) offer(log_.num_recs);
+  watch_from_end(now);
+  return true;
+}
+
+bool FollowedEntries::start_fresh(LogState&& log, Clock::time_point now, const RangedRead& how) {
+  if (!take_log(std::move(log))) return false;
+  LogInfo info = info_of(log_);
+  info.entries = -1;
+  FirstPassLines lines(out_, written_);
+  auto totals = std::make_unique<total_struct>();
+  TotalsAccumulator sums(*totals);
+  if (export_fresh_log(log_, info, selection_, sums, lines, how).out_of_memory)
+    throw platform::OutOfMemory();
+  // The last entry's bit is its line, kept to tell a change from the same.
+  written_.resize(static_cast<std::size_t>(log_.num_recs + 1), false);
+  if (log_.has_entries()) {
+    if (written_.back()) last_line_ = lines.last_line();
+    written_.pop_back();
+  }
+  watch_from_end(now);
+  return true;
+}
+
+void FollowedEntries::watch_from_end(Clock::time_point now) {
   scan_from_ = log_.has_entries() ? last_start(log_) : 0;
   const GrowthScan scan = scan_growth(*scan_stream_, scan_from_, last_start(log_), [](auto) {});
   seen_end_ = looked_at_end_ = scan.end;
   line_ended_ = scan.line_ended;
   last_growth_ = now;
   last_header_ = log_.has_entries() ? first_read_at(*log_.net_log_file, last_start(log_)) : "";
-  return true;
 }
 
 int FollowedEntries::lines_before(int k) const {

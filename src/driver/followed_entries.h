@@ -25,6 +25,7 @@
 #include "export/selection.h"
 #include "log/log_index.h"
 #include "log/net_struct.h"
+#include "totals/ranged_pass.h"
 
 namespace kestravo {
 
@@ -44,6 +45,12 @@ class FollowedEntries {
   // writing every entry it holds now; the file followed before is let go.
   // False, and nothing changed, when no descriptor is left for its reads.
   bool start(LogState&& log, Clock::time_point now);
+  // The same for the run's first file, open and not yet indexed, without
+  // E=n: indexed and written in one read, in ranges at once where the log
+  // is big (as --json-lines reads it), with the same lines. Throws
+  // platform::OutOfMemory when that read runs short. `how` as for
+  // export_fresh_log.
+  bool start_fresh(LogState&& log, Clock::time_point now, const RangedRead& how = {});
   // The file followed has ended (a new one took its name): its last entry
   // is complete, and written when it changed since it was written.
   void finish_file();
@@ -62,6 +69,8 @@ class FollowedEntries {
   LogState& log() { return log_; }
 
  private:
+  bool take_log(LogState&& log);
+  void watch_from_end(Clock::time_point now);
   void offer(int k);
   void settle_pending();
   int lines_before(int k) const;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -252,5 +253,81 @@ TEST(FollowLinesAgain, AFileWrittenAnewIsSeen) {
   std::fstream(kLog, std::ios::binary | std::ios::in | std::ios::out) << entry(3, 30) + entry(4, 40);
   EXPECT_TRUE(follow.entries.written_anew());
 }
+
+// The first file read at once, in ranges or in one thread, as the export
+// reads it: the same lines as entry by entry, and the follow goes on from
+// it alike, through a growth of its last entry and a new file under the
+// name (whose revisions count what the first read wrote).
+struct FreshCase {
+  const char* name;
+  std::string log;
+  kestravo::Selection selection;
+  bool in_ranges = true;  // big enough for the plans' ranges
+};
+
+void PrintTo(const FreshCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<FreshCase> fresh_cases() {
+  const std::string second = entry(2, 20);
+  const std::string header = second.substr(0, second.find('\n') + 1);
+  kestravo::Selection to_node_2;
+  to_node_2.node = 2;
+  kestravo::Selection to_node_1;
+  to_node_1.node = 1;
+  std::string mixed;
+  for (int k = 0; k < 500; ++k) mixed += entry(k % 3 + 1, k);
+  return {{"many entries", testing_support::numbered_log(3000), {}},
+          {"many entries, a selection", mixed, to_node_2},
+          {"the last entry not selected", mixed + entry(1, 7), to_node_2},
+          {"the last entry a header alone", mixed + header, {}},
+          {"the last entry a header alone, not selected", mixed + header, to_node_1},
+          {"one entry", entry(2, 20), {}, false},
+          {"no entry", "no entry here\r\n", {}, false}};
+}
+
+class FollowFresh : public ::testing::TestWithParam<FreshCase> {};
+
+TEST_P(FollowFresh, WritesAndGoesOnAsEntryByEntry) {
+  const FreshCase& c = GetParam();
+  const kestravo::RangePlan plans[] = {{}, {2, 2}, {7, 3}, {64, 4}};
+  std::vector<std::vector<std::string>> runs;
+  for (int way = -1; way < static_cast<int>(std::size(plans)); ++way) {
+    ScratchDir dir;
+    dir.write(kLog, c.log);
+    std::vector<std::string> lines;
+    FollowedEntries entries(c.selection, -1, [&lines](std::string_view l) { lines.emplace_back(l); });
+    Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
+    if (way < 0) {
+      ASSERT_TRUE(entries.start(indexed_log(), now));
+    } else {
+      kestravo::LogState log;
+      ASSERT_TRUE(kestravo::open_log(log, ""));
+      kestravo::RangedRead how;
+      const kestravo::RangePlan plan = plans[way];
+      how.policy = [plan](std::int64_t, int) { return plan; };
+      std::atomic<int> blocks{0};
+      how.range_block = [&blocks] { ++blocks; };
+      ASSERT_TRUE(entries.start_fresh(std::move(log), now, how));
+      if (c.in_ranges && plan.threads > 1) {
+        EXPECT_GT(blocks, 0) << "not read in ranges";
+      }
+    }
+    const std::size_t first_pass = lines.size();
+    append(entry(2, 5));
+    now += FollowedEntries::kQuiet;
+    entries.take_growth(now);
+    entries.write_when_quiet(now);
+    fs::rename(kLog, "NETDAT1.LOG");
+    dir.write(kLog, entry(2, 30) + entry(1, 40) + entry(2, 50));
+    entries.finish_file();
+    ASSERT_TRUE(entries.start(indexed_log(), now));
+    EXPECT_GT(lines.size(), first_pass);
+    runs.push_back(lines);
+  }
+  for (std::size_t way = 1; way < runs.size(); ++way)
+    EXPECT_EQ(runs[way], runs[0]) << "plan " << way - 1 << " of " << std::size(plans);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, FollowFresh, ::testing::ValuesIn(fresh_cases()));
 
 }  // namespace
