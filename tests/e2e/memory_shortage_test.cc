@@ -29,24 +29,11 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "e2e/sanitized_build.h"
 #include "support/scratch_dir.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KESTRAVO_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KESTRAVO_SANITIZED 1
-#endif
 
 namespace {
 
-#if defined(KESTRAVO_SANITIZED)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 constexpr const char* kSanitizedSkip = "the sanitizers reserve more address space than the limit";
 
 constexpr const char* kLine = "ERROR (1): Not enough memory";
@@ -200,7 +187,7 @@ void PrintTo(const ShortageCase& c, std::ostream* os) { *os << c.name; }
 class MemoryShortage : public ::testing::TestWithParam<ShortageCase> {
  protected:
   void SetUp() override {
-    if (kSanitized) {
+    if (e2e::kSanitizedBuild) {
       GTEST_SKIP() << kSanitizedSkip;
     }
     const ShortageCase& c = GetParam();
@@ -299,7 +286,7 @@ void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
 class MemoryShortageInRanges : public ::testing::TestWithParam<FallBackCase> {};
 
 TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
-  if (kSanitized) {
+  if (e2e::kSanitizedBuild) {
     GTEST_SKIP() << kSanitizedSkip;
   }
   if (usable_processors() < 2) {
