@@ -145,6 +145,13 @@ long plain_read_by(const std::string& path, int threads) {
   return bytes;
 }
 
+// Start-up's plan for a machine of `threads` processors.
+kestravo::RangePolicy start_up_plan_for(int threads) {
+  return [threads](std::int64_t log_size, int sampled_entries) {
+    return kestravo::plan_ranges(log_size, sampled_entries, static_cast<unsigned>(threads));
+  };
+}
+
 // Start-up's one read of a busy host's log by `threads` threads (one: the
 // read in one thread): index, every entry parsed, and the totals. The count
 // of entries it indexed.
@@ -157,7 +164,7 @@ int start_up_read_by(const std::string& path, int threads) {
     // An entry handed on in order keeps the read on this thread.
     kestravo::do_totals(log, record, sums_of_log, {}, {}, [](const kestravo::net_struct&) {});
   } else if (!kestravo::index_and_total_in_ranges(log, record, sums_of_log, {}, {},
-                                                  {.threads = static_cast<unsigned>(threads)})) {
+                                                  {.policy = start_up_plan_for(threads)})) {
     return -1;
   }
   return log.num_recs + 1;
@@ -331,6 +338,9 @@ BENCHMARK(BM_ShortEntriesIndexAndTotalAgainstPlainRead)
     ->Arg(2)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)
+    // The work of the threads is not this thread's processor time: the
+    // runs are counted by the clock, else they would go on for minutes.
+    ->UseRealTime()
     ->MinTime(3);
 BENCHMARK(BM_KeysOnTenMillionShortEntries)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeysOnTheWorstCaseLog)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

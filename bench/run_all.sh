@@ -19,4 +19,6 @@ echo
 python3 bench/stop_latency.py || status=1
 echo
 python3 bench/idle_watch.py || status=1
+echo
+python3 bench/follow_bad_input.py || status=1
 exit $status

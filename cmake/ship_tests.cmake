@@ -8,7 +8,7 @@
 # reported as skipped without it.
 find_package(Python3 COMPONENTS Interpreter QUIET)
 set(KESTRAVO_PYTHON_TESTS demo_host_up_to_date demo_generator demo_host_shows_every_screen
-    manual_agrees_with_help manual_check_rules json_and_report licence_lines)
+    manual_agrees_with_help manual_check_rules json_and_report follow_export licence_lines)
 if(Python3_Interpreter_FOUND)
   add_test(NAME demo_host_up_to_date
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_demo.py
@@ -31,6 +31,11 @@ if(Python3_Interpreter_FOUND)
   # against the schema, the screens and the checked-in report.
   add_test(NAME json_and_report
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test_export.py
+            $<TARGET_FILE:kestravo>)
+  # --json-lines --follow on a host whose log grows, is renamed and is
+  # written anew while it runs.
+  add_test(NAME follow_export
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/test_follow.py
             $<TARGET_FILE:kestravo>)
   # Every source file names its licence at the top.
   add_test(NAME licence_lines

@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "driver/command_line.h"
 #include "driver/export_run.h"
+#include "driver/follow_export.h"
 #include "driver/program.h"
 #include "driver/setup.h"
 #include "driver/startup.h"
@@ -108,12 +109,14 @@ int usage_error(const std::string& problem) {
   return 2;
 }
 
-// --json, --json-lines and --report: the logs on standard output, the
-// terminal untouched.
+// --json, --json-lines (also --follow) and --report: the logs on standard
+// output, the terminal untouched.
 int write_log_for_scripts(const kestravo::ExportRequest& request, int argc, char** argv,
                           platform::GlyphSet glyphs) {
   std::string fatal;
-  const int status = kestravo::run_export(request, argc, argv, stdout, glyphs, fatal);
+  const int status = request.follow
+                         ? kestravo::run_follow_export(request, argc, argv, stdout, fatal)
+                         : kestravo::run_export(request, argc, argv, stdout, glyphs, fatal);
   if (!fatal.empty()) std::fprintf(stderr, "%s\n", platform::printable_line(fatal).c_str());
   return platform::finish_standard_output(status);
 }

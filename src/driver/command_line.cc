@@ -23,12 +23,15 @@ constexpr OptionSpec kOptions[] = {
     {"node", 0, Option::kNode, true},
     {"failed", 0, Option::kFailed, false},
     {"errors", 0, Option::kErrors, false},
+    {"follow", 0, Option::kFollow, false},
 };
 
 constexpr const char kUsage[] =
     "Usage: kestravo [--dir DIR] [--] [CONFIG | C] [L=n | LOG=n] [E=n | ENTRY=n]\n"
     "       kestravo --json | --json-lines | --report | --report=summary\n"
     "                [--dir DIR] [C] [L=n | --all-logs] [E=n] [--since T]\n"
+    "                [--until T] [--node N] [--failed] [--errors]\n"
+    "       kestravo --json-lines --follow [--dir DIR] [C] [L=n] [E=n] [--since T]\n"
     "                [--until T] [--node N] [--failed] [--errors]\n"
     "       kestravo -h | --help | -V | --version\n"
     "\n"
@@ -46,6 +49,9 @@ constexpr const char kUsage[] =
     "  --json         write the log, its entries (E=n: entry n only) and their\n"
     "                 totals as one JSON document on standard output, and exit\n"
     "  --json-lines   write each entry as one JSON object on a line of its own\n"
+    "  --follow       with --json-lines: then wait, and write each entry the host\n"
+    "                 appends as it comes (again, with \"revision\", should it grow),\n"
+    "                 across a rotation, until a signal or a closed output\n"
     "  --report, --report=summary\n"
     "                 write the calls and their totals as plain text, and exit;\n"
     "                 the summary: totals, nodes, errors and failed calls only\n"

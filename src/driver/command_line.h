@@ -17,7 +17,7 @@ namespace kestravo {
 // Kestravo's own options; each has one row in the table of command_line.cc.
 enum class Option {
   kHelp, kVersion, kDir, kJson, kJsonLines, kReport, kAllLogs,
-  kSince, kUntil, kNode, kFailed, kErrors, kCount
+  kSince, kUntil, kNode, kFailed, kErrors, kFollow, kCount
 };
 
 // What the program does after reading its command line.

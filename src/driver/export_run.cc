@@ -75,6 +75,14 @@ std::optional<ExportRequest> export_request(const CommandLine& line, std::string
   problem.clear();
   const std::optional<ExportFormat> format = requested_format(line, problem);
   if (!problem.empty()) return std::nullopt;
+  if (line.has(Option::kFollow) && format != ExportFormat::json_lines) {
+    problem = "--follow needs --json-lines";
+    return std::nullopt;
+  }
+  if (line.has(Option::kFollow) && line.has(Option::kAllLogs)) {
+    problem = "--follow and --all-logs exclude each other";
+    return std::nullopt;
+  }
   if (!format) {
     for (Option option : kSelectionOptions)
       if (line.has(option)) {
@@ -100,6 +108,7 @@ std::optional<ExportRequest> export_request(const CommandLine& line, std::string
   s.failed = line.has(Option::kFailed);
   s.errors = line.has(Option::kErrors);
   request.all_logs = line.has(Option::kAllLogs);
+  request.follow = line.has(Option::kFollow);
   return request;
 }
 
@@ -117,17 +126,15 @@ std::unique_ptr<LogWriter> writer_for(const ExportRequest& request, std::FILE* o
   return std::make_unique<ReportWriter>(out, glyphs, ReportForm::summary, request.all_logs);
 }
 
-// The logs to write, opened and indexed, oldest first; each missing one is named on
+// The logs to write, opened, oldest first; each missing one is named on
 // standard error. False when none can be opened (run.log then names log 0).
 bool open_all_logs(RunState& run, std::vector<std::unique_ptr<LogState>>& logs) {
   close_log(run.log);
   for (int n = kLastLog; n >= 0; --n) {
     auto log = std::make_unique<LogState>();
     log->lognum = n;
-    if (open_log(*log, run.logdir)) {
-      get_file_positions(*log, [] {});
+    if (open_log(*log, run.logdir))
       logs.push_back(std::move(log));
-    }
     else
       std::fprintf(stderr, "kestravo: skipped NETDAT%d.LOG: cannot open %s\n", n,
                    platform::printable_line(log_open_failure(run.logdir, n)).c_str());
@@ -136,7 +143,29 @@ bool open_all_logs(RunState& run, std::vector<std::unique_ptr<LogState>>& logs) 
   return !logs.empty();
 }
 
-// Writes the indexed logs in order, and the totals of the entries selected.
+// Writes the selected entries of one freshly opened log. E=n parses that
+// entry alone, bounded to the log's entries as the viewer bounds it; else
+// the log is read once, in ranges at once where it is big.
+void write_log(RunState& run, const HostOptions& options, Selection selection, LogState& log,
+               LogInfo& info, TotalsAccumulator& sums, LogWriter& writer) {
+  if (!options.entry_given) {
+    if (export_fresh_log(log, info, selection, sums, writer).out_of_memory)
+      throw platform::OutOfMemory();
+    return;
+  }
+  get_file_positions(log, [] {});
+  info.entries = log.num_recs + 1;
+  if (log.has_entries()) selection.entry = std::clamp(options.entrynum, 0, log.num_recs) + 1;
+  export_log(
+      info,
+      [&run, &log](int index) -> const net_struct& {
+        read_log_entry(log, index, run.net_log);
+        return run.net_log;
+      },
+      selection, sums, writer);
+}
+
+// Writes the opened logs in order, and the totals of the entries selected.
 void write_logs(RunState& run, const ExportRequest& request, const HostOptions& options,
                 std::vector<LogState*> logs, LogWriter& writer) {
   std::vector<LogInfo> infos;
@@ -145,19 +174,9 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
   writer.begin(given);
   TotalsAccumulator sums(run.totals);
   for (LogState* log : logs) {
-    Selection selection = given;
-    // E=n bounded to the log's entries, as the viewer bounds it.
-    if (options.entry_given && log->has_entries())
-      selection.entry = std::clamp(options.entrynum, 0, log->num_recs) + 1;
     LogInfo info{log->lognum, "NETDAT" + std::to_string(log->lognum) + ".LOG",
-                 log_path(run.logdir, log->lognum), log->num_recs + 1};
-    export_log(
-        info,
-        [&run, log](int index) -> const net_struct& {
-          read_log_entry(*log, index, run.net_log);
-          return run.net_log;
-        },
-        selection, sums, writer);
+                 log_path(run.logdir, log->lognum), -1};
+    write_log(run, options, given, *log, info, sums, writer);
     close_log(*log);
     infos.push_back(std::move(info));
   }
@@ -169,14 +188,13 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
 int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* out,
                platform::GlyphSet glyphs, std::string& fatal) {
   std::unique_ptr<RunState> run;
-  int ernum = 0;
-  try {
+  const int ernum = fatal_condition_of([&] {
     // Without the reserve for the way out memory is short already.
     if (!platform::reserve_way_out()) throw std::bad_alloc();
     run = std::make_unique<RunState>();
-    // The writer parses and sums every entry itself: start-up only indexes.
+    // The export reads the log itself: start-up only opens it.
     const bool opened =
-        start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly);
+        start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kOpenOnly);
     std::vector<std::unique_ptr<LogState>> all;
     std::vector<LogState*> logs;
     if (request.all_logs) {
@@ -185,20 +203,10 @@ int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* o
     } else if (opened) {
       logs.push_back(&run->log);
     }
-    if (logs.empty()) {
-      ernum = 2;
-    } else {
-      const auto writer = writer_for(request, out, glyphs);
-      write_logs(*run, request, read_host_options(argc, argv), logs, *writer);
-    }
-  } catch (const FatalError& stop) {
-    ernum = stop.ernum;
-  } catch (const platform::OutOfMemory&) {
-    ernum = 1;
-  } catch (const std::bad_alloc&) {
-    platform::release_way_out();
-    ernum = 1;
-  }
+    if (logs.empty()) throw FatalError{2};
+    const auto writer = writer_for(request, out, glyphs);
+    write_logs(*run, request, read_host_options(argc, argv), logs, *writer);
+  });
   if (run) close_log(run->log);
   if (ernum == 0) return 0;
   // No run state could be had: a shortage before anything was read.

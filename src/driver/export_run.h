@@ -20,6 +20,7 @@ struct ExportRequest {
   ExportFormat format = ExportFormat::json;
   Selection selection;    // E=n is added from the host's words by run_export
   bool all_logs = false;  // NETDAT2, NETDAT1 and NETDAT0 as one timeline
+  bool follow = false;    // --json-lines that goes on with what the log grows by
 };
 
 // The export the command line asks for, or nothing when it asks for none.

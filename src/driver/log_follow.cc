@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/growth_scan.h"
 #include "driver/run_state.h"
 #include "files/text_stream.h"
 #include "log/log_index.h"
@@ -21,42 +22,6 @@ using platform::PathState;
 
 std::int64_t last_start(const LogState& log) {
   return log.has_entries() ? log.file_pos.last_offset() : -1;
-}
-
-// The first read at `offset`, by a stream of its own, so that no block kept
-// from an earlier read hides what the file holds now.
-std::string first_read_at(const platform::TextStream& stream, std::int64_t offset) {
-  std::unique_ptr<platform::TextStream> fresh = stream.share();
-  if (!fresh || !fresh->seek(offset)) return {};
-  char buf[kEntryPieceChars + 1];
-  const std::size_t n = fresh->read_line(buf, kEntryPieceChars);
-  return std::string(buf, n);
-}
-
-// The bytes from the search point on: the entry starts past the last one
-// indexed, and where the log ends now (at a Ctrl-Z, if it holds one).
-struct Scan {
-  std::vector<std::int64_t> starts;
-  std::int64_t end = 0;
-};
-
-// Reads on from follow.scan_from as the indexing reads (pieces of at most
-// kEntryPieceChars), and moves the search point to the last read, the one
-// that met the end: bytes appended later may lengthen it, never one before.
-Scan scan_on(LogFollow& follow, LogState& log) {
-  platform::TextStream& stream = *log.net_log_file;
-  const std::int64_t indexed = last_start(log);
-  Scan scan;
-  stream.seek(follow.scan_from);
-  for (;;) {
-    const std::int64_t at = stream.tell();
-    const int first = stream.skip_line(kEntryPieceChars);
-    if (first < 0) break;
-    follow.scan_from = at;
-    if (first == '=' && at > indexed) scan.starts.push_back(at);
-  }
-  scan.end = stream.tell();
-  return scan;
 }
 
 // The sums of entries 0 .. n - 1, each parsed by seek: the one read of
@@ -103,65 +68,73 @@ bool same_entry(const net_struct& a, const net_struct& b) {
 
 // Parses entry k; `met_end` says whether the parse met the end of the log,
 // so that bytes appended later may still change it.
-std::unique_ptr<net_struct> parse(LogState& log, int k, bool& met_end) {
-  auto entry = std::make_unique<net_struct>();
-  read_log_entry(log, k, *entry);
+void parse_into(LogState& log, int k, net_struct& entry, bool& met_end) {
+  read_log_entry(log, k, entry);
   met_end = log.net_log_file->eof();
-  return entry;
 }
 
-// Indexes and sums what the log grew by. The entries that may have changed
-// are parsed again (the pending ones) or for the first time (the new ones);
+// Indexes and sums what the log grew by, an entry at a time, holding only
+// the entries that stay pending. The entries that may have changed are
+// parsed again (the pending ones) or for the first time (the new ones);
 // those that now end before the end of the log settle into the sums.
 LogGrowth take_growth(RunState& run) {
   LogFollow& follow = run.follow;
   LogState& log = run.log;
   const int old_count = log.num_recs + 1;
-  const Scan scan = scan_on(follow, log);
-  if (scan.starts.empty() && scan.end == follow.seen_end) return LogGrowth::kNone;
-  follow.seen_end = scan.end;
-  for (std::int64_t at : scan.starts) {
-    log.file_pos.push_back(at);
-    ++log.num_recs;
-  }
-  const int count = log.num_recs + 1;
   const int first = follow.first_pending;
+  // Where the parses begin, known before the index grows past it.
+  const std::int64_t first_at = first < old_count ? seek_entry(log, first) : -1;
+  // The sparse rule of the index holds for what it grows by: each start is
+  // let go as soon as it is noted (the last one's is always known).
+  const GrowthScan scan =
+      scan_growth(*log.net_log_file, follow.scan_from, last_start(log), [&log](std::int64_t at) {
+        log.file_pos.push_back(at);
+        log.file_pos.let_go_before(static_cast<std::int64_t>(log.file_pos.size()));
+        ++log.num_recs;
+      });
+  const int count = log.num_recs + 1;
+  if (count == old_count && scan.end == follow.seen_end) return LogGrowth::kNone;
+  follow.seen_end = scan.end;
+  if (first_at >= 0) log.file_pos.found({first, first_at});
 
-  std::vector<std::unique_ptr<net_struct>> now;
+  bool shown_changed = old_count == 0 && count > 0;
+  bool holds = follow.holds_first_pending;  // the sums hold the first pending entry
+  auto entry = std::make_unique<net_struct>();
+  std::unique_ptr<total_struct> settled_sums;
+  std::vector<std::unique_ptr<net_struct>> still_pending;
   int settled = count;  // the first entry that is still pending
   for (int k = first; k < count; ++k) {
     bool met_end = false;
-    now.push_back(parse(log, k, met_end));
+    parse_into(log, k, *entry, met_end);
+    const auto i = static_cast<std::size_t>(k - first);
+    if (i < follow.pending.size()) {
+      const bool same = same_entry(*entry, *follow.pending[i]);
+      if (!same && log.entrynum == k) shown_changed = true;
+      if (i == 0 && holds && !same) {
+        // The sums held it as it was: they are made again without it.
+        auto scratch = std::make_unique<net_struct>();
+        follow.sums = sums_of_first(log, first, *scratch);
+        holds = false;
+      }
+    }
+    if (!settled_sums) settled_sums = std::make_unique<total_struct>(*follow.sums);
     if (met_end && settled == count) settled = k;
+    if (settled < count)
+      still_pending.push_back(std::make_unique<net_struct>(*entry));
+    else if (!(holds && k == first))
+      TotalsAccumulator(*settled_sums, TotalsAccumulator::Resume{}).add(*entry);
   }
-
-  bool shown_changed = old_count == 0 && count > 0;
-  bool first_as_summed = false;  // the first pending entry is as the sums hold it
-  for (std::size_t i = 0; i < follow.pending.size() && i < now.size(); ++i) {
-    const bool same = same_entry(*now[i], *follow.pending[i]);
-    if (i == 0) first_as_summed = same;
-    if (!same && log.entrynum == first + static_cast<int>(i)) shown_changed = true;
-  }
-  if (follow.holds_first_pending && !first_as_summed) {
-    // The sums held it as it was: they are made again without it.
-    auto scratch = std::make_unique<net_struct>();
-    follow.sums = sums_of_first(log, first, *scratch);
-    follow.holds_first_pending = false;
-  }
+  if (holds && settled > first) holds = false;
+  if (settled_sums) follow.sums = std::move(settled_sums);
 
   auto shown = std::make_unique<total_struct>(*follow.sums);
   TotalsAccumulator add(*shown, TotalsAccumulator::Resume{});
-  int k = follow.holds_first_pending ? first + 1 : first;
-  if (follow.holds_first_pending && settled > first) follow.holds_first_pending = false;
-  for (; k < settled; ++k) add.add(*now[static_cast<std::size_t>(k - first)]);
-  if (!follow.holds_first_pending) follow.sums = std::make_unique<total_struct>(*shown);
-  for (; k < count; ++k) add.add(*now[static_cast<std::size_t>(k - first)]);
+  for (std::size_t i = holds ? 1 : 0; i < still_pending.size(); ++i) add.add(*still_pending[i]);
   run.totals = *shown;
 
-  follow.first_pending = follow.holds_first_pending ? first : settled;
-  follow.pending.erase(follow.pending.begin(), follow.pending.end());
-  for (int i = follow.first_pending - first; i < static_cast<int>(now.size()); ++i)
-    follow.pending.push_back(std::move(now[static_cast<std::size_t>(i)]));
+  follow.holds_first_pending = holds;
+  follow.first_pending = settled;
+  follow.pending = std::move(still_pending);
   follow.last_header = first_read_at(*log.net_log_file, last_start(log));
   return shown_changed ? LogGrowth::kShownEntry : LogGrowth::kMoreEntries;
 }
@@ -208,7 +181,7 @@ void start_following(RunState& run) {
   follow.watch = std::make_unique<platform::LogWatch>(log.net_log_file->path(),
                                                       log.net_log_file->descriptor());
   follow.scan_from = log.has_entries() ? last_start(log) : 0;
-  follow.seen_end = scan_on(follow, log).end;
+  follow.seen_end = scan_growth(*log.net_log_file, follow.scan_from, last_start(log), [](auto) {}).end;
   follow.last_header = log.has_entries() ? first_read_at(*log.net_log_file, last_start(log)) : "";
   // The read summed every entry. The last one may still change, unless its
   // parse ended before the end of the log; those before it are settled.
@@ -218,7 +191,8 @@ void start_following(RunState& run) {
   follow.holds_first_pending = false;
   if (log.has_entries()) {
     bool met_end = false;
-    std::unique_ptr<net_struct> last = parse(log, log.num_recs, met_end);
+    auto last = std::make_unique<net_struct>();
+    parse_into(log, log.num_recs, *last, met_end);
     if (met_end) {
       follow.first_pending = log.num_recs;
       follow.pending.push_back(std::move(last));

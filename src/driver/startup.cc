@@ -144,7 +144,7 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   if (!open_log(log, run.logdir)) return false;
   if (read == LogRead::kIndexOnly)
     get_file_positions(log, found);
-  else
+  else if (read == LogRead::kIndexAndTotals)
     read_log(run, found, block);
 
   if (log.entrynum < 0) log.entrynum = 0;
@@ -158,18 +158,23 @@ std::string fatal_text(const RunState& run, int ernum) {
   return "ERROR (" + std::to_string(ernum) + "): " + message;
 }
 
-void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) {
+int fatal_condition_of(const std::function<void()>& work) {
   try {
     work();
   } catch (const FatalError& fatal) {
-    halt_error(run, fatal.ernum);
+    return fatal.ernum;
   } catch (const platform::OutOfMemory&) {
-    halt_error(run, 1);
+    return 1;
   } catch (const std::bad_alloc&) {
     // Whatever work was short of, the way out has what it needs.
     platform::release_way_out();
-    halt_error(run, 1);
+    return 1;
   }
+  return 0;
+}
+
+void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work) {
+  if (const int ernum = fatal_condition_of(work)) halt_error(run, ernum);
 }
 
 int bounded_log_number(int n) { return n < 0 ? 0 : (n > kLastLog ? kLastLog : n); }

@@ -28,9 +28,10 @@ struct HostOptions {
 };
 HostOptions read_host_options(int nargs, char** args);
 
-// What start-up's read of the log does: index and sum it (the viewer), or
-// index it alone (a caller that parses every entry itself).
-enum class LogRead { kIndexAndTotals, kIndexOnly };
+// What start-up's read of the log does: index and sum it (the viewer),
+// index it alone (a caller that parses entries itself), or nothing (a caller
+// that reads it whole itself).
+enum class LogRead { kIndexAndTotals, kIndexOnly, kOpenOnly };
 
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
@@ -56,9 +57,12 @@ inline constexpr const char* kOutOfMemoryLine = "ERROR (1): Not enough memory";
 // opened.
 int initialize(RunState& run, int nargs, char** args);
 
-// Runs `work`; a FatalError, platform::OutOfMemory or std::bad_alloc it
-// throws becomes halt_error with its number (1 for a memory shortage, once
-// the memory reserved for the way out is given back).
+// Runs `work` and returns 0, or the number of the fatal condition a
+// FatalError, platform::OutOfMemory or std::bad_alloc it threw stands for
+// (1 for a memory shortage, once the memory reserved for the way out is
+// given back).
+int fatal_condition_of(const std::function<void()>& work);
+// The same, a fatal condition ending the run as halt_error with its number.
 void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 
 // A log number as the options and S give it, bounded to 0 .. kLastLog.

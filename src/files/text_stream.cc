@@ -30,7 +30,6 @@ std::uint64_t bits_below(std::size_t below) { return below >= 64 ? kAll : ~(kAll
 std::size_t highest_bit(std::uint64_t bits) {
   return 63 - static_cast<std::size_t>(__builtin_clzll(bits));
 }
-std::size_t lowest_bit(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
 std::size_t count_bits(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_popcountll(bits)); }
 
 // One bit for each of the 64 bytes at p that equals c.
@@ -76,14 +75,6 @@ std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
 }
 
 }  // namespace
-
-// Inlined where lines are stepped: once a line.
-inline __attribute__((always_inline)) std::size_t TextStream::search_control() const {
-  std::size_t w = pos_ / 64;
-  std::uint64_t bits = controls_[w] & bits_from(pos_ % 64);
-  while (bits == 0) bits = controls_[++w];
-  return w * 64 + lowest_bit(bits);
-}
 
 TextStream::TextStream(int fd, const std::string& bytes)
     : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
@@ -191,11 +182,6 @@ void TextStream::map_controls() {
 }
 
 
-std::size_t TextStream::next_control() {
-  if (next_control_ < pos_) next_control_ = search_control();
-  return next_control_;
-}
-
 std::size_t TextStream::read(char* buf, std::size_t max_chars, int& first) {
   std::size_t count = 0;
   first = -1;
@@ -301,6 +287,13 @@ void TextStream::pass_bytes(std::size_t from, std::size_t to, std::size_t piece,
   // One plain character, as a candidate is: the count grows by one.
   if (to == from + 1 && (controls_[from / 64] >> (from % 64) & 1) == 0) {
     at.line_chars = at.line_chars + 1 < piece ? at.line_chars + 1 : 0;
+    at.returns_before = 0;
+    return;
+  }
+  // Bytes that end in a newline, as those before a line start mostly do:
+  // the line after it has no characters yet, and no carriage return.
+  if (p[to - 1] == '\n') {
+    at.line_chars = 0;
     at.returns_before = 0;
     return;
   }

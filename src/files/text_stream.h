@@ -149,6 +149,9 @@ class TextStream {
   // character (0 to 255), or -1 when the read found none.
   int read_char() {
     if (pos_ < next_control_) return static_cast<unsigned char>(buf_.data()[pos_++]);
+    // Right after a read that ended at a line end: the next control byte is
+    // found in the map here, once a line.
+    if (pos_ < len_ && next_control() > pos_) return static_cast<unsigned char>(buf_.data()[pos_++]);
     return read_char_searching();
   }
 
@@ -171,8 +174,16 @@ class TextStream {
   // Ctrl-Z at or after pos_, len_ when the block has none. The answer is
   // kept and stays right while pos_ has not passed it, so each byte is
   // looked at once.
-  std::size_t next_control();
-  std::size_t search_control() const;
+  std::size_t next_control() {
+    if (next_control_ < pos_) next_control_ = search_control();
+    return next_control_;
+  }
+  std::size_t search_control() const {
+    std::size_t w = pos_ / 64;
+    std::uint64_t bits = controls_[w] & (~std::uint64_t{0} << (pos_ % 64));
+    while (bits == 0) bits = controls_[++w];
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();

@@ -50,9 +50,9 @@ const char* transfer_error_reason(int code) {
   }
 }
 
-void apply_connection_line(net_struct& r, char* line) {
+void apply_connection_line(net_struct& r, LineText& line, std::size_t length) {
   // Each test sees the line as the rules before it left it.
-  PhrasesIn<6> phrases(kConnectionPhrases, line);
+  PhrasesIn<6> phrases(kConnectionPhrases, line, length);
   if (phrases.has(kConnected)) {
     r.connected = true;
     take_connection_text(r, line);

@@ -3,13 +3,16 @@
 // and the plain error texts of failed calls and transfer errors.
 #pragma once
 
+#include <cstddef>
+
+#include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
 // Applies every matching rule, in order, to the line text (which the
 // splitting cuts: later rules see only up to the end of its first piece).
-void apply_connection_line(net_struct& r, char* line);
+void apply_connection_line(net_struct& r, LineText& line, std::size_t length);
 
 // The reason appended to a transfer error text for an error code.
 const char* transfer_error_reason(int code);

@@ -11,13 +11,15 @@
 #include <cstdint>
 
 #include "files/text_stream.h"
+#include "log/phrase_set.h"
 
 namespace kestravo {
 
 constexpr std::size_t kLineTextMax = 82;
 
-// A line text: at most 82 characters and the terminator.
-using LineText = char[kLineTextMax + 1];
+// A line text: at most 82 characters and the terminator, and room for the
+// phrase search to read past them.
+using LineText = char[kLineTextMax + 1 + kLineSearchPadding];
 
 class EntryReader {
  public:
@@ -26,9 +28,12 @@ class EntryReader {
   // The next character (0 to 255), or -1 at the end of the file.
   int read_kind() { return log_.read_char(); }
 
-  // The line text after a kind character; empty at the end of the file.
-  void read_text(LineText& line) {
-    if (log_.read_line(line, kLineTextMax) == 0) line[0] = '\0';
+  // The line text after a kind character, and its length; empty at the
+  // end of the file.
+  std::size_t read_text(LineText& line) {
+    const std::size_t length = log_.read_line(line, kLineTextMax);
+    if (length == 0) line[0] = '\0';
+    return length;
   }
 
   // Reads the line text after a kind character without keeping it, then

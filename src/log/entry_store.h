@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "log/net_struct.h"
 
@@ -13,6 +14,25 @@ namespace kestravo {
 // Appends src to the text in dst (a field of `capacity` bytes), cut so that
 // the field keeps at most capacity - 1 characters.
 void append_text(char* dst, std::size_t capacity, const char* src);
+
+// Texts appended one after another to a field of `capacity` bytes (at
+// least 1), which is cut to capacity - 1 characters; the end is kept, so
+// that no append looks for it again.
+class TextAppender {
+ public:
+  TextAppender(char* dst, std::size_t capacity) : dst_(dst), room_(capacity - 1) { dst_[0] = '\0'; }
+  void add(const char* src) {
+    const std::size_t n = strnlen(src, room_);
+    std::memcpy(dst_, src, n);
+    dst_ += n;
+    room_ -= n;
+    *dst_ = '\0';
+  }
+
+ private:
+  char* dst_;
+  std::size_t room_;
+};
 
 // A text that keeps all of src but its last `drop` characters; empty when
 // src is shorter.

@@ -61,20 +61,12 @@ constexpr std::size_t kRcvdLabelAt = kSentAt + kAmountWidth;
 constexpr std::size_t kRcvdAt = kRcvdLabelAt + kRcvdLabelWidth;
 constexpr std::size_t kPlainFieldsWidth = kRcvdAt + kAmountWidth + kIgnoredWidth;
 
-// A number field of plain characters, read as its own terminated text.
-std::int16_t plain_number(const char* field, std::size_t width) {
-  char text[kNodeWidth + 1];
-  std::memcpy(text, field, width);
-  text[width] = '\0';
-  return read_decimal16(text);
-}
-
 // An amount whose label ends just before it, at offset `at`.
 void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not_tallied) {
   if (h[at - 1] == 'T')
     mark_not_tallied(amount, not_tallied);
   else
-    amount = plain_number(h + at, kAmountWidth);
+    amount = read_decimal16(h + at, kAmountWidth);
 }
 
 void read_plain_fields(const char* h, net_struct& r) {
@@ -83,7 +75,7 @@ void read_plain_fields(const char* h, net_struct& r) {
   std::memcpy(r.time, h + kTimeAt, kTimeWidth);
   r.time[kTimeWidth] = '\0';
   r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
-  r.node = static_cast<std::uint16_t>(plain_number(h + kNodeAt, kNodeWidth));
+  r.node = static_cast<std::uint16_t>(read_decimal16(h + kNodeAt, kNodeWidth));
   plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
   plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);
 }

@@ -20,11 +20,12 @@ void store_coded_error(net_struct& r, const char* prefix, const char* first = nu
                        const char* second = nullptr) {
   char* text = new_error_text(r);
   if (text == nullptr) return;
-  append_text(text, kDetailTextSize, prefix);
-  if (first != nullptr) append_text(text, kDetailTextSize, first);
+  TextAppender out(text, kDetailTextSize);
+  out.add(prefix);
+  if (first != nullptr) out.add(first);
   if (second != nullptr) {
-    append_text(text, kDetailTextSize, "/");
-    append_text(text, kDetailTextSize, second);
+    out.add("/");
+    out.add(second);
   }
 }
 
@@ -67,7 +68,7 @@ void store_not_allowed(net_struct& r, char* line) {
 
 }  // namespace
 
-void apply_message_line(net_struct& r, int kind, char* line) {
+void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length) {
   if (!message_line_stores(r, kind)) return;
   switch (kind) {
     case '+': store_file_received(r, line); break;
@@ -80,7 +81,7 @@ void apply_message_line(net_struct& r, int kind, char* line) {
     case '7': store_not_allowed(r, line); break;
     case '8': store_coded_error(r, "-8/", or_empty(Splitter(line).piece(6, delims::kBlank))); break;
     case '9': store_duplicate_post(r, line); break;
-    case 'S': store_subrequest(r, line); break;
+    case 'S': store_subrequest(r, line, length); break;
     default: break;  // 'M', 'R' and the zero byte
   }
 }

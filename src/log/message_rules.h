@@ -4,11 +4,14 @@
 // 'R' and a zero byte are read and ignored (see message_kinds.h).
 #pragma once
 
+#include <cstddef>
+
+#include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
 // Applies the rule of `kind` to the line text.
-void apply_message_line(net_struct& r, int kind, char* line);
+void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length);
 
 }  // namespace kestravo

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "log/net_struct.h"
 
-#include <cstring>
-
 namespace kestravo {
 
 void blank_log_rec(net_struct& r) {
@@ -15,17 +13,6 @@ void blank_log_rec(net_struct& r) {
   r.numnodes = r.filesgot = r.errorsgot = r.dupesgot = r.subsgot = 0;
   r.connected = false;
   r.date[0] = r.time[0] = r.network[0] = r.connstr[0] = r.used[0] = '\0';
-}
-
-void copy_text(char* dst, std::size_t capacity, const char* src) {
-  copy_text_prefix(dst, capacity, src, std::strlen(src));
-}
-
-void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n) {
-  if (capacity == 0) return;
-  if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
 }
 
 }  // namespace kestravo

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kestravo {
 
@@ -53,11 +54,20 @@ struct net_struct {
 void blank_log_rec(net_struct& r);
 
 // Copies the first n characters of src (n <= its length) into a field of
-// `capacity` bytes, cut to capacity - 1.
-void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n);
+// `capacity` bytes, cut to capacity - 1. Inline, as the next: every entry
+// copies several texts.
+inline void copy_text_prefix(char* dst, std::size_t capacity, const char* src, std::size_t n) {
+  if (capacity == 0) return;
+  if (n > capacity - 1) n = capacity - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
 
-// Copies src into a text field of `capacity` bytes, cut to capacity - 1.
-void copy_text(char* dst, std::size_t capacity, const char* src);
+// Copies src into a text field of `capacity` bytes, cut to capacity - 1. No
+// more of src is looked at than the field can hold.
+inline void copy_text(char* dst, std::size_t capacity, const char* src) {
+  copy_text_prefix(dst, capacity, src, capacity == 0 ? 0 : strnlen(src, capacity - 1));
+}
 template <std::size_t N>
 void copy_text(char (&dst)[N], const char* src) {
   copy_text(dst, N, src);

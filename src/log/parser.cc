@@ -19,25 +19,25 @@ namespace {
 // second of these places is passed over too. The entry ends at the first
 // kind character that fits no section still open, or at the end of the file.
 void read_sections(EntryReader& reader, net_struct& r) {
-  LineText line;
+  LineText line{};
   int kind = reader.read_kind();
   while (kind == '-') {
-    reader.read_text(line);
-    apply_connection_line(r, line);
+    const std::size_t length = reader.read_text(line);
+    apply_connection_line(r, line, length);
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   while (kind == '!') {
-    reader.read_text(line);
-    apply_statistics_line(r, line);
+    const std::size_t length = reader.read_text(line);
+    apply_statistics_line(r, line, length);
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   if (kind == '\0') kind = reader.read_kind();
   while (is_message_kind(kind)) {
     if (message_line_stores(r, kind)) {
-      reader.read_text(line);
-      apply_message_line(r, kind, line);
+      const std::size_t length = reader.read_text(line);
+      apply_message_line(r, kind, line, length);
       kind = reader.read_kind();
     } else {
       // Nothing is stored meanwhile, so the lines passed over stay the same.

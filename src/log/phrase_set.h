@@ -16,6 +16,10 @@
 
 namespace kestravo {
 
+// A line text is searched sixteen bytes at a time: the buffer it lies in
+// holds this many bytes past its end, whose values do not matter.
+constexpr std::size_t kLineSearchPadding = 16;
+
 template <std::size_t N>
 class PhraseSet {
   static_assert(N >= 1 && N <= 8, "a phrase set holds 1 to 8 phrases");
@@ -27,46 +31,99 @@ class PhraseSet {
 
   // The phrases are literals: non-empty, and kept by pointer.
   constexpr explicit PhraseSet(const std::array<const char*, N>& phrases)
-      : phrases_(phrases), lengths_{}, starting_{}, firsts_{} {
+      : phrases_(phrases), lengths_{}, starting_{} {
     for (std::size_t i = 0; i < N; ++i) {
       std::size_t n = 0;
       while (phrases_[i][n] != '\0') ++n;
       lengths_[i] = n;
-      const auto first = static_cast<unsigned char>(phrases_[i][0]);
-      if (starting_[first] == 0) firsts_[first_count_++] = phrases_[i][0];
-      starting_[first] |= static_cast<std::uint8_t>(1u << i);
+      starting_[static_cast<unsigned char>(phrases_[i][0])] |= static_cast<std::uint8_t>(1u << i);
     }
   }
 
   // The first occurrences in the `length` characters at text.
-  Ends first_ends(const char* text, std::size_t length) const {
+  Ends first_ends(const char* text, std::size_t length) const { return search<false>(text, length); }
+
+  // The first occurrences in a read line text of `length` characters, as a
+  // string: a zero byte within it ends it, so nothing after one is found.
+  // The text is followed by kLineSearchPadding bytes of its buffer.
+  Ends first_ends_in_line(const char* text, std::size_t length) const {
+    return search<true>(text, length);
+  }
+
+ private:
+  // A line (kLine): a zero byte ends the text, and the bytes past its end
+  // may be read. Otherwise the last few characters are searched in a copy.
+  template <bool kLine>
+  Ends search(const char* text, std::size_t length) const {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen characters at a time: where one may start a phrase.
-    for (; at + 16 <= length && open != 0; at += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      __m128i starts = _mm_setzero_si128();
-      for (std::size_t k = 0; k < first_count_; ++k)
-        starts = _mm_or_si128(starts, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(firsts_[k])));
-      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(starts)); bits != 0 && open != 0;
-           bits &= bits - 1) {
-        const std::size_t here = at + static_cast<std::size_t>(__builtin_ctz(bits));
-        open = look_at(text, here, length - here, open, ends);
+    // Sixteen characters at a time: where a phrase's first two characters
+    // stand, so that few places are looked at one by one.
+    for (; at < length && open != 0; at += 16) {
+      std::size_t room = length - at;  // the characters from here to the end
+      const char* here = text + at;
+      char tail[16];
+      if (!kLine && room < 16) {
+        // The last few characters, searched in a copy that zero bytes fill up.
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, here, room);
+        here = tail;
+      }
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+      // Each character's successor; past the end, a zero byte, which no
+      // phrase holds.
+      const int after = room > 16 ? static_cast<unsigned char>(here[16]) : 0;
+      const __m128i next = _mm_or_si128(_mm_srli_si128(chunk, 1),
+                                        _mm_slli_si128(_mm_cvtsi32_si128(after), 15));
+      const unsigned in_text = room < 16 ? (1u << room) - 1 : 0xFFFFu;
+      auto bits = static_cast<unsigned>(_mm_movemask_epi8(pair_starts(chunk, next))) & in_text;
+      if constexpr (kLine) {
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(
+                                   _mm_cmpeq_epi8(chunk, _mm_setzero_si128()))) &
+                               in_text;
+        if (zeros != 0) {
+          // The text ends at its first zero byte.
+          room = static_cast<std::size_t>(__builtin_ctz(zeros));
+          length = at + room;
+          bits &= (1u << room) - 1;
+        }
+      }
+      for (; bits != 0 && open != 0; bits &= bits - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
+        open = look_at(here, i, room - i, open, ends, at);
       }
     }
+#else
+    for (; at < length && open != 0; ++at) {
+      if (kLine && text[at] == '\0') break;
+      open = look_at(text, at, length - at, open, ends, 0);
+    }
 #endif
-    for (; at < length && open != 0; ++at) open = look_at(text, at, length - at, open, ends);
     return ends;
   }
 
- private:
+#if defined(__SSE2__)
+  // The places in a chunk where a phrase's first character stands with its
+  // second right behind it (a one-character phrase: its character).
+  __m128i pair_starts(__m128i chunk, __m128i next) const {
+    __m128i starts = _mm_setzero_si128();
+    for (std::size_t i = 0; i < N; ++i) {
+      __m128i at = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(phrases_[i][0]));
+      if (lengths_[i] > 1) at = _mm_and_si128(at, _mm_cmpeq_epi8(next, _mm_set1_epi8(phrases_[i][1])));
+      starts = _mm_or_si128(starts, at);
+    }
+    return starts;
+  }
+#endif
+
   // Tests the phrases that may start at text[at], `room` characters before
-  // the end of the text: returns those still not found.
-  unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open,
-                   Ends& ends) const {
+  // the end of the text: returns those still not found. The ends noted lie
+  // `offset` further on.
+  unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open, Ends& ends,
+                   std::size_t offset) const {
     unsigned candidates = starting_[static_cast<unsigned char>(text[at])] & open;
     for (; candidates != 0; candidates &= candidates - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
@@ -74,7 +131,7 @@ class PhraseSet {
       // without a call.
       if (room >= lengths_[i] && (lengths_[i] == 1 || text[at + 1] == phrases_[i][1]) &&
           std::memcmp(text + at, phrases_[i], lengths_[i]) == 0) {
-        ends[i] = at + lengths_[i];
+        ends[i] = offset + at + lengths_[i];
         open &= ~(1u << i);
       }
     }
@@ -84,8 +141,6 @@ class PhraseSet {
   std::array<const char*, N> phrases_;
   std::array<std::size_t, N> lengths_;
   std::array<std::uint8_t, 256> starting_;  // bit i: phrase i starts with this byte
-  std::array<char, N> firsts_;  // the distinct first characters
-  std::size_t first_count_ = 0;
 };
 
 // The phrases found in a text that rules may cut while they test it.
@@ -93,7 +148,10 @@ template <std::size_t N>
 class PhrasesIn {
  public:
   PhrasesIn(const PhraseSet<N>& set, const char* text)
-      : text_(text), length_(std::strlen(text)), ends_(set.first_ends(text, length_)) {}
+      : PhrasesIn(set, text, std::strlen(text)) {}
+  // A line text whose read length is known (see first_ends_in_line).
+  PhrasesIn(const PhraseSet<N>& set, const char* text, std::size_t length)
+      : text_(text), length_(length), ends_(set.first_ends_in_line(text, length)) {}
 
   // Whether phrase i is in the text as it is now.
   bool has(std::size_t i) const { return ends_[i] <= length_; }

@@ -32,8 +32,8 @@ void read_count_and_size(char* line, std::int32_t& count, std::int32_t& size) {
 
 }  // namespace
 
-void apply_statistics_line(net_struct& r, char* line) {
-  const PhrasesIn<6> phrases(kStatisticsPhrases, line);
+void apply_statistics_line(net_struct& r, LineText& line, std::size_t length) {
+  const PhrasesIn<6> phrases(kStatisticsPhrases, line, length);
   if (phrases.has(kReceivedFile)) return;
   if (phrases.has(kCompression)) {
     r.compression = number_of(Splitter(line).piece(2, delims::kColon));

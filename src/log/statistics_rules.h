@@ -3,11 +3,14 @@
 // messages and the per-node statistics (the dead-net line is node 0).
 #pragma once
 
+#include <cstddef>
+
+#include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
 // Applies the first matching rule to the line text.
-void apply_statistics_line(net_struct& r, char* line);
+void apply_statistics_line(net_struct& r, LineText& line, std::size_t length);
 
 }  // namespace kestravo

@@ -22,29 +22,29 @@ constexpr const char* kOtherResponse = "-2/";
 
 }  // namespace
 
-const char* subrequest_prefix(const char* line) {
-  const auto ends = kPhrases.first_ends(line, std::strlen(line));
+const char* subrequest_prefix(const LineText& line, std::size_t length) {
+  const auto ends = kPhrases.first_ends_in_line(line, length);
   for (std::size_t i = 0; i < ends.size(); ++i)
     if (ends[i] != kPhrases.kAbsent) return kPrefixes[i];
   return kOtherResponse;
 }
 
-void store_subrequest(net_struct& r, char* line) {
+void store_subrequest(net_struct& r, LineText& line, std::size_t length) {
   if (r.subsgot >= kMaxSubreqs) return;
   // The phrases are looked for in the whole line, before the splitting cuts it.
-  const char* prefix = subrequest_prefix(line);
+  const char* prefix = subrequest_prefix(line, length);
 
   Splitter split(line);
   split.piece(2, delims::kBlank);
   const char* type = or_empty(split.next(delims::kCommaBlank));
   const char* node = or_empty(split.piece(2, delims::kNodeText));
 
-  char* text = r.subreqs[r.subsgot++];
-  copy_text(text, kDetailTextSize, prefix);
-  append_text(text, kDetailTextSize, type);
+  TextAppender out(r.subreqs[r.subsgot++], kDetailTextSize);
+  out.add(prefix);
+  out.add(type);
   if (prefix[0] != '-') {
-    append_text(text, kDetailTextSize, "/");
-    append_text(text, kDetailTextSize, node);
+    out.add("/");
+    out.add(node);
   }
 }
 

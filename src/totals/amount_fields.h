@@ -2,6 +2,7 @@
 // The amounts each entry brings and the total each is summed into.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,22 +12,19 @@
 
 namespace kestravo {
 
-// An entry's amount as it stands (a marked amount is -1 and lowers its sum
-// by one), and the 64-bit sum it goes into.
-struct AmountField {
-  std::int64_t (*entry)(const net_struct&);
-  std::int64_t total_struct::*total;
+// The 64-bit sums the amounts of the entries go into, and an entry's
+// amounts as they stand (a marked amount is -1 and lowers its sum by one),
+// in the same order.
+inline constexpr std::int64_t total_struct::*kAmountSums[] = {
+    &total_struct::sent,   &total_struct::rcvd,     &total_struct::totalmsg,
+    &total_struct::totalk, &total_struct::localmsg, &total_struct::localk,
 };
+inline constexpr std::size_t kAmounts = std::size(kAmountSums);
+using Amounts = std::array<std::int64_t, kAmounts>;
 
-inline constexpr AmountField kAmountFields[] = {
-    {[](const net_struct& e) -> std::int64_t { return e.sent; }, &total_struct::sent},
-    {[](const net_struct& e) -> std::int64_t { return e.rcvd; }, &total_struct::rcvd},
-    {[](const net_struct& e) -> std::int64_t { return e.totalmsg; }, &total_struct::totalmsg},
-    {[](const net_struct& e) -> std::int64_t { return e.totalk; }, &total_struct::totalk},
-    {[](const net_struct& e) -> std::int64_t { return e.localmsg; }, &total_struct::localmsg},
-    {[](const net_struct& e) -> std::int64_t { return e.localk; }, &total_struct::localk},
-};
-inline constexpr std::size_t kAmounts = std::size(kAmountFields);
+inline Amounts amounts_of(const net_struct& e) {
+  return {e.sent, e.rcvd, e.totalmsg, e.totalk, e.localmsg, e.localk};
+}
 
 // Adds modulo 2^64, so a sum wraps the same way however its amounts were
 // grouped, and never overflows into undefined behaviour.

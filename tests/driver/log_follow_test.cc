@@ -22,6 +22,7 @@
 #include "driver/startup.h"
 #include "log/log_index.h"
 #include "support/entry_starts.h"
+#include "support/growing_log.h"
 #include "support/scratch_dir.h"
 #include "totals/expect_totals.h"
 
@@ -30,14 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using kestravo::LogGrowth;
 using kestravo::RunState;
+using testing_support::append;
+using testing_support::entry;
+using testing_support::GrowthCase;
+using testing_support::kLog;
 using testing_support::same_totals;
 using testing_support::ScratchDir;
-
-constexpr const char* kLog = "NETDAT0.LOG";
-
-void append(const std::string& bytes) {
-  std::ofstream(kLog, std::ios::binary | std::ios::app) << bytes;
-}
 
 // Log 0 of the current directory, opened and read as start-up reads it.
 std::unique_ptr<RunState> fresh_read() {
@@ -73,76 +72,6 @@ testing::AssertionResult as_read_now(RunState& run) {
   return same_totals(run.totals, fresh->totals);
 }
 
-// An entry to node `node` with `sent` k sent (0 to 999), its statistics of
-// node_count nodes from nodes_from on, a file received and a duplicate post.
-std::string entry(int node, int sent, int nodes_from = 0, int node_count = 1) {
-  char header[100];
-  std::snprintf(header, sizeof header, "=11/05/96 02:10:05 T %-6dS:  %3dk R:    2k  14400 bps          HarborNet\r\n", node, sent);
-  std::string e = std::string(header) +
-                  "-Connected at 14400 'CONNECT 14400'\r\n-Used Zmodem, 1650 cps\r\n\r\n" +
-                  "!Total: 9 msgs, 17k\r\n";
-  for (int n = nodes_from; n < nodes_from + node_count; ++n)
-    e += "! @" + std::to_string(n) + ": 2 msgs, 3k\r\n";
-  e += "!Received file F" + std::to_string(node) + ".ZIP\r\n\r\n";
-  e += "9Duplicate post (subtype " + std::to_string(node % 40) + ")\r\n\r\n";
-  return e;
-}
-
-// The lines of a text, each with its line end.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(from, end - from));
-    from = end;
-  }
-  return lines;
-}
-
-std::vector<std::string> bytes_of(const std::string& text) {
-  std::vector<std::string> bytes;
-  for (char c : text) bytes.emplace_back(1, c);
-  return bytes;
-}
-
-struct GrowthCase {
-  const char* name;
-  std::string start;                // the log as it is read
-  std::vector<std::string> growth;  // appended one after another, a step after each
-};
-
-void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<GrowthCase> growth_cases() {
-  std::string many_nodes;  // past every table: nodes, subtypes, files dropped
-  for (int k = 0; k < 30; ++k) many_nodes += entry(k, k + 1, k * 3, 4);
-  const std::string long_line(300, 'x');
-  return {
-      {"whole entries", entry(1, 10), {entry(2, 20), entry(3, 30) + entry(4, 40)}},
-      {"an entry line by line", entry(1, 10), lines_of(entry(2, 20))},
-      {"an entry a byte at a time", entry(1, 10), bytes_of(entry(2, 20).substr(0, 120))},
-      {"the last entry read grows, then another comes",
-       entry(1, 10) + "=11/05/96 03:00:00 T 9   S:   4k R:  2k  HarborNet\r\n",
-       {"! @5: 1 msgs, 1k\r\n", "9Duplicate post (subtype 3)\r\n", entry(2, 20),
-        "! @6: 1 msgs, 1k\r\n"}},
-      {"a log with no entry gets some", "junk before any entry\r\n",
-       {"more junk", "\r\n", entry(1, 10), entry(2, 20)}},
-      {"an empty log gets some", "", lines_of(entry(1, 10) + entry(2, 20))},
-      {"the tables overflow as entries come", many_nodes,
-       {entry(100, 1, 200, 5), entry(101, 2, 0, 3), entry(102, 3, 300, 2)}},
-      {"a line without end in pieces, an entry start at the 82nd character", entry(1, 10),
-       {long_line.substr(0, 50), long_line.substr(0, 31) + "=", "rest of it\r\n", entry(2, 5)}},
-      {"a block of zero bytes, then an entry", entry(1, 10),
-       {std::string(4096, '\0'), "\r\n", entry(2, 20)}},
-      {"a line end split between its carriage return and newline", entry(1, 10),
-       {"! @7: 1 msgs, 1k\r", "\n", entry(2, 20).substr(0, 30), entry(2, 20).substr(30)}},
-      {"a Ctrl-Z ends the log, and nothing after it counts", entry(1, 10),
-       {entry(2, 20) + "\x1a", entry(3, 30), entry(4, 40)}},
-  };
-}
-
 class GrowthStep : public ::testing::TestWithParam<GrowthCase> {};
 
 TEST_P(GrowthStep, IndexAndTotalsEqualAFreshReadAfterEveryStep) {
@@ -161,7 +90,7 @@ TEST_P(GrowthStep, IndexAndTotalsEqualAFreshReadAfterEveryStep) {
   EXPECT_TRUE(as_read_now(*run));
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, GrowthStep, ::testing::ValuesIn(growth_cases()));
+INSTANTIATE_TEST_SUITE_P(Logs, GrowthStep, ::testing::ValuesIn(testing_support::growth_cases()));
 
 TEST(GrowthStep, SaysWhetherTheEntryShownChanged) {
   ScratchDir dir;

@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "-(3) Sending and Receiving\n", "", "",
                        {"Sending Data Error: ", "Receiving Data Error: Line Noise\n"}},
         ConnectionCase{"EmptyLineText", "-\n", "", "", {}},
+        // A zero byte ends the line text: phrases behind it are not seen,
+        // near the start of a line and far into it alike.
+        ConnectionCase{"PhraseAfterAZeroByteNotSeen",
+                       "-Hang" + std::string(1, '\0') + " Connection Failure\n", "", "", {}},
+        ConnectionCase{"PhraseAfterALaterZeroByteNotSeen",
+                       "-Tried" + std::string(20, '.') + std::string("\0Connection Failure\n", 20),
+                       "", "", {"Tried" + std::string(20, '.')}},
         ConnectionCase{"LinesWithoutPhrasesChangeNothing", "-Dialing 555-1234\n-Hangup\n", "", "",
                        {}}),
     [](const ::testing::TestParamInfo<ConnectionCase>& i) { return std::string(i.param.name); });

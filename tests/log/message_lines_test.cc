@@ -3,6 +3,8 @@
 // posts and sub requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         SubCase{"FirstPhraseInTableOrderDecides",
                 "SSub request 5A, from @77,Was deleted, Tried to subscribe\n", "0/5A/77"},
         SubCase{"MissingPiecesAreEmpty", "SSub\n", "-2/"},
+        SubCase{"PhraseAfterAZeroByteNotSeen",
+                "SSub request 5A, from @77" + std::string(1, '\0') + " Was deleted\n", "-2/5A"},
         SubCase{"MissingNodeIsEmpty", "SSub request 5A Tried to subscribe\n",
                 "0/5A/"},
         SubCase{"CutToEighty", "Sa b " + std::string(78, 'T'), "-2/" + std::string(77, 'T')}),
@@ -165,10 +169,22 @@ TEST_F(MessageLines, TwentyFirstSubRequestLeavesTheTexts) {
   EXPECT_EQ(r.errorsgot, 1) << "the lines after a full array are still read";
 }
 
+// The prefix of a line text as read into its buffer; what the buffer holds
+// past the text is never looked at.
+const char* prefix_of(const std::string& text) {
+  kestravo::LineText line;
+  const std::string past = "Tried to subscribe";
+  std::memcpy(line, text.data(), text.size());
+  line[text.size()] = '\0';
+  std::memcpy(line + text.size() + 1, past.data(), std::min(past.size(), sizeof line - text.size() - 1));
+  return kestravo::subrequest_prefix(line, text.size());
+}
+
 TEST(SubrequestPrefix, TableOrder) {
-  EXPECT_STREQ(kestravo::subrequest_prefix("don't host it Was already subscribed"), "3/");
-  EXPECT_STREQ(kestravo::subrequest_prefix("Was unsubscribed Successfully subscribed"), "-0/");
-  EXPECT_STREQ(kestravo::subrequest_prefix(""), "-2/");
+  EXPECT_STREQ(prefix_of("don't host it Was already subscribed"), "3/");
+  EXPECT_STREQ(prefix_of("Was unsubscribed Successfully subscribed"), "-0/");
+  EXPECT_STREQ(prefix_of(""), "-2/");
+  EXPECT_STREQ(prefix_of("Was deleted"), "2/");
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ struct FindCase {
   const char* name;
   std::string text;
   std::array<std::size_t, 4> ends;
+  // Searched as a read line text, which a zero byte ends, in a buffer that
+  // holds phrases past its end: they are never found.
+  bool line = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const FindCase& c) { return os << c.name; }
@@ -29,7 +32,11 @@ class FirstEnds : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
   const FindCase& c = GetParam();
-  EXPECT_EQ(kSet.first_ends(c.text.data(), c.text.size()), c.ends);
+  const std::string buffer = c.text + "nConnected on n Connection Failure";
+  static_assert(kestravo::kLineSearchPadding <= 34);
+  EXPECT_EQ(c.line ? kSet.first_ends_in_line(buffer.data(), c.text.size())
+                   : kSet.first_ends(c.text.data(), c.text.size()),
+            c.ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,10 +55,42 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"FirstsInLaterSixteens",
                  std::string(33, '.') + "Connection Failure" + std::string(7, '.') + "Connected",
                  {67, 51, 36, 36}},
+        FindCase{"EndingAtSixteen", std::string(14, '.') + "on", {kAbsent, kAbsent, 16, 16}},
+        FindCase{"AcrossSixteenByOne", std::string(15, '.') + "on", {kAbsent, kAbsent, 17, 17}},
         FindCase{"InTheLastFewCharacters", std::string(32, 'y') + "xon", {kAbsent, kAbsent, 35, 35}},
         FindCase{"CandidatesThatAreNotPhrases", std::string(40, 'C') + std::string(20, 'o'),
-                 {kAbsent, kAbsent, kAbsent, kAbsent}}),
+                 {kAbsent, kAbsent, kAbsent, kAbsent}},
+        // As line texts: nothing at or after the first zero byte is found.
+        FindCase{"LineWithoutAZeroByte", "abc Connected", {13, kAbsent, 7, 7}, true},
+        FindCase{"LineStartingWithAZeroByte", std::string("\0on", 3),
+                 {kAbsent, kAbsent, kAbsent, kAbsent}, true},
+        FindCase{"LinePhraseBeforeAZeroByte", std::string("on\0Connected", 12),
+                 {kAbsent, kAbsent, 2, 2}, true},
+        FindCase{"LineZeroByteInTheFirstSixteen",
+                 std::string("xn\0", 3) + std::string(20, 'x') + "Connected",
+                 {kAbsent, kAbsent, kAbsent, 2}, true},
+        FindCase{"LineZeroByteInALaterSixteen",
+                 std::string(20, '.') + "on" + std::string(1, '\0') + std::string(20, '.') +
+                     "Connected",
+                 {kAbsent, kAbsent, 22, 22}, true},
+        FindCase{"LinePhraseCutByAZeroByte", std::string(10, '.') + std::string("Connec\0ted", 10),
+                 {kAbsent, kAbsent, 13, 13}, true},
+        FindCase{"LinePhraseCutByItsEnd", "Connecte", {kAbsent, kAbsent, 3, 3}, true},
+        FindCase{"LineEmpty", "", {kAbsent, kAbsent, kAbsent, kAbsent}, true},
+        FindCase{"LineOfSixteenEndingInAPhrase", std::string(14, '.') + "on",
+                 {kAbsent, kAbsent, 16, 16}, true},
+        FindCase{"LineAcrossSixteenByOne", std::string(15, '.') + "on", {kAbsent, kAbsent, 17, 17},
+                 true},
+        FindCase{"LineInItsLastFewCharacters", std::string(32, 'y') + "xo",
+                 {kAbsent, kAbsent, kAbsent, kAbsent}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhrasesIn, ALineTextEndsAtItsFirstZeroByte) {
+  const std::string text = std::string("on\0Connected", 12) + std::string(16, '.');
+  const PhrasesIn<4> phrases(kSet, text.data(), 12);
+  EXPECT_TRUE(phrases.has(2));
+  EXPECT_FALSE(phrases.has(0));
+}
 
 TEST(PhrasesIn, ASeenPhraseIsGoneOnceTheTextIsCutBeforeItsEnd) {
   char text[] = "Connected 'X' on";

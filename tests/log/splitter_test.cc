@@ -101,4 +101,35 @@ INSTANTIATE_TEST_SUITE_P(Values, Decimal16,
                                            DecimalCase{"-32768", -32768},
                                            DecimalCase{"3 msgs", 3}));
 
+// A field read where it stands gives what a copy of its width, terminated,
+// gives: the width ends the number as the terminator would.
+struct FieldCase {
+  std::string text;
+  std::size_t width;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.text << " width " << c.width; }
+
+class DecimalField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(DecimalField, ReadsAsATerminatedCopyOfItsWidth) {
+  const FieldCase& c = GetParam();
+  const std::string copy = c.text.substr(0, c.width);
+  EXPECT_EQ(kestravo::read_decimal16(c.text.data(), c.width), kestravo::read_decimal16(copy.c_str()))
+      << c.text << " width " << c.width;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DecimalField,
+    ::testing::Values(FieldCase{"  8806 S:", 6}, FieldCase{"123456789", 4}, FieldCase{"9325", 4},
+                      FieldCase{"    12", 4}, FieldCase{"   -7", 4}, FieldCase{"  - 5", 4},
+                      FieldCase{"+", 1}, FieldCase{"-12", 1}, FieldCase{"\t\v 42", 5},
+                      FieldCase{std::string("12\0" "3", 4), 4}, FieldCase{"70000", 5},
+                      FieldCase{"", 0}, FieldCase{"77", 0}, FieldCase{"      ", 6},
+                      FieldCase{"12345678", 8}, FieldCase{"99999999", 8}, FieldCase{"   1", 4},
+                      FieldCase{"1   ", 4}, FieldCase{"12 3", 4}, FieldCase{" 0x7", 4},
+                      FieldCase{"  :9", 4}, FieldCase{"  /9", 4}, FieldCase{" 9:", 3},
+                      FieldCase{"123456789", 9}, FieldCase{" \t12", 4}, FieldCase{"\x80" "12", 3},
+                      FieldCase{"0000", 4}, FieldCase{"  65536", 7}));
+
 }  // namespace

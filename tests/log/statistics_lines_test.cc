@@ -60,6 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "statistics 9 30/40 0/0\nnodes"},
         StatisticsCase{"MissingPiecesReadZero", "! Total\n! @\n", "statistics 0 0/0 0/0\nnodes 0:0/0"},
         StatisticsCase{"NoMatchIgnored", "! Speed: 14400 cps\n", "statistics 0 0/0 0/0\nnodes"},
+        // A zero byte ends the line text: "Received file" behind it is not seen.
+        StatisticsCase{"PhraseAfterAZeroByteNotSeen",
+                       "! Total: 3 msgs, 4k" + std::string(20, ' ') +
+                           std::string("\0Received file\n", 15),
+                       "statistics 0 3/4 0/0\nnodes"},
         StatisticsCase{"NumbersPast16BitsKept", "! Total: 70000 msgs, 65535k\n",
                        "statistics 0 70000/65535 0/0\nnodes"},
         StatisticsCase{"NodeNumberKeepsItsLow16Bits", "! @65537: 1 msgs, 2k\n",
