@@ -187,7 +187,7 @@ long viewer_peak_kib(int processors) {
 struct ShortageCase {
   const char* name;
   std::vector<std::string> args;
-  int processors;  // kAllProcessors: the viewer reads the big log in ranges
+  int processors;  // kAllProcessors: the big log is read in ranges
   bool screens;        // a screen is up (the viewer), else --json or --report
 };
 
@@ -200,7 +200,7 @@ class MemoryShortage : public ::testing::TestWithParam<ShortageCase> {
       GTEST_SKIP() << kSanitizedSkip;
     }
     const ShortageCase& c = GetParam();
-    if (c.screens && c.processors != 1 && usable_processors() < 2) {
+    if (c.processors != 1 && usable_processors() < 2) {
       GTEST_SKIP() << "one processor: the log is read in one thread";
     }
   }
@@ -239,7 +239,8 @@ TEST_P(MemoryShortage, EndsTheRunAsErrorOne) {
   EXPECT_TRUE(dir.snapshot() == before) << "a file was written";
 }
 
-// The exports index the log in one thread, then write it entry by entry.
+// The exports read the big log as the viewer does: --json here in ranges
+// where there are processors for them, --report in one thread.
 INSTANTIATE_TEST_SUITE_P(
     Reads, MemoryShortage,
     ::testing::Values(ShortageCase{"viewer_in_ranges", {}, kAllProcessors, true},
