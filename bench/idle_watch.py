@@ -54,6 +54,14 @@ def cpu_seconds(pid):
         return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
+def process_cpu_seconds(pid):
+    """The CPU time of the whole process, threads that have ended included,
+    in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
 def context_switches(pid):
     total = 0
     with open(f"/proc/{pid}/status") as f:
@@ -200,9 +208,10 @@ def last_entry_grows(program_path, host, big, size):
     """The big log read while the host writes its last entry (its header is
     there, the rest comes once the totals are shown): what the append of
     the rest costs. The sums the read made hold the entry as it was, so the
-    watch sums the entries before it again, by seek (no target: a read of
-    the log that kept the sums without its last entry would make it cost
-    what the appended bytes cost)."""
+    watch sums the log again as start-up does, in ranges by threads where
+    the processors allow (no target: a read of the log that kept the sums
+    without its last entry would make it cost what the appended bytes
+    cost)."""
     call = entry(777, 5)
     header_end = call.index(b"\n") + 1
     append(big, call[:header_end])
@@ -210,13 +219,14 @@ def last_entry_grows(program_path, host, big, size):
     try:
         at_totals_view(program)
         program.read_until_quiet()
-        cpu_before = cpu_seconds(program.pid)
+        # Summed again in ranges, by threads: the CPU time of them all.
+        cpu_before = process_cpu_seconds(program.pid)
         start = time.monotonic()
         append(big, call[header_end:])
         delay = first_output_after(program, start, timeout=60)
         print(f"{size / 2**30:.2f} GiB log whose last entry grows after the read: shown after "
               f"{'never' if delay is None else f'{delay * 1000:.0f} ms'}, CPU "
-              f"{(cpu_seconds(program.pid) - cpu_before) * 1000:.0f} ms")
+              f"{(process_cpu_seconds(program.pid) - cpu_before) * 1000:.0f} ms")
     finally:
         program.quit()
         os.truncate(big, size)

@@ -482,11 +482,11 @@ TEST(TotalsOfOneEntry, TakeCountsWithinTheEntrysOwnArrays) {
   for (std::size_t i = 0; i < std::size(full.dupeposts); ++i)
     full.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
   for (std::size_t i = 0; i < std::size(full.gotfile); ++i)
-    std::snprintf(full.gotfile[i], sizeof full.gotfile[i], "F%zu.ZIP", i);
+    kestravo::copy_text(full.gotfile[i], ("F" + std::to_string(i) + ".ZIP").c_str());
   for (std::size_t i = 0; i < std::size(full.errormsg); ++i)
-    std::snprintf(full.errormsg[i], sizeof full.errormsg[i], "E%zu", i);
+    kestravo::copy_text(full.errormsg[i], ("E" + std::to_string(i)).c_str());
   for (std::size_t i = 0; i < std::size(full.subreqs); ++i)
-    std::snprintf(full.subreqs[i], sizeof full.subreqs[i], "S%zu", i);
+    kestravo::copy_text(full.subreqs[i], ("S" + std::to_string(i)).c_str());
   full.numnodes = static_cast<std::int16_t>(std::size(full.nodes));
   full.dupesgot = static_cast<std::int16_t>(std::size(full.dupeposts));
   full.filesgot = static_cast<std::int16_t>(std::size(full.gotfile));
