@@ -32,29 +32,12 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 import common
-import startup_time
 
 EXPORTS = ["--json", "--json-lines", "--report", "--report=summary"]
 JSON_TARGET_MBS = {1: 500, 6: 2000}
 REPORT_TARGET = 2.0
-
-
-def run_once(command, cwd, cpus):
-    """Wall time and CPU time (user + system) of one run with its output to
-    /dev/null."""
-    with open(os.devnull, "wb") as null:
-        start = time.monotonic()
-        child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=null,
-                                 stderr=subprocess.DEVNULL,
-                                 preexec_fn=lambda: os.sched_setaffinity(0, cpus))
-        _, status, usage = os.wait4(child.pid, 0)
-        wall = time.monotonic() - start
-    if status != 0:
-        sys.exit(f"{' '.join(command)} failed in {cwd} (wait status {status})")
-    return wall, usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(command, cwd, cpus):
@@ -81,21 +64,12 @@ def output_bytes(command, cwd):
     return total
 
 
-def recorded(run, into):
-    """The run as startup_time.paired takes it (its wall time), each
-    run's figures kept in `into`."""
-    def once():
-        figures = run()
-        into.append(figures)
-        return figures[0]
-    return once
-
-
 def paired(runs, export, viewer):
-    """The export and the viewer in turn, one warm-up pair first (not kept)."""
-    ours, theirs = [], []
-    _, _, ratio = startup_time.paired(runs, recorded(export, ours), recorded(viewer, theirs))
-    return ours[1:], theirs[1:], ratio
+    """The export and the viewer in turn, one warm-up pair first (not kept):
+    the export's (wall, CPU) runs, the viewer's and the median ratio."""
+    runs = common.Paired(runs, export, viewer)
+    return (list(zip(runs.ours, runs.ours_cpu)), [(w, 0.0) for w in runs.reference],
+            runs.ratio())
 
 
 def measured_hosts(work, wanted):
@@ -135,10 +109,10 @@ def main(argv):
             common.prime_settings(program, host)
             sizes = {option: output_bytes([program, option], host) for option in EXPORTS}
             for cpus in common.processor_sets(args.cpus):
-                viewer = lambda: run_once([program], host, cpus)
+                viewer = lambda: common.run_pinned([program], host, cpus)
                 for option in EXPORTS:
                     ours, theirs, ratio = paired(
-                        args.runs, lambda: run_once([program, option], host, cpus), viewer)
+                        args.runs, lambda: common.run_pinned([program, option], host, cpus), viewer)
                     rows.append((name, cpus, option, sizes[option], ours, theirs, ratio,
                                  peak_kib([program, option], host, cpus)))
 

@@ -338,6 +338,9 @@ BENCHMARK(BM_ShortEntriesIndexAndTotalAgainstPlainRead)
     ->Arg(2)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)
+    // The work of the threads is not this thread's processor time: the
+    // runs are counted by the clock, else they would go on for minutes.
+    ->UseRealTime()
     ->MinTime(3);
 BENCHMARK(BM_KeysOnTenMillionShortEntries)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeysOnTheWorstCaseLog)->ArgName("key")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

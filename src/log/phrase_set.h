@@ -16,10 +16,9 @@
 
 namespace kestravo {
 
-// A line text is searched sixteen bytes at a time, each beside the byte
-// after it: the buffer it lies in holds this many bytes past its end, whose
-// values do not matter.
-constexpr std::size_t kLineSearchPadding = 17;
+// A line text is searched sixteen bytes at a time: the buffer it lies in
+// holds this many bytes past its end, whose values do not matter.
+constexpr std::size_t kLineSearchPadding = 16;
 
 template <std::size_t N>
 class PhraseSet {
@@ -74,15 +73,11 @@ class PhraseSet {
         here = tail;
       }
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
-      // Each character's successor: in a line's buffer, read where it
-      // stands; else past the end, a zero byte, which no phrase holds.
-      __m128i next;
-      if constexpr (kLine) {
-        next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + 1));
-      } else {
-        const int after = room > 16 ? static_cast<unsigned char>(here[16]) : 0;
-        next = _mm_or_si128(_mm_srli_si128(chunk, 1), _mm_slli_si128(_mm_cvtsi32_si128(after), 15));
-      }
+      // Each character's successor; past the end, a zero byte, which no
+      // phrase holds.
+      const int after = room > 16 ? static_cast<unsigned char>(here[16]) : 0;
+      const __m128i next = _mm_or_si128(_mm_srli_si128(chunk, 1),
+                                        _mm_slli_si128(_mm_cvtsi32_si128(after), 15));
       const unsigned in_text = room < 16 ? (1u << room) - 1 : 0xFFFFu;
       auto bits = static_cast<unsigned>(_mm_movemask_epi8(pair_starts(chunk, next))) & in_text;
       if constexpr (kLine) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhrasesIn, ALineTextEndsAtItsFirstZeroByte) {
-  const std::string text = std::string("on\0Connected", 12) + std::string(kestravo::kLineSearchPadding, '.');
+  const std::string text = std::string("on\0Connected", 12) + std::string(16, '.');
   const PhrasesIn<4> phrases(kSet, text.data(), 12);
   EXPECT_TRUE(phrases.has(2));
   EXPECT_FALSE(phrases.has(0));
