@@ -32,7 +32,7 @@ class FirstPassLines : public LogWriter {
       : out_(out), written_(written) {}
   void begin(const Selection&) override {}
   void begin_log(const LogInfo& log) override { head_ = entry_json_head(log, EntryForm::line); }
-  double output_per_byte() const override { return 4; }
+  double output_per_entry() const override { return 650; }  // as the JSON writers
   std::unique_ptr<EntryPart> make_part(const Selection& selection) const override {
     return std::make_unique<JsonPart>(selection);
   }
