@@ -49,12 +49,16 @@ class PhraseSet {
   Ends first_ends_in_line(const char* text, std::size_t length) const {
     return search<true>(text, length);
   }
+  // The same, and the text's length up to its first zero byte in `ended`.
+  Ends first_ends_in_line(const char* text, std::size_t length, std::size_t& ended) const {
+    return search<true>(text, length, &ended);
+  }
 
  private:
   // A line (kLine): a zero byte ends the text, and the bytes past its end
   // may be read. Otherwise the last few characters are searched in a copy.
   template <bool kLine>
-  Ends search(const char* text, std::size_t length) const {
+  Ends search(const char* text, std::size_t length, std::size_t* ended = nullptr) const {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
@@ -98,10 +102,19 @@ class PhraseSet {
     }
 #else
     for (; at < length && open != 0; ++at) {
-      if (kLine && text[at] == '\0') break;
+      if (kLine && text[at] == '\0') {
+        length = at;
+        break;
+      }
       open = look_at(text, at, length - at, open, ends, 0);
     }
 #endif
+    if (kLine && ended != nullptr) {
+      // Once every phrase is found the search stops: the rest is looked
+      // at for a zero byte only.
+      if (at < length) length = at + strnlen(text + at, length - at);
+      *ended = length;
+    }
     return ends;
   }
 
