@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {kAbsent, kAbsent, 13, 13}, true},
         FindCase{"LinePhraseCutByItsEnd", "Connecte", {kAbsent, kAbsent, 3, 3}, true},
         FindCase{"LineEmpty", "", {kAbsent, kAbsent, kAbsent, kAbsent}, true},
+        // A phrase of more than sixteen characters is compared to its end.
+        FindCase{"LineLongPhraseDifferingPastSixteen", "Connection Failurx Connected",
+                 {28, kAbsent, 3, 3}, true},
+        FindCase{"LineLongPhraseDifferingInItsFirstSixteen", "Connection Fbilure",
+                 {kAbsent, kAbsent, 3, 3}, true},
         // Every phrase found ends the search, not the look for a zero byte.
         FindCase{"LineZeroByteAfterEveryPhrase",
                  "Connection Failure Connected" + std::string(20, '.') + std::string("\0xy", 3),
