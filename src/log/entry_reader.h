@@ -23,11 +23,14 @@ using LineText = char[kLineTextMax + 1 + kLineSearchPadding];
 
 // A line text where it lies: `length` characters, of which the first zero
 // byte (if any) ends the text, followed by at least kLineSearchPadding
-// bytes that may be read. A read line text (a LineText) is one, and so is
-// the text of a line read in place in the stream's block.
+// bytes that may be read. A read line text (a LineText) is one, its
+// newline counted; so is the text of a line read in place in the stream's
+// block, its newline not counted: the byte at text[length] (a newline or a
+// carriage return) then stands for it.
 struct LineView {
   const char* text;
   std::size_t length;
+  bool newline_after = false;
 };
 
 class EntryReader {
@@ -47,13 +50,12 @@ class EntryReader {
 
   // The line text after a kind character, read as read_text reads it but
   // left where it stands, when it ends at a line end in the stream's block;
-  // the newline is not counted (no rule looks at it). Else the text is read
-  // into `line`.
+  // the newline is not counted. Else the text is read into `line`.
   LineView read_text_view(LineText& line) {
     std::size_t length = 0;
     if (const char* text = log_.take_line(kLineTextMax, kLineSearchPadding, length))
-      return {text, length};
-    return {line, read_text(line)};
+      return {text, length, true};
+    return {line, read_text(line), false};
   }
 
   // Reads the line text after a kind character without keeping it, then

@@ -38,7 +38,7 @@ void read_count_and_size(PieceReader pieces, std::int32_t& count, std::int32_t& 
 
 }  // namespace
 
-void apply_statistics_line(net_struct& r, LineView line) {
+void apply_statistics_line(net_struct& r, const LineView& line) {
   // The rules split the text up to its first zero byte and never test it
   // again, so they read it where it stands.
   std::size_t length = 0;

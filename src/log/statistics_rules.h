@@ -11,6 +11,6 @@
 namespace kestravo {
 
 // Applies the first matching rule to the line text.
-void apply_statistics_line(net_struct& r, LineView line);
+void apply_statistics_line(net_struct& r, const LineView& line);
 
 }  // namespace kestravo
