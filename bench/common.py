@@ -4,9 +4,11 @@ the demo host, and a host whose NETDAT0.LOG is the worst-case log."""
 
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "demo")
@@ -123,8 +125,64 @@ def processor_sets(counts=None):
     return [usable[:min(n, len(usable))] for n in wanted]
 
 
+def run_pinned(command, cwd=None, cpus=None, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+    """Runs a command to its end on the given processors; (wall seconds,
+    processor seconds of user and system time). Fails when it fails."""
+    start = time.monotonic()
+    child = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=stdout,
+                             stderr=subprocess.DEVNULL,
+                             preexec_fn=(lambda: os.sched_setaffinity(0, cpus)) if cpus else None)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - start
+    child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
+    if child.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed with {child.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+class Paired:
+    """Runs of ours and of a reference in turn, one warm-up pair first: the
+    wall and processor seconds of each, and the pairs' ratios of wall time.
+    ours() and reference() return (wall, processor seconds)."""
+
+    def __init__(self, runs, ours, reference):
+        ours()
+        reference()
+        self.ours, self.ours_cpu, self.reference, self.ratios = [], [], [], []
+        for _ in range(runs):
+            wall, cpu = ours()
+            ref, _ = reference()
+            self.ours.append(wall)
+            self.ours_cpu.append(cpu)
+            self.reference.append(ref)
+            self.ratios.append(wall / ref)
+
+    @staticmethod
+    def spread(values, scale=1.0, form="{:.1f}"):
+        """min / median / max."""
+        return "/".join(form.format(v * scale) for v in
+                        (min(values), statistics.median(values), max(values)))
+
+    def ratio(self):
+        return statistics.median(self.ratios)
+
+    def medians(self):
+        """The medians of our wall time, of the reference's and of the ratios."""
+        return statistics.median(self.ours), statistics.median(self.reference), self.ratio()
+
+
 def cpu_text(cpus):
     return f"{len(cpus)} cpu" + ("" if len(cpus) == 1 else "s")
+
+
+def entries_in(log):
+    """Lines of the file that begin with '=', counted in blocks."""
+    count, previous = 0, b"\n"
+    with open(log, "rb") as f:
+        while block := f.read(1 << 24):
+            count += (previous + block).count(b"\n=")
+            previous = block[-1:]
+    return count
 
 
 def mib(kib):

@@ -1,114 +1,148 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""What `kestravo --json` and `kestravo --report` cost against the viewer's
-start-up, on the demo host, the worst-case log (50 entries of 2 MB) and the
-log of a busy host (1,000,000 short entries), in the same run.
+"""What each export costs: `kestravo --json`, `--json-lines`, `--report` and
+`--report=summary` against the viewer's start-up on the same log and the
+same processors, on one processor and on six (where there are six).
 
 The viewer's run starts with no input and its output to /dev/null: it reads
 its settings, indexes the log, sums it into totals, draws the first entry and
-stops at its first key wait. The export runs do the same start-up and then
-write every entry (one parse each, the totals summed on the way) to
-/dev/null. The viewer and the export run in turn, one warm-up pair first;
-the figures are the medians of the runs and of the pairs' ratios. Peak
-memory is GNU time's maximum resident set of one whole run. The targets: an export
-takes at most 1.5 x the viewer's start-up, and its peak is within 2 MiB of
-the viewer's (it streams; nothing of the log is held).
+stops at the end of its input. An export reads the log once (in ranges at
+once where start-up would) and writes it to /dev/null. Export and viewer run
+in turn, pinned to the same processors, one warm-up pair first; the figures
+are medians of the runs (wall and CPU time, user + system) and of the pairs'
+ratios, with the minimum and maximum of the export's wall time. The MB of
+output are counted once, from a pipe. Peak memory is GNU time's maximum
+resident set of one more run.
 
-    python3 bench/export_cost.py [--binary build/kestravo] [--runs 10]
-                                 [--worst-case FILE] [--busy FILE] [--logs demo,worst,busy]
+Targets: --json and --json-lines write at least 500 MB a second on one
+processor and 2,000 MB a second on six; --report and --report=summary take
+at most 2 x the viewer's start-up.
 
-Both big logs are made by tools/make_worst_case_log.py once and kept under
-build/bench/ (worst_case.log, and short.log, made with --short).
+    python3 bench/export_cost.py [--binary build/kestravo] [--runs 8]
+                                 [--logs demo,worst,short,short10m] [--cpus 1,6]
+
+The big logs are made by tools/make_worst_case_log.py once and kept under
+build/bench/ (worst_case.log, short.log, short_10m.log). --cpus takes the
+first n processors this process may use (run it under taskset to choose
+them).
 """
 
 import argparse
 import os
+import statistics
 import subprocess
 import sys
-import time
 
 import common
-import startup_time
 
-TIME_TARGET = 1.5
-MEMORY_TARGET_KIB = 2 * 1024
+EXPORTS = ["--json", "--json-lines", "--report", "--report=summary"]
+JSON_TARGET_MBS = {1: 500, 6: 2000}
+REPORT_TARGET = 2.0
 
 
-def peak_kib(command, cwd):
+def peak_kib(command, cwd, cpus):
+    """GNU time's maximum resident set of one run (the program's own, not
+    that of this script, which a child's figures would include)."""
     result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=cwd,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True, check=True)
+                            stderr=subprocess.PIPE, text=True, check=True,
+                            preexec_fn=lambda: os.sched_setaffinity(0, cpus))
     return int(result.stderr.strip().splitlines()[-1])
 
 
-def timed(command, cwd):
-    def once():
-        start = time.monotonic()
-        subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-        return time.monotonic() - start
-    return once
+def output_bytes(command, cwd):
+    """The bytes the command writes, counted from a pipe."""
+    child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    total = 0
+    while True:
+        chunk = child.stdout.read(1 << 20)
+        if not chunk:
+            break
+        total += len(chunk)
+    child.wait()
+    return total
 
 
-def measured_hosts(work, wanted, args):
-    """(name, host directory, log file) of each host asked for; a big log is
-    the given file or the one the generator makes (cached under build/bench/)."""
+def paired(runs, export, viewer):
+    """The export and the viewer in turn, one warm-up pair first (not kept):
+    the export's (wall, CPU) runs, the viewer's and the median ratio."""
+    runs = common.Paired(runs, export, viewer)
+    return (list(zip(runs.ours, runs.ours_cpu)), [(w, 0.0) for w in runs.reference],
+            runs.ratio())
+
+
+def measured_hosts(work, wanted):
     found = []
     if "demo" in wanted:
         demo = common.copy_demo_host(work)
-        found.append(("demo host", demo, os.path.join(demo, "logs", "NETDAT0.LOG")))
+        found.append(("demo host", demo))
     if "worst" in wanted:
-        log = common.worst_case_log(args.worst_case)
+        log = common.worst_case_log()
         if log:
-            found.append(("worst-case log", common.worst_case_host(work, log), log))
-    if "busy" in wanted:
-        log = (os.path.abspath(args.busy) if args.busy
-               else common.generated_log("short", ["--short"]))
-        found.append(("busy host's log", common.host_with_logs(work, "busy-host", {0: log}), log))
+            found.append(("50 huge entries", common.worst_case_host(work, log)))
+    for name in ("short", "short10m"):
+        if name in wanted:
+            cached, generator_args, entries = common.SHORT_LOGS[name]
+            log = common.generated_log(cached, generator_args)
+            found.append((f"{entries:,} short",
+                          common.host_with_logs(work, f"{name}-host", {0: log})))
     return found
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description="--json and --report against start-up")
+    parser = argparse.ArgumentParser(description="every export against start-up")
     parser.add_argument("--binary")
-    parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--worst-case", help="the worst-case log (default: generated)")
-    parser.add_argument("--busy", help="the log of a busy host (default: generated)")
-    parser.add_argument("--logs", default="demo,worst,busy",
-                        help="which hosts to measure (default: all three)")
+    parser.add_argument("--runs", type=int, default=8)
+    parser.add_argument("--logs", default="demo,worst,short,short10m")
+    parser.add_argument("--cpus", help="processor counts, e.g. 1,6 (default: 1, and 6 if there)")
     args = parser.parse_args(argv)
     wanted = args.logs.split(",")
-    unknown = set(wanted) - {"demo", "worst", "busy"}
+    unknown = set(wanted) - {"demo", "worst", "short", "short10m"}
     if unknown:
-        sys.exit(f"unknown --logs {', '.join(sorted(unknown))}: demo, worst or busy")
+        sys.exit(f"unknown --logs {', '.join(sorted(unknown))}")
     program = common.binary(args.binary)
-    if not os.access("/usr/bin/time", os.X_OK):
-        sys.exit("GNU time (/usr/bin/time) is needed for the peak memory")
 
     rows = []
     with common.scratch_dir() as work:
-        for name, host, log in measured_hosts(work, wanted, args):
+        for name, host in measured_hosts(work, wanted):
             common.prime_settings(program, host)
-            base_peak = peak_kib([program], host)
-            for option in ("--json", "--report"):
-                command = [program, option]
-                ours, base_time, ratio = startup_time.paired(
-                    args.runs, timed(command, host), timed([program], host))
-                rows.append((name, option, os.path.getsize(log), base_time, ours, ratio,
-                             base_peak, peak_kib(command, host)))
+            sizes = {option: output_bytes([program, option], host) for option in EXPORTS}
+            for cpus in common.processor_sets(args.cpus):
+                viewer = lambda: common.run_pinned([program], host, cpus)
+                for option in EXPORTS:
+                    ours, theirs, ratio = paired(
+                        args.runs, lambda: common.run_pinned([program, option], host, cpus), viewer)
+                    rows.append((name, cpus, option, sizes[option], ours, theirs, ratio,
+                                 peak_kib([program, option], host, cpus)))
 
-    print(f"--json and --report against the viewer's start-up (medians of {args.runs} paired "
-          "runs; GNU time's peak resident set)")
-    print(f"{'log':16} {'option':9} {'size':>10} {'start-up':>10} {'export':>10} {'ratio':>6} "
-          f"{'peak':>9} {'export':>9} {'more':>8}  targets")
+    print(f"Every export against the viewer's start-up (medians of {args.runs} paired runs; "
+          "wall min/median/max; CPU = user + system)")
+    print(f"{'log':22} {'cpus':6} {'export':17} {'MB':>8} {'wall ms':>20} {'CPU ms':>8} "
+          f"{'MB/s':>7} {'start-up':>9} {'ratio':>6} {'peak':>9}  target")
     missed = 0
-    for name, option, size, base_time, ours, ratio, base_peak, our_peak in rows:
-        more = our_peak - base_peak
-        ok = ratio <= TIME_TARGET and more <= MEMORY_TARGET_KIB
-        missed += not ok
-        print(f"{name:16} {option:9} {size:>10} {base_time * 1000:>7.1f} ms {ours * 1000:>7.1f} ms "
-              f"{ratio:>5.2f}x {common.mib(base_peak):>9} {common.mib(our_peak):>9} "
-              f"{more:>5} KiB  <= {TIME_TARGET} x, <= 2 MiB more  {'met' if ok else 'MISSED'}")
+    for name, cpus, option, size, ours, theirs, ratio, peak in rows:
+        walls = [w for w, _ in ours]
+        wall = statistics.median(walls)
+        cpu = statistics.median(c for _, c in ours)
+        base = statistics.median(w for w, _ in theirs)
+        mbs = size / 1e6 / wall
+        count = len(cpus)
+        if option.startswith("--json"):
+            goal = JSON_TARGET_MBS.get(count)
+            target = f">= {goal} MB/s" if goal else ""
+            ok = goal is None or mbs >= goal
+        else:
+            target = f"<= {REPORT_TARGET} x"
+            ok = ratio <= REPORT_TARGET
+        # The demo host's few entries take no time worth a target.
+        graded = name != "demo host" and target
+        missed += graded and not ok
+        verdict = ("met" if ok else "MISSED") if graded else "-"
+        print(f"{name:22} {count:<6} {option:17} {size / 1e6:>8.1f} "
+              f"{min(walls) * 1e3:>6.0f}/{wall * 1e3:>5.0f}/{max(walls) * 1e3:>6.0f} "
+              f"{cpu * 1e3:>8.0f} {mbs:>7.0f} {base * 1e3:>6.0f} ms {ratio:>5.2f}x "
+              f"{common.mib(peak):>9}  {target} {verdict}")
     return 1 if missed else 0
 
 

@@ -11,6 +11,9 @@
 - big log: the same append to a log of --big-megabytes (1024 by default,
   made once by tools/make_worst_case_log.py --short and kept under
   build/bench/): its delay and the CPU time the program spent on it;
+- big log whose last entry grows: the read made while the host writes the
+  log's last entry, then the rest of it appended: its delay and CPU time
+  (no target);
 - the same three for `--json-lines --follow` (its output a pipe read
   here): idle CPU and wake-ups, and the delay from an append to the line
   that holds it. An entry is written once the next one's header follows
@@ -40,6 +43,20 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
+    """The CPU time of the process's main thread to the nanosecond where the
+    scheduler says (schedstat), else in clock ticks."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def process_cpu_seconds(pid):
+    """The CPU time of the whole process, threads that have ended included,
+    in clock ticks."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
@@ -103,8 +120,7 @@ def report_delays(label, delays, to="screen", after=""):
     cpu = [c for _, c in delays]
     print(f"{label}: append to {to}: median {statistics.median(shown) * 1000:.2f} ms, "
           f"max {max(shown) * 1000:.2f} ms over {len(shown)} appends; "
-          f"CPU per append {statistics.mean(cpu) * 1000:.1f} ms "
-          f"(clock ticks of {1000 / TICKS:.0f} ms){after}")
+          f"CPU per append: median {statistics.median(cpu) * 1000:.2f} ms{after}")
     return max(shown) < 1.0
 
 
@@ -188,6 +204,34 @@ def idle_cost(pid, seconds, label):
     return cpu_share < 0.01 and wakes <= 2.0
 
 
+def last_entry_grows(program_path, host, big, size):
+    """The big log read while the host writes its last entry (its header is
+    there, the rest comes once the totals are shown): what the append of
+    the rest costs. The sums the read made hold the entry as it was, so the
+    watch sums the log again as start-up does, in ranges by threads where
+    the processors allow (no target: a read of the log that kept the sums
+    without its last entry would make it cost what the appended bytes
+    cost)."""
+    call = entry(777, 5)
+    header_end = call.index(b"\n") + 1
+    append(big, call[:header_end])
+    program = PtyProgram(program_path, host)
+    try:
+        at_totals_view(program)
+        program.read_until_quiet()
+        # Summed again in ranges, by threads: the CPU time of them all.
+        cpu_before = process_cpu_seconds(program.pid)
+        start = time.monotonic()
+        append(big, call[header_end:])
+        delay = first_output_after(program, start, timeout=60)
+        print(f"{size / 2**30:.2f} GiB log whose last entry grows after the read: shown after "
+              f"{'never' if delay is None else f'{delay * 1000:.0f} ms'}, CPU "
+              f"{(process_cpu_seconds(program.pid) - cpu_before) * 1000:.0f} ms")
+    finally:
+        program.quit()
+        os.truncate(big, size)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary")
@@ -237,6 +281,7 @@ def main():
         finally:
             program.quit()
             os.truncate(big, size)
+        last_entry_grows(program_path, big_host, big, size)
         # Only the calls appended are written: the log's calls are older.
         follow = FollowProgram(program_path, big_host, "--since", "1996-01-01")
         try:

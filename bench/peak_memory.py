@@ -6,12 +6,16 @@ one processor and on six.
 The program is started on log 1 of a host in an 80 x 25 pseudo-terminal,
 limited to the processors given, and once its first screen is up it is
 taken through T (the totals view), ] (back to the entry view), [ (from the
-first entry to the last), G to the middle entry, and S to log 1 twice (the log read and summed anew), each
-key once the program has gone idle (silent and taking no processor time).
+first entry to the last), G to the middle entry, and S to log 1 twice (the
+log read and summed anew), each key once the program has gone idle (silent
+and taking no processor time).
 The peak resident set of its process image (VmHWM in /proc/PID/status) is
 read after start-up and after every key; the last reading, before Q, is the
 peak of the whole run. The resident set (VmRSS) after start-up and after
 each S is shown beside it: S must leave memory where start-up left it.
+A second table gives each step's response: from its last key to the last
+byte of its screen (one run; kestravo_parser_bench times G, ] and [ in
+process, as medians).
 
 The logs (the big ones made by tools/make_worst_case_log.py once and kept
 under build/bench/):
@@ -35,6 +39,7 @@ its exec.
 import argparse
 import os
 import sys
+import time
 
 import common
 import pty_program
@@ -42,6 +47,7 @@ import pty_program
 BASE_KIB = 4 * 1024
 LOGS = ("demo", "huge", "short", "short10m")
 PROMPT = b"Command ("
+RESPONSE_STEPS = ("T", "]", "[", "G", "S", "S again")
 
 
 def status_kib(pid, field):
@@ -52,18 +58,9 @@ def status_kib(pid, field):
     raise RuntimeError(f"no {field}")
 
 
-def entries_in(log):
-    """Lines of the file that begin with '=', counted in blocks."""
-    count, previous = 0, b"\n"
-    with open(log, "rb") as f:
-        while block := f.read(1 << 24):
-            count += (previous + block).count(b"\n=")
-            previous = block[-1:]
-    return count
-
-
 def tour(program, host, cpus, entries):
-    """Readings of (VmHWM, VmRSS) in KiB by step of the tour."""
+    """Readings of (VmHWM, VmRSS) in KiB, and the seconds from the step's
+    last key to the last byte of its screen, by step of the tour."""
     run = pty_program.PtyProgram(program, host, args=["L=1"], cpus=cpus)
     readings = {}
     try:
@@ -72,8 +69,9 @@ def tour(program, host, cpus, entries):
             sys.exit(f"no first screen in {host}")
         run.read_until_idle()
 
-        def reading(step):
-            readings[step] = (status_kib(run.pid, "VmHWM"), status_kib(run.pid, "VmRSS"))
+        def reading(step, response=None):
+            readings[step] = (status_kib(run.pid, "VmHWM"), status_kib(run.pid, "VmRSS"),
+                              response)
 
         reading("start-up")
         steps = [("T", [b"T"]), ("]", [b"]"]), ("[", [b"["]),
@@ -81,9 +79,11 @@ def tour(program, host, cpus, entries):
                  ("S", [b"S", b"1", b"\r"]), ("S again", [b"S", b"1", b"\r"])]
         for step, keys in steps:
             for key in keys:
+                run.last_output_at = None
+                sent = time.monotonic()
                 os.write(run.master, key)
                 run.read_until_idle()
-            reading(step)
+            reading(step, run.last_output_at - sent if run.last_output_at else None)
     finally:
         run.quit()
     return readings
@@ -120,7 +120,7 @@ def main(argv):
                 continue
             host = common.host_with_logs(work, name + "-host", {1: os.path.abspath(log)})
             common.prime_settings(program, host)
-            entries = entries_in(log)
+            entries = common.entries_in(log)
             for cpus in cpu_sets:
                 rows.append((name, entries, cpus, tour(program, host, cpus, entries)))
 
@@ -137,6 +137,13 @@ def main(argv):
               f"{common.mib(peak):>10} {common.mib(r['start-up'][1]):>10} "
               f"{common.mib(r['S'][1]):>8} {common.mib(r['S again'][1]):>8}  "
               f"<= {target / 1024:.1f} MiB  {'met' if ok else 'MISSED'}")
+    print()
+    print("Response of each step: ms from its last key to the last byte of its screen")
+    print(f"{'log':9} {'cpus':>6}" + "".join(f" {step:>8}" for step in RESPONSE_STEPS))
+    for name, _, cpus, r in rows:
+        print(f"{name:9} {common.cpu_text(cpus):>6}" + "".join(
+            f" {r[step][2] * 1000:>8.1f}" if r[step][2] is not None else f" {'-':>8}"
+            for step in RESPONSE_STEPS))
     return 1 if missed else 0
 
 

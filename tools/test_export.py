@@ -20,6 +20,7 @@ hosts made here.
   written), and no terminal at all.
 """
 
+import itertools
 import json
 import os
 import random
@@ -468,12 +469,12 @@ def hostile_log():
     return b"\r\n".join(lines) + b"\r\n\x1a" + h
 
 
-def busy_log():
+def busy_log(entries=400):
     """The log of a busy host: many short calls, made by the worst-case tool."""
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "NETDAT0.LOG")
         subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_worst_case_log.py"),
-                        "--short", "--entries", "400", "--seed", "22", path], check=True,
+                        "--short", "--entries", str(entries), "--seed", "22", path], check=True,
                        capture_output=True)
         with open(path, "rb") as f:
             return f.read()
@@ -653,11 +654,13 @@ class MadeHosts(unittest.TestCase):
 
     def test_a_closed_output_ends_every_export_as_it_ends_cat(self):
         # Output enough to fill the pipe (a summary is written whole before
-        # its reader could go, as a short file is by cat).
-        self.write_log(random_log(1, 3000))
-        for option in ("--json", "--json-lines", "--report"):
-            with self.subTest(option):
-                reader = subprocess.Popen([BINARY, option, "--all-logs"], cwd=self.host,
+        # its reader could go, as a short file is by cat); log 0 is big
+        # enough to be read in ranges by threads, which then do the writing.
+        self.write_log(random_log(1, 3000), 1)
+        self.write_log(busy_log(120000))
+        for option, log in itertools.product(("--json", "--json-lines", "--report"), ("L=1", "L=0")):
+            with self.subTest(option=option, log=log):
+                reader = subprocess.Popen([BINARY, option, log], cwd=self.host,
                                           env=ENVIRONMENT, stdin=subprocess.DEVNULL,
                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 reader.stdout.read(10)

@@ -268,6 +268,18 @@ class Followed(unittest.TestCase):
                 self.assertEqual(follow.stop(sig), 128 + sig)
                 self.assertEqual(follow.proc.stderr.closed, True)
 
+    def test_a_signal_ends_it_while_its_reader_keeps_it_waiting(self):
+        # More lines than the pipe takes, none of them read.
+        with open(self.log_path(0), "wb") as f:
+            f.write(random_log(1, 3000))
+        follow = self.follow()
+        time.sleep(1)
+        self.assertIsNone(follow.proc.poll())
+        follow.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(follow.proc.wait(timeout=10), 128 + signal.SIGTERM)
+        self.assertEqual(follow.proc.stderr.read(), b"")
+        follow.stop()
+
     def test_a_closed_output_ends_it_at_the_next_line(self):
         follow = self.follow()
         follow.read_for(0.3)

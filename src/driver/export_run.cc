@@ -126,17 +126,15 @@ std::unique_ptr<LogWriter> writer_for(const ExportRequest& request, std::FILE* o
   return std::make_unique<ReportWriter>(out, glyphs, ReportForm::summary, request.all_logs);
 }
 
-// The logs to write, opened and indexed, oldest first; each missing one is named on
+// The logs to write, opened, oldest first; each missing one is named on
 // standard error. False when none can be opened (run.log then names log 0).
 bool open_all_logs(RunState& run, std::vector<std::unique_ptr<LogState>>& logs) {
   close_log(run.log);
   for (int n = kLastLog; n >= 0; --n) {
     auto log = std::make_unique<LogState>();
     log->lognum = n;
-    if (open_log(*log, run.logdir)) {
-      get_file_positions(*log, [] {});
+    if (open_log(*log, run.logdir))
       logs.push_back(std::move(log));
-    }
     else
       std::fprintf(stderr, "kestravo: skipped NETDAT%d.LOG: cannot open %s\n", n,
                    platform::printable_line(log_open_failure(run.logdir, n)).c_str());
@@ -145,7 +143,29 @@ bool open_all_logs(RunState& run, std::vector<std::unique_ptr<LogState>>& logs) 
   return !logs.empty();
 }
 
-// Writes the indexed logs in order, and the totals of the entries selected.
+// Writes the selected entries of one freshly opened log. E=n parses that
+// entry alone, bounded to the log's entries as the viewer bounds it; else
+// the log is read once, in ranges at once where it is big.
+void write_log(RunState& run, const HostOptions& options, Selection selection, LogState& log,
+               LogInfo& info, TotalsAccumulator& sums, LogWriter& writer) {
+  if (!options.entry_given) {
+    if (export_fresh_log(log, info, selection, sums, writer).out_of_memory)
+      throw platform::OutOfMemory();
+    return;
+  }
+  get_file_positions(log, [] {});
+  info.entries = log.num_recs + 1;
+  if (log.has_entries()) selection.entry = std::clamp(options.entrynum, 0, log.num_recs) + 1;
+  export_log(
+      info,
+      [&run, &log](int index) -> const net_struct& {
+        read_log_entry(log, index, run.net_log);
+        return run.net_log;
+      },
+      selection, sums, writer);
+}
+
+// Writes the opened logs in order, and the totals of the entries selected.
 void write_logs(RunState& run, const ExportRequest& request, const HostOptions& options,
                 std::vector<LogState*> logs, LogWriter& writer) {
   std::vector<LogInfo> infos;
@@ -154,19 +174,9 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
   writer.begin(given);
   TotalsAccumulator sums(run.totals);
   for (LogState* log : logs) {
-    Selection selection = given;
-    // E=n bounded to the log's entries, as the viewer bounds it.
-    if (options.entry_given && log->has_entries())
-      selection.entry = std::clamp(options.entrynum, 0, log->num_recs) + 1;
     LogInfo info{log->lognum, "NETDAT" + std::to_string(log->lognum) + ".LOG",
-                 log_path(run.logdir, log->lognum), log->num_recs + 1};
-    export_log(
-        info,
-        [&run, log](int index) -> const net_struct& {
-          read_log_entry(*log, index, run.net_log);
-          return run.net_log;
-        },
-        selection, sums, writer);
+                 log_path(run.logdir, log->lognum), -1};
+    write_log(run, options, given, *log, info, sums, writer);
     close_log(*log);
     infos.push_back(std::move(info));
   }
@@ -182,9 +192,9 @@ int run_export(const ExportRequest& request, int argc, char** argv, std::FILE* o
     // Without the reserve for the way out memory is short already.
     if (!platform::reserve_way_out()) throw std::bad_alloc();
     run = std::make_unique<RunState>();
-    // The writer parses and sums every entry itself: start-up only indexes.
+    // The export reads the log itself: start-up only opens it.
     const bool opened =
-        start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly);
+        start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kOpenOnly);
     std::vector<std::unique_ptr<LogState>> all;
     std::vector<LogState*> logs;
     if (request.all_logs) {

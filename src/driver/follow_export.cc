@@ -2,11 +2,14 @@
 #include "driver/follow_export.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "driver/followed_entries.h"
 #include "driver/run_state.h"
@@ -30,15 +33,42 @@ using platform::PathState;
 // Standard output could not take a line: the follow ends.
 struct OutputClosed {};
 
-// Each line goes out whole and at once: a reader waits for it.
-void write_line(std::FILE* out, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fputc('\n', out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    platform::note_standard_output_failure(errno);
-    throw OutputClosed{};
+// The lines for standard output, written straight to its descriptor: each
+// look's lines go out at once, the entries there are at the start in large
+// writes, and a signal ends a write the reader keeps waiting (no buffer is
+// left behind to block the way out).
+class LineOutput {
+ public:
+  explicit LineOutput(int fd) : fd_(fd) {}
+  void put(std::string_view line) {
+    pending_.append(line);
+    pending_.push_back('\n');
+    if (pending_.size() >= kChunk) flush();
   }
-}
+  void flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+      // A reader that does not read keeps the write waiting: the wait is
+      // for room or a signal, whichever comes first.
+      pollfd fds[2] = {{fd_, POLLOUT, 0}, {platform::signal_wake_fd(), POLLIN, 0}};
+      ::poll(fds, 2, -1);
+      if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+      const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        platform::note_standard_output_failure(errno);
+        throw OutputClosed{};
+      }
+    }
+    pending_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  int fd_;
+  std::string pending_;
+};
 
 // The log under its name, opened and indexed; nothing when it can't be
 // opened now.
@@ -63,11 +93,13 @@ void wait_for_news(const platform::LogWatch& watch, const FollowedEntries& entri
 
 class Follow {
  public:
-  Follow(RunState& run, FollowedEntries& entries) : run_(run), entries_(entries) {}
+  Follow(RunState& run, FollowedEntries& entries, LineOutput& out)
+      : run_(run), entries_(entries), out_(out) {}
 
   [[noreturn]] void run() {
     watch_ = watch_of(entries_.log());
     for (;;) {
+      out_.flush();
       if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
       wait_for_news(*watch_, entries_);
       if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
@@ -110,6 +142,7 @@ class Follow {
 
   RunState& run_;
   FollowedEntries& entries_;
+  LineOutput& out_;
   std::unique_ptr<platform::LogWatch> watch_;
   bool written_anew_ = false;
 };
@@ -129,10 +162,12 @@ int run_follow_export(const ExportRequest& request, int argc, char** argv, std::
       if (!start_run(*run, argc, argv, [] {}, SettingsUse::kThisRunOnly, {}, LogRead::kIndexOnly))
         throw FatalError{2};
       const HostOptions options = read_host_options(argc, argv);
+      std::fflush(out);
+      LineOutput lines(fileno(out));
       FollowedEntries entries(request.selection, options.entry_given ? options.entrynum : -1,
-                              [out](std::string_view line) { write_line(out, line); });
+                              [&lines](std::string_view line) { lines.put(line); });
       if (!entries.start(std::move(run->log), Clock::now())) throw FatalError{2};
-      Follow(*run, entries).run();
+      Follow(*run, entries, lines).run();
     } catch (const platform::ProgramExit& exit) {
       status = exit.status;
     } catch (const OutputClosed&) {

@@ -73,6 +73,28 @@ void parse_into(LogState& log, int k, net_struct& entry, bool& met_end) {
   met_end = log.net_log_file->eof();
 }
 
+// The sums the read of the log left hold its last entry as it was then,
+// and the entry has changed (the log was read while the host was writing
+// it): the log is summed again as start-up sums it (in ranges, where it is
+// big), by a stream of its own over the open file, and followed on from
+// there. False, and nothing changed, when that read can't be made.
+bool sum_again(RunState& run) {
+  LogState fresh;
+  fresh.lognum = run.log.lognum;
+  fresh.net_log_file = run.log.net_log_file->share();
+  if (!fresh.net_log_file) return false;
+  auto totals = std::make_unique<total_struct>();
+  auto entry = std::make_unique<net_struct>();
+  const LogPass pass = do_totals(fresh, *entry, *totals, {});
+  if (pass.out_of_memory || fresh.num_recs < run.log.num_recs) return false;
+  run.log.file_pos = std::move(fresh.file_pos);
+  run.log.num_recs = fresh.num_recs;
+  run.totals = *totals;
+  run.pass = pass;
+  start_following(run);
+  return true;
+}
+
 // Indexes and sums what the log grew by, an entry at a time, holding only
 // the entries that stay pending. The entries that may have changed are
 // parsed again (the pending ones) or for the first time (the new ones);
@@ -82,6 +104,14 @@ LogGrowth take_growth(RunState& run) {
   LogState& log = run.log;
   const int old_count = log.num_recs + 1;
   const int first = follow.first_pending;
+  if (follow.holds_first_pending && !follow.pending.empty()) {
+    auto now = std::make_unique<net_struct>();
+    bool met_end = false;
+    parse_into(log, first, *now, met_end);
+    const bool shown = log.entrynum == first;
+    if (!same_entry(*now, *follow.pending.front()) && sum_again(run))
+      return shown ? LogGrowth::kShownEntry : LogGrowth::kMoreEntries;
+  }
   // Where the parses begin, known before the index grows past it.
   const std::int64_t first_at = first < old_count ? seek_entry(log, first) : -1;
   // The sparse rule of the index holds for what it grows by: each start is
@@ -111,7 +141,8 @@ LogGrowth take_growth(RunState& run) {
       const bool same = same_entry(*entry, *follow.pending[i]);
       if (!same && log.entrynum == k) shown_changed = true;
       if (i == 0 && holds && !same) {
-        // The sums held it as it was: they are made again without it.
+        // The sums held it as it was and the log could not be summed
+        // again: they are made again without it, entry by entry.
         auto scratch = std::make_unique<net_struct>();
         follow.sums = sums_of_first(log, first, *scratch);
         holds = false;

@@ -144,7 +144,7 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
   if (!open_log(log, run.logdir)) return false;
   if (read == LogRead::kIndexOnly)
     get_file_positions(log, found);
-  else
+  else if (read == LogRead::kIndexAndTotals)
     read_log(run, found, block);
 
   if (log.entrynum < 0) log.entrynum = 0;

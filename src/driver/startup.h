@@ -28,9 +28,10 @@ struct HostOptions {
 };
 HostOptions read_host_options(int nargs, char** args);
 
-// What start-up's read of the log does: index and sum it (the viewer), or
-// index it alone (a caller that parses every entry itself).
-enum class LogRead { kIndexAndTotals, kIndexOnly };
+// What start-up's read of the log does: index and sum it (the viewer),
+// index it alone (a caller that parses entries itself), or nothing (a caller
+// that reads it whole itself).
+enum class LogRead { kIndexAndTotals, kIndexOnly, kOpenOnly };
 
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and

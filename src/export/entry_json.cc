@@ -147,17 +147,15 @@ void write_timestamp(JsonText& json, const net_struct& e) {
     json.null();
 }
 
-}  // namespace
-
-void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& e,
-                      EntryForm form, int revision) {
-  json.start();
-  json.open_object();
+// The members before an entry's number.
+void write_head_members(JsonText& json, const LogInfo& log, EntryForm form) {
   if (form == EntryForm::line) json.key("version").number(kJsonVersion);
   json.key("log").number(log.number);
   if (form == EntryForm::line) json.key("file").log_text(log.file);
-  json.key("number").number(number);
-  if (revision > 0) json.key("revision").number(revision);
+}
+
+// The members after an entry's number (and revision).
+void write_entry_members(JsonText& json, const net_struct& e) {
   json.key("timestamp");
   write_timestamp(json, e);
   json.key("failed").flag(call_failed(e));
@@ -180,7 +178,40 @@ void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_
   json.key("compression_percent").number(e.compression);
   write_message_sums(json, e);
   write_lists(json, e, RequestWording::entry);
+}
+
+}  // namespace
+
+void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& e,
+                      EntryForm form, int revision) {
+  json.start();
+  json.open_object();
+  write_head_members(json, log, form);
+  json.key("number").number(number);
+  if (revision > 0) json.key("revision").number(revision);
+  write_entry_members(json, e);
   json.close_object();
+}
+
+std::string entry_json_head(const LogInfo& log, EntryForm form) {
+  JsonText json;
+  json.start();
+  json.open_object();
+  write_head_members(json, log, form);
+  json.key("number");
+  // The writer puts the name's ':' before its value.
+  return std::string(json.text()) + ':';
+}
+
+void append_entry_json_tail(JsonText& json, const net_struct& e, std::string& out) {
+  json.start();
+  json.open_object();
+  write_entry_members(json, e);
+  json.close_object();
+  // The members after the head's: the object without its '{'.
+  const std::string_view members = json.text().substr(1);
+  out += ',';
+  out.append(members.data(), members.size());
 }
 
 void write_totals_json(JsonText& json, const total_struct& t) {

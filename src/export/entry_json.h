@@ -5,6 +5,7 @@
 // docs/kestravo-log.schema.json.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "export/json_text.h"
@@ -26,6 +27,13 @@ enum class EntryForm { in_document, line };
 // written again, as it now stands) is named after its number.
 void write_entry_json(JsonText& json, const LogInfo& log, int number, const net_struct& entry,
                       EntryForm form, int revision = 0);
+
+// The same object in two pieces, so that its number can be put in once
+// known (entry_part.h): the head, the same for every entry of a log, up to
+// the number (`{"log":0,"number":`), and the members after it
+// (`,"timestamp":...}`), appended to `out`.
+std::string entry_json_head(const LogInfo& log, EntryForm form);
+void append_entry_json_tail(JsonText& json, const net_struct& entry, std::string& out);
 
 // The totals as one object.
 void write_totals_json(JsonText& json, const total_struct& totals);

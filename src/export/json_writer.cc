@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "export/json_writer.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "export/entry_json.h"
@@ -51,11 +52,31 @@ void JsonWriter::begin(const Selection& selection) {
   out_.put(",\"entries\":[");
 }
 
-void JsonWriter::entry(const LogInfo& log, int number, const net_struct& entry) {
-  write_entry_json(json_, log, number, entry, EntryForm::in_document);
-  if (!first_entry_) out_.put(',');
-  first_entry_ = false;
-  out_.put(json_.text());
+void JsonPart::write(int, const net_struct& entry, std::string& out) {
+  append_entry_json_tail(json_, entry, out);
+}
+
+void JsonEntriesWriter::begin_log(const LogInfo& log) { head_ = entry_json_head(log, form_); }
+
+std::unique_ptr<EntryPart> JsonEntriesWriter::make_part(const Selection& selection) const {
+  return std::make_unique<JsonPart>(selection);
+}
+
+void JsonEntriesWriter::write_part(const LogInfo&, int first, const EntryPart& part) {
+  const std::string& text = part.text();
+  std::size_t from = 0;
+  char number[16];
+  for (const EntryPart::Selected& s : part.selected()) {
+    if (!first_entry_) out_.put(separator_);
+    first_entry_ = false;
+    out_.put(head_);
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, first + s.index);
+    out_.put(number, static_cast<std::size_t>(end - number));
+    out_.put(text.data() + from, s.end - from);
+    out_.put(ending_);
+    from = s.end;
+    entry_written();
+  }
 }
 
 void JsonWriter::end(std::span<const LogInfo> logs, const total_struct& totals) {
@@ -80,14 +101,10 @@ void JsonWriter::end(std::span<const LogInfo> logs, const total_struct& totals) 
   out_.flush();
 }
 
-void JsonLinesWriter::entry(const LogInfo& log, int number, const net_struct& entry) {
-  write_entry_json(json_, log, number, entry, EntryForm::line);
-  out_.put(json_.text());
-  out_.put('\n');
-  if (flush_each_) {
-    out_.flush();
-    std::fflush(out_.file());
-  }
+void JsonLinesWriter::entry_written() {
+  if (!flush_each_) return;
+  out_.flush();
+  std::fflush(out_.file());
 }
 
 }  // namespace kestravo

@@ -2,8 +2,74 @@
 #include "export/log_export.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "export/entry_count.h"
+#include "export/ordered_parts.h"
+#include "system/worker_threads.h"
+#include "totals/do_totals.h"
 
 namespace kestravo {
+
+namespace {
+
+// A part read in one thread is written once it holds this much.
+constexpr std::size_t kPartBytes = 256 << 10;
+constexpr int kPartEntries = 4096;
+// A range's part holds about this much output, and a range at least this
+// much of the log.
+constexpr double kPartOutputBytes = 1 << 20;
+constexpr std::int64_t kSmallestRange = 256 << 10;
+constexpr std::int64_t kMostRanges = 1 << 16;
+// Parts that may wait to be written, for each thread.
+constexpr std::size_t kPartsAheadPerThread = 2;
+
+// Writes the parts of a log in order, numbering their entries.
+class PartWriter {
+ public:
+  PartWriter(LogInfo& log, TotalsAccumulator& sums, LogWriter& writer, int first)
+      : log_(log), sums_(sums), writer_(writer), first_(first) {}
+
+  void write(const EntryPart& part) {
+    sums_.add_part(part.totals());
+    log_.selected += part.selected_count();
+    writer_.write_part(log_, first_, part);
+    first_ += part.entries();
+  }
+
+ private:
+  LogInfo& log_;
+  TotalsAccumulator& sums_;
+  LogWriter& writer_;
+  int first_;  // the number of the next part's first entry
+};
+
+// The entries handed on in order, written in parts of a bounded size.
+class PartsInOrder {
+ public:
+  PartsInOrder(PartWriter& parts, const LogWriter& writer, const Selection& selection)
+      : parts_(parts), part_(writer.make_part(selection)) {}
+
+  // The sums of every entry are the caller's.
+  void leave_totals() { part_->leave_totals(); }
+
+  void add(const net_struct& entry) {
+    part_->add(entry);
+    if (part_->text().size() >= kPartBytes || part_->entries() >= kPartEntries) flush();
+  }
+  void flush() {
+    parts_.write(*part_);
+    part_->clear();
+  }
+
+ private:
+  PartWriter& parts_;
+  std::unique_ptr<EntryPart> part_;
+};
+
+}  // namespace
 
 void export_log(LogInfo& log, const EntryParser& parse, const Selection& selection,
                 TotalsAccumulator& sums, LogWriter& writer) {
@@ -11,13 +77,62 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
   // With E=n only that entry is parsed.
   const int first = selection.entry > 0 ? selection.entry - 1 : 0;
   const int last = selection.entry > 0 ? std::min(selection.entry, log.entries) : log.entries;
-  for (int index = first; index < last; ++index) {
-    const net_struct& entry = parse(index);
-    if (!selects(selection, index + 1, entry)) continue;
-    ++log.selected;
-    writer.entry(log, index + 1, entry);
-    sums.add(entry);
+  PartWriter parts(log, sums, writer, first + 1);
+  PartsInOrder in_order(parts, writer, selection);
+  for (int index = first; index < last; ++index) in_order.add(parse(index));
+  in_order.flush();
+}
+
+RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
+                        double output_per_byte) {
+  RangePlan plan = plan_ranges(log_size, sampled_entries, processors);
+  if (plan.threads < 2) return plan;
+  const auto parts = static_cast<std::int64_t>(static_cast<double>(log_size) * output_per_byte /
+                                               kPartOutputBytes);
+  const std::int64_t most = std::min(log_size / kSmallestRange, kMostRanges);
+  plan.ranges = std::max(plan.ranges, static_cast<unsigned>(std::min(parts, most)));
+  return plan;
+}
+
+LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
+                         TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how) {
+  if (writer.needs_entry_count())
+    info.entries = count_entries(*log.net_log_file, std::min(platform::usable_processors(), 16u));
+  writer.begin_log(info);
+  PartWriter parts(info, sums, writer, 1);
+  // The pass sums every entry; the export sums those selected.
+  auto entry = std::make_unique<net_struct>();
+  auto all = std::make_unique<total_struct>();
+
+  OrderedParts ordered([&writer, &selection] { return writer.make_part(selection); },
+                       [&parts](const EntryPart& part) { parts.write(part); });
+  RangedRead ranged = how;
+  ranged.policy = [&how, &ordered, &writer](std::int64_t size, int sampled) {
+    const RangePlan plan =
+        how.policy ? how.policy(size, sampled)
+                   : export_ranges(size, sampled, platform::usable_processors(),
+                                   writer.output_per_byte());
+    ordered.plan(plan.ranges, std::size_t{plan.threads} * kPartsAheadPerThread);
+    return plan;
+  };
+  ranged.range_ready = [&ordered](std::size_t range) { return ordered.ready(range); };
+  ranged.range_entry = [&ordered](std::size_t range, const net_struct& e) { ordered.add(range, e); };
+  ranged.range_read = [&ordered](std::size_t range) { ordered.finished(range); };
+  std::optional<LogPass> pass = index_and_total_in_ranges(log, *entry, *all, {}, {}, ranged);
+  if (!pass) {
+    // A shortage in the ranges falls back to one thread only while nothing is written.
+    if (ordered.wrote_any()) throw std::bad_alloc();
+    // One loop sums every entry; with nothing selected those are the export's sums.
+    TotalsPart every_entry;
+    PartsInOrder in_order(parts, writer, selection);
+    if (!selection.any()) in_order.leave_totals();
+    pass = do_totals(log, *entry, every_entry, {}, platform::TextStream::kNoLimit,
+                     [&in_order](const net_struct& e) { in_order.add(e); });
+    in_order.flush();
+    if (!selection.any()) sums.add_part(every_entry);
   }
+  info.entries = log.num_recs + 1;
+  return *pass;
 }
 
 }  // namespace kestravo

@@ -2,6 +2,7 @@
 #include "export/report_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "log/call_outcome.h"
 #include "log/call_time.h"
 #include "log/record_lists.h"
+#include "totals/first_seen_numbers.h"
 
 namespace kestravo {
 
@@ -24,14 +26,18 @@ constexpr std::size_t kSummaryNodes = 20;
 constexpr std::size_t kSummaryFailedCalls = 100;
 
 // Appends the bytes of a text without its line ends, cut or padded with
-// blanks to `width` glyphs.
-void append_cell(std::string& line, std::string_view bytes, std::size_t width) {
+// blanks to `width` glyphs: as those glyphs when `glyphs` is given.
+void append_cell(std::string& line, std::string_view bytes, std::size_t width,
+                 const platform::GlyphSet* glyphs = nullptr) {
   std::size_t room = width;
   while (room > 0 && !bytes.empty()) {
     // The bytes up to the next line end go in at once.
     const std::size_t run = std::min(bytes.find('\n'), bytes.size());
     const std::size_t taken = std::min(run, room);
-    line.append(bytes.data(), taken);
+    if (glyphs != nullptr)
+      append_glyph_text(line, bytes.substr(0, taken), *glyphs);
+    else
+      line.append(bytes.data(), taken);
     room -= taken;
     bytes.remove_prefix(std::min(run + 1, bytes.size()));
   }
@@ -108,34 +114,43 @@ struct TableRow {
   std::string_view sent, received, messages, errors;
 };
 
-// The line as bytes of the log, 80 glyphs wide at most, into `line`;
-// `number_width` is the width of the log's largest entry number. Written
-// into a line kept from call to call, as it is for every call of a log.
-void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
-  line.clear();
-  append_right_aligned(line, r.number, number_width);
+// Appends the cells of a line after its number's, which is `number_columns`
+// wide: 80 glyphs in all at most, the log's texts as their glyphs when
+// `glyphs` is given (else as bytes).
+void append_table_cells(const TableRow& r, std::size_t number_columns, std::string& line,
+                        const platform::GlyphSet* glyphs) {
   const std::pair<std::string_view, std::size_t> left[] = {{r.date, kDateWidth},
                                                            {r.time, kDateWidth},
                                                            {r.direction, kDirectionWidth},
                                                            {r.node, kNodeWidth},
                                                            {r.network, kNetworkWidth}};
+  std::size_t used = number_columns;
   for (const auto& [bytes, width] : left) {
     line.push_back(' ');
-    append_cell(line, bytes, width);
+    append_cell(line, bytes, width, glyphs);
+    used += 1 + width;
   }
   line.push_back(' ');
+  ++used;
   const std::pair<std::string_view, std::size_t> right[] = {{r.sent, kAmountWidth},
                                                             {r.received, kAmountWidth},
                                                             {r.messages, kMessagesWidth},
                                                             {r.errors, kErrorsWidth}};
-  std::size_t used = line.size();
   for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
   const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
-  append_cell(line, words_within(r.connection, room), room);
+  append_cell(line, words_within(r.connection, room), room, glyphs);
   for (const auto& [text, width] : right) {
     line.push_back(' ');
     append_right_aligned(line, text, width);
   }
+}
+
+// The line as bytes, into `line`; `number_width` is the width of the log's
+// largest entry number.
+void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
+  line.clear();
+  append_right_aligned(line, r.number, number_width);
+  append_table_cells(r, std::max(r.number.size(), number_width), line, nullptr);
 }
 
 std::string count_heading(const char* title, std::int64_t count) {
@@ -182,10 +197,183 @@ struct ReportWriter::NodeTable {
   std::vector<std::uint16_t> named;  // in order of first appearance
 };
 
+// The calls of a part as the report writes them, their numbers left out:
+// the rows of the table (each after its number's cell), or what the summary
+// counts; and the items of the sections after the table.
+class ReportWriter::Part : public EntryPart {
+ public:
+  // An item of a section after the table, of the part's entry `index`.
+  struct Item {
+    int index;
+    bool response;
+    std::string call;  // what follows the entry's number
+    std::string words;
+  };
+  struct NodeSums {
+    std::int64_t messages = 0, size_k = 0;
+  };
+
+  Part(const Selection& selection, const Layout& layout, const Room& room)
+      : EntryPart(selection), layout(layout), room_(room) {}
+
+  const Layout layout;
+  bool not_tallied_shown = false;
+  // As many items as a report holds, and how many there were.
+  std::vector<Item> errors, subreqs;
+  std::int64_t errors_seen = 0, subreqs_seen = 0;
+  // The summary's counts: errors by kind, duplicate posts, the failed calls
+  // (the first that a summary lists) and the nodes' sums in the order the
+  // nodes first appear.
+  std::array<std::int64_t, static_cast<std::size_t>(ErrorKind::unknown_code) + 1> error_kinds{};
+  std::int64_t duplicates = 0, failed = 0;
+  std::vector<Item> failed_calls;
+  FirstSeenNumbers nodes;
+  std::vector<NodeSums> node_sums;
+
+ private:
+  void write(int index, const net_struct& e, std::string& out) override {
+    if (layout.form == ReportForm::summary) {
+      count(index, e);
+    } else {
+      append_row(e, out);
+      collect_items(index, e);
+    }
+  }
+  void clear_written() override {
+    not_tallied_shown = false;
+    errors.clear();
+    subreqs.clear();
+    errors_seen = subreqs_seen = 0;
+    error_kinds = {};
+    duplicates = failed = 0;
+    failed_calls.clear();
+    nodes = FirstSeenNumbers();
+    node_sums.clear();
+  }
+  void append_row(const net_struct& e, std::string& out);
+  void collect_items(int index, const net_struct& e);
+  void count(int index, const net_struct& e);
+
+  // Whether an item goes in after those kept.
+  static bool has_room(std::size_t kept, const std::atomic<std::size_t>& room) {
+    return kept < room.load(std::memory_order_relaxed);
+  }
+
+  const Room& room_;
+  std::string stored_;  // a text of the entry's lists, with its terminator
+};
+
+void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
+  // The figures are written into buffers of their own, as this is done for
+  // every call of a log.
+  struct Figure {
+    char text[24];
+    std::size_t size = 0;
+    std::string_view view() const { return {text, size}; }
+    Figure& put(std::string_view s) {
+      s.copy(text + size, s.size());
+      size += s.size();
+      return *this;
+    }
+    Figure& put(std::int64_t n) {
+      size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text - 1, n).ptr - text);
+      return *this;
+    }
+  };
+  // An amount, or "n/t" where the host marked it as not tallied.
+  const auto amount = [this](std::int16_t k, bool not_tallied) {
+    Figure f;
+    if (!not_tallied) return f.put(k).put("k");
+    not_tallied_shown = true;
+    return f.put("n/t");
+  };
+  Figure node, messages, errors_count;
+  node.put("@").put(e.node);
+  messages.put(e.totalmsg);
+  errors_count.put(e.errorsgot);
+  const Figure sent = amount(e.sent, e.sent_not_tallied);
+  const Figure received = amount(e.rcvd, e.rcvd_not_tallied);
+  // The number's cell is written with the number.
+  const std::size_t start = out.size();
+  append_table_cells({"", field_text(e.date), field_text(e.time), direction_word(e.tofrom),
+                      node.view(), field_text(e.network), field_text(e.connstr), sent.view(),
+                      received.view(), messages.view(), errors_count.view()},
+                     layout.number_width, out, &layout.glyphs);
+  // Blanks at the end of a line are no part of a mail.
+  const std::size_t end = out.find_last_not_of(' ');
+  out.resize(end == std::string::npos || end < start ? start : end + 1);
+  out += '\n';
+}
+
+void ReportWriter::Part::collect_items(int index, const net_struct& e) {
+  // The call as the sections after the table name it, after its number.
+  std::string call;
+  const auto call_text = [&call, &e]() -> const std::string& {
+    if (call.empty()) {
+      call = " ";
+      call += field_text(e.time);
+      call += ' ';
+      call += cell_bytes(at_node(e.node), kNodeWidth);
+    }
+    return call;
+  };
+  for (const auto& text : listed(e.errormsg, e.errorsgot)) {
+    // A code the program does not know shows nothing, as on the screen.
+    if (error_kind(text) == ErrorKind::unknown_code) continue;
+    ++errors_seen;
+    if (!has_room(errors.size(), room_.errors)) continue;
+    stored_ = field_text(text);
+    errors.push_back({index, false, call_text(), joined(decode_error(stored_.c_str()).words)});
+  }
+  for (std::uint16_t subtype : listed(e.dupeposts, e.dupesgot)) {
+    ++errors_seen;
+    if (has_room(errors.size(), room_.errors))
+      errors.push_back({index, false, call_text(), joined(duplicate_words(subtype))});
+  }
+  for (const auto& text : listed(e.subreqs, e.subsgot)) {
+    ++subreqs_seen;
+    if (!has_room(subreqs.size(), room_.subreqs)) continue;
+    stored_ = field_text(text);
+    subreqs.push_back({index, is_response(stored_.c_str()), call_text(),
+                       joined(decode_subrequest(stored_.c_str(), RequestWording::entry).words)});
+  }
+}
+
+void ReportWriter::Part::count(int index, const net_struct& e) {
+  for (const auto& text : listed(e.errormsg, e.errorsgot))
+    ++error_kinds[static_cast<std::size_t>(error_kind(text))];
+  duplicates += listed_count(e.dupeposts, e.dupesgot);
+  const int count = listed_count(e.nodes, e.numnodes);
+  for (int i = 0; i < count; ++i) {
+    const FirstSeenNumbers::Found found = nodes.find_or_add(e.nodes[i]);
+    if (found.fresh) node_sums.emplace_back();
+    node_sums[found.position].messages += e.nodemsg[i];
+    node_sums[found.position].size_k += e.nodek[i];
+  }
+  if (!call_failed(e)) return;
+  ++failed;
+  if (has_room(failed_calls.size(), room_.failed_calls)) {
+    // The call as the table would show it, without its amounts.
+    std::string line;
+    for (std::string_view part : {field_text(e.date), field_text(e.time), direction_word(e.tofrom)})
+      (line += ' ') += part;
+    line += ' ';
+    line += at_node(e.node);
+    line += ' ';
+    line += field_text(e.network);
+    failed_calls.push_back({index, false, std::move(line), {}});
+  }
+}
+
 ReportWriter::ReportWriter(std::FILE* out, platform::GlyphSet glyphs, ReportForm form,
                            bool several_logs)
-    : out_(out), glyphs_(glyphs), form_(form), several_logs_(several_logs) {
-  if (form_ == ReportForm::summary) nodes_ = std::make_unique<NodeTable>();
+    : out_(out), layout_{form, glyphs, kNumberWidth}, several_logs_(several_logs) {
+  if (form == ReportForm::summary) nodes_ = std::make_unique<NodeTable>();
+  // As many errors and sub requests as the totals' lists hold.
+  room_ = std::make_unique<Room>();
+  room_->errors = std::extent_v<decltype(total_struct::errormsg)>;
+  room_->subreqs = std::extent_v<decltype(total_struct::subreqs)>;
+  room_->failed_calls = kSummaryFailedCalls;
 }
 
 ReportWriter::~ReportWriter() = default;
@@ -193,8 +381,8 @@ ReportWriter::~ReportWriter() = default;
 void ReportWriter::write_line(std::string_view text) {
   // Blanks at the end of a line are no part of a mail.
   const std::size_t end = text.find_last_not_of(' ');
-  std::fwrite(text.data(), 1, end == std::string_view::npos ? 0 : end + 1, out_);
-  std::fputc('\n', out_);
+  out_.put(text.data(), end == std::string_view::npos ? 0 : end + 1);
+  out_.put('\n');
 }
 
 void ReportWriter::write_wrapped(int indent, std::string_view bytes) {
@@ -216,7 +404,7 @@ void ReportWriter::write_wrapped(int indent, std::string_view bytes) {
       }
     }
     write_line(std::string(static_cast<std::size_t>(lead), ' ') +
-               glyph_text(std::string_view(rest).substr(0, size), glyphs_));
+               glyph_text(std::string_view(rest).substr(0, size), layout_.glyphs));
     rest.erase(0, size + skip);
     lead = kContinuationIndent;
   } while (!rest.empty());
@@ -225,103 +413,93 @@ void ReportWriter::write_wrapped(int indent, std::string_view bytes) {
 void ReportWriter::begin(const Selection& selection) { selection_ = selection_words(selection); }
 
 void ReportWriter::begin_log(const LogInfo& log) {
-  number_width_ = std::max(kNumberWidth, std::to_string(log.entries).size());
+  layout_.number_width = std::max(kNumberWidth, std::to_string(log.entries).size());
   write_wrapped(0, "Call log " + log.file + " (" + log.path + "): " + std::to_string(log.entries) +
                        (log.entries == 1 ? " call" : " calls"));
   if (!selection_.empty()) write_wrapped(0, selection_);
-  if (form_ == ReportForm::summary) return;
+  if (layout_.form == ReportForm::summary) return;
   write_line("");
+  std::string heading;
   table_line({"#", "Date", "Time", "Call", "", "Network", "Connection", "Sent", "Rcvd", "Msgs",
               "Err"},
-             number_width_, row_);
-  write_line(row_);
+             layout_.number_width, heading);
+  write_line(heading);
 }
 
-void ReportWriter::write_table_row(int number, const net_struct& e) {
-  // An amount, or "n/t" where the host marked it as not tallied.
-  const auto amount = [this](std::int16_t k, bool not_tallied) {
-    if (!not_tallied) return amount_k(k);
-    not_tallied_shown_ = true;
-    return std::string("n/t");
+std::unique_ptr<EntryPart> ReportWriter::make_part(const Selection& selection) const {
+  return std::make_unique<Part>(selection, layout_, *room_);
+}
+
+void ReportWriter::write_rows(int first, const Part& part) {
+  const std::string& text = part.text();
+  std::size_t from = 0;
+  char number[16];
+  for (const EntryPart::Selected& s : part.selected()) {
+    const char* end = std::to_chars(number, number + sizeof number, first + s.index).ptr;
+    const auto digits = static_cast<std::size_t>(end - number);
+    for (std::size_t pad = digits; pad < part.layout.number_width; ++pad) out_.put(' ');
+    out_.put(number, digits);
+    out_.put(text.data() + from, s.end - from);
+    from = s.end;
+  }
+}
+
+void ReportWriter::keep_items(const std::string& log_name, int first, const Part& part) {
+  const auto keep = [&](std::vector<CallItem>& items, std::size_t capacity,
+                        const std::vector<Part::Item>& from) {
+    for (const Part::Item& item : from) {
+      if (items.size() == capacity) break;
+      std::string call = log_name;
+      std::string number = "#";
+      number += std::to_string(first + item.index);
+      call += cell_bytes(number, part.layout.number_width + 1);
+      call += item.call;
+      items.push_back({item.response, std::move(call), item.words});
+    }
   };
-  const std::string number_text = std::to_string(number);
-  const std::string node = at_node(e.node);
-  const std::string sent = amount(e.sent, e.sent_not_tallied);
-  const std::string received = amount(e.rcvd, e.rcvd_not_tallied);
-  const std::string messages = std::to_string(e.totalmsg);
-  const std::string errors = std::to_string(e.errorsgot);
-  table_line({number_text, field_text(e.date), field_text(e.time), direction_word(e.tofrom), node,
-              field_text(e.network), field_text(e.connstr), sent, received, messages, errors},
-             number_width_, row_);
-  line_.clear();
-  append_glyph_text(line_, row_, glyphs_);
-  write_line(line_);
+  keep(errors_, std::extent_v<decltype(total_struct::errormsg)>, part.errors);
+  keep(subreqs_, std::extent_v<decltype(total_struct::subreqs)>, part.subreqs);
+  room_->errors = std::extent_v<decltype(total_struct::errormsg)> - errors_.size();
+  room_->subreqs = std::extent_v<decltype(total_struct::subreqs)> - subreqs_.size();
+  errors_seen_ += part.errors_seen;
+  subreqs_seen_ += part.subreqs_seen;
+  not_tallied_shown_ = not_tallied_shown_ || part.not_tallied_shown;
 }
 
-void ReportWriter::collect_items(const std::string& call, const net_struct& e) {
-  const auto keep = [](std::vector<CallItem>& items, std::int64_t& seen, std::size_t capacity,
-                       CallItem item) {
-    ++seen;
-    if (items.size() < capacity) items.push_back(std::move(item));
-  };
-  // As many as the totals' lists hold.
-  constexpr std::size_t kErrorItems = std::extent_v<decltype(total_struct::errormsg)>;
-  constexpr std::size_t kSubreqItems = std::extent_v<decltype(total_struct::subreqs)>;
-  for (const auto& text : listed(e.errormsg, e.errorsgot)) {
-    const std::string stored(field_text(text));
-    const Decoded<ErrorKind> error = decode_error(stored.c_str());
-    // A code the program does not know shows nothing, as on the screen.
-    if (error.kind == ErrorKind::unknown_code) continue;
-    keep(errors_, errors_seen_, kErrorItems, {false, call, joined(error.words)});
-  }
-  for (std::uint16_t subtype : listed(e.dupeposts, e.dupesgot))
-    keep(errors_, errors_seen_, kErrorItems, {false, call, joined(duplicate_words(subtype))});
-  for (const auto& text : listed(e.subreqs, e.subsgot)) {
-    const std::string stored(field_text(text));
-    keep(subreqs_, subreqs_seen_, kSubreqItems,
-         {is_response(stored.c_str()), call,
-          joined(decode_subrequest(stored.c_str(), RequestWording::entry).words)});
-  }
-}
-
-void ReportWriter::count_entry(const std::string& log_name, int number, const net_struct& e) {
-  ++calls_;
-  for (const auto& text : listed(e.errormsg, e.errorsgot)) {
-    const std::string stored(field_text(text));
-    ++error_kinds_[static_cast<std::size_t>(decode_error(stored.c_str()).kind)];
-  }
-  duplicates_ += listed_count(e.dupeposts, e.dupesgot);
-  const int nodes = listed_count(e.nodes, e.numnodes);
-  for (int i = 0; i < nodes; ++i) {
-    NodeTable::Sums& sums = nodes_->by_node[e.nodes[i]];
-    if (!sums.named) nodes_->named.push_back(e.nodes[i]);
+void ReportWriter::count_calls(const std::string& log_name, int first, const Part& part) {
+  calls_ += part.selected_count();
+  for (std::size_t k = 0; k < error_kinds_.size(); ++k) error_kinds_[k] += part.error_kinds[k];
+  duplicates_ += part.duplicates;
+  const std::vector<std::uint16_t>& nodes = part.nodes.in_order();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    NodeTable::Sums& sums = nodes_->by_node[nodes[i]];
+    if (!sums.named) nodes_->named.push_back(nodes[i]);
     sums.named = true;
-    sums.messages += e.nodemsg[i];
-    sums.size_k += e.nodek[i];
+    sums.messages += part.node_sums[i].messages;
+    sums.size_k += part.node_sums[i].size_k;
   }
-  if (call_failed(e) && ++failed_ <= static_cast<std::int64_t>(kSummaryFailedCalls)) {
-    // The call as the table would show it, without its amounts.
-    std::string line = "  " + log_name + "#" + std::to_string(number);
-    for (std::string_view part : {field_text(e.date), field_text(e.time), direction_word(e.tofrom)})
-      (line += ' ') += part;
-    line += " " + at_node(e.node) + " ";
-    line += field_text(e.network);
+  for (const Part::Item& call : part.failed_calls) {
+    if (failed_calls_.size() == kSummaryFailedCalls) break;
+    std::string line = "  ";
+    line += log_name;
+    line += '#';
+    line += std::to_string(first + call.index);
+    line += call.call;
     failed_calls_.push_back(std::move(line));
   }
+  room_->failed_calls = kSummaryFailedCalls - failed_calls_.size();
+  failed_ += part.failed;
 }
 
-void ReportWriter::entry(const LogInfo& log, int number, const net_struct& e) {
+void ReportWriter::write_part(const LogInfo& log, int first, const EntryPart& written) {
+  const Part& part = static_cast<const Part&>(written);
   const std::string log_name = several_logs_ ? log.file + " " : std::string();
-  if (form_ == ReportForm::summary) {
-    count_entry(log_name, number, e);
+  if (part.layout.form == ReportForm::summary) {
+    count_calls(log_name, first, part);
     return;
   }
-  write_table_row(number, e);
-  // The call as the sections after the table name it, in aligned cells.
-  std::string call = log_name + cell_bytes("#" + std::to_string(number), number_width_ + 1) + " ";
-  call += field_text(e.time);
-  call += " " + cell_bytes(at_node(e.node), kNodeWidth);
-  collect_items(call, e);
+  write_rows(first, part);
+  keep_items(log_name, first, part);
 }
 
 void ReportWriter::write_totals(std::span<const LogInfo> logs, const total_struct& t) {
@@ -329,7 +507,7 @@ void ReportWriter::write_totals(std::span<const LogInfo> logs, const total_struc
   for (const LogInfo& log : logs) files += (files.empty() ? "" : ", ") + log.file;
   write_line("");
   write_wrapped(0, "Totals of " + (selection_.empty() ? files : "the calls selected of " + files));
-  if (form_ == ReportForm::summary) {
+  if (layout_.form == ReportForm::summary) {
     write_line("  Calls     : " + cell_bytes(std::to_string(calls_), 12) +
                "Failed calls  : " + std::to_string(failed_));
   }
@@ -421,11 +599,12 @@ void ReportWriter::write_summary_sections() {
 void ReportWriter::end(std::span<const LogInfo> logs, const total_struct& t) {
   if (not_tallied_shown_) write_line("(n/t: an amount the host did not tally)");
   write_totals(logs, t);
-  if (form_ == ReportForm::full)
+  if (layout_.form == ReportForm::full)
     write_call_sections(t);
   else
     write_summary_sections();
-  std::fflush(out_);
+  out_.flush();
+  std::fflush(out_.file());
 }
 
 }  // namespace kestravo

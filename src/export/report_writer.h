@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/chunked_output.h"
 #include "export/log_writer.h"
 #include "log/coded_text_decoding.h"
 #include "system/cp437.h"
@@ -37,9 +39,26 @@ class ReportWriter : public LogWriter {
   ReportWriter(std::FILE* out, platform::GlyphSet glyphs, ReportForm form, bool several_logs);
   ~ReportWriter() override;
   void begin(const Selection& selection) override;
+  bool needs_entry_count() const override { return true; }
   void begin_log(const LogInfo& log) override;
-  void entry(const LogInfo& log, int number, const net_struct& entry) override;
+  double output_per_byte() const override { return layout_.form == ReportForm::full ? 0.5 : 0; }
+  std::unique_ptr<EntryPart> make_part(const Selection& selection) const override;
+  void write_part(const LogInfo& log, int first, const EntryPart& part) override;
   void end(std::span<const LogInfo> logs, const total_struct& totals) override;
+
+  // How the calls of the log begun last are laid out: a part's too.
+  struct Layout {
+    ReportForm form;
+    platform::GlyphSet glyphs;
+    std::size_t number_width;  // of the entry numbers of the log's table
+  };
+  // The items the report still has room for, after the parts written: a
+  // part made meanwhile keeps no more (what it would keep past them the
+  // report has no room for), and only counts the rest.
+  struct Room {
+    std::atomic<std::size_t> errors, subreqs, failed_calls;
+  };
+  class Part;
 
  private:
   // An item of a section after the table: its call and its words.
@@ -52,20 +71,17 @@ class ReportWriter : public LogWriter {
 
   void write_wrapped(int indent, std::string_view bytes);
   void write_line(std::string_view text);
-  void write_table_row(int number, const net_struct& e);
-  void collect_items(const std::string& call, const net_struct& e);
-  void count_entry(const std::string& log_name, int number, const net_struct& e);
+  void write_rows(int first, const Part& part);
+  void keep_items(const std::string& log_name, int first, const Part& part);
+  void count_calls(const std::string& log_name, int first, const Part& part);
   void write_totals(std::span<const LogInfo> logs, const total_struct& t);
   void write_call_sections(const total_struct& t);
   void write_summary_sections();
 
-  std::FILE* out_;
-  platform::GlyphSet glyphs_;
-  ReportForm form_;
+  ChunkedOutput out_;
+  Layout layout_;
   bool several_logs_;
-  std::string selection_;         // the selection in words, or empty
-  std::size_t number_width_ = 0;  // of the entry numbers of the log's table
-  std::string row_, line_;        // a line of the table, as bytes and as glyphs
+  std::string selection_;  // the selection in words, or empty
   bool not_tallied_shown_ = false;
   std::vector<CallItem> errors_, subreqs_;
   std::int64_t errors_seen_ = 0, subreqs_seen_ = 0;
@@ -74,6 +90,7 @@ class ReportWriter : public LogWriter {
   std::int64_t duplicates_ = 0, calls_ = 0, failed_ = 0;
   std::vector<std::string> failed_calls_;
   std::unique_ptr<NodeTable> nodes_;
+  std::unique_ptr<Room> room_;
 };
 
 }  // namespace kestravo

@@ -61,41 +61,60 @@ const char* kind_name(ErrorKind kind) {
   return "unknown_code";
 }
 
+ErrorKind error_kind(const char* text) {
+  if (text[0] != '-') return ErrorKind::plain;
+  switch (text[1]) {
+    case '1': return ErrorKind::unknown_subtype;
+    case '2': return ErrorKind::program_not_run;
+    case '3': return ErrorKind::bad_program;
+    case '4': return ErrorKind::unknown_message_type;
+    case '5': return ErrorKind::unwanted_netedit;
+    case '6': return ErrorKind::outdated_update;
+    case '7': return ErrorKind::post_not_allowed;
+    case '8': return ErrorKind::out_of_memory;
+    default: return ErrorKind::unknown_code;
+  }
+}
+
 Decoded<ErrorKind> decode_error(const char* text) {
-  if (text[0] != '-') return {ErrorKind::plain, {}, {value(text)}};
+  const ErrorKind kind = error_kind(text);
+  if (kind == ErrorKind::plain) return {ErrorKind::plain, {}, {value(text)}};
+  if (kind == ErrorKind::unknown_code) return {ErrorKind::unknown_code, {}, {}};
   const CodedText coded = split_coded(text);
   const std::string& first = coded.field1;
   const std::string& second = coded.field2;
-  switch (text[1]) {
-    case '1':
+  switch (kind) {
+    case ErrorKind::unknown_subtype:
       return {ErrorKind::unknown_subtype,
               {{"subtype", first}, {"node", second}},
               {label("Unknown Subtype "), value(first + " from "), sign("@"), value(second)}};
-    case '2': {
+    case ErrorKind::program_not_run: {
       std::string program = "DE" + first + ".EXE";
       return {ErrorKind::program_not_run, {{"program", program}},
               {label("Couldn't run "), value(program)}};
     }
-    case '3': {
+    case ErrorKind::bad_program: {
       std::string program = "DE" + first + ".EXE";
       return {ErrorKind::bad_program, {{"program", program}}, {label("Bad "), value(program)}};
     }
-    case '4':
+    case ErrorKind::unknown_message_type:
       return {ErrorKind::unknown_message_type,
               {{"type", first}},
               {label("Unknown message type "), value(first)}};
-    case '5': return {ErrorKind::unwanted_netedit, {}, {label("Unwanted Netedit message")}};
-    case '6': return {ErrorKind::outdated_update, {}, {label("Outdated network update")}};
-    case '7':
+    case ErrorKind::unwanted_netedit: return {ErrorKind::unwanted_netedit, {}, {label("Unwanted Netedit message")}};
+    case ErrorKind::outdated_update: return {ErrorKind::outdated_update, {}, {label("Outdated network update")}};
+    case ErrorKind::post_not_allowed:
       return {ErrorKind::post_not_allowed,
               {{"node", first}, {"sub", second}},
               {label("Did not allow "), sign("@"), value(first + " to post on "), value(second)}};
-    case '8':
+    case ErrorKind::out_of_memory:
       return {ErrorKind::out_of_memory,
               {{"type", first}, {"subtype", second}},
               {label("Out of Memory for type "), value(first), sign("/"), value(second)}};
-    default: return {ErrorKind::unknown_code, {}, {}};
+    case ErrorKind::plain:
+    case ErrorKind::unknown_code: break;
   }
+  return {ErrorKind::unknown_code, {}, {}};
 }
 
 const char* kind_name(SubrequestKind kind) {

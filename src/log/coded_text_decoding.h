@@ -77,6 +77,8 @@ const char* kind_name(ErrorKind kind);
 // The kind is chosen by the text's first two characters ("-" and the code
 // digit); the fields are those of split_coded.
 Decoded<ErrorKind> decode_error(const char* text);
+// The kind alone, as decode_error finds it: from the text's first bytes.
+ErrorKind error_kind(const char* text);
 
 // The node of a request is cut to this many characters.
 constexpr std::size_t kRequestNodeChars = 9;

@@ -2,6 +2,7 @@
 #include "log/entry_index.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestravo {
 
@@ -25,6 +26,8 @@ void EntryIndex::clear() {
   std::deque<Start>().swap(kept_);
   std::vector<std::int64_t>().swap(recent_);
   recent_head_ = 0;
+  run_first_ = 0;
+  std::vector<std::int64_t>().swap(run_);
   found_ = {-1, 0};
 }
 
@@ -35,11 +38,25 @@ EntryIndex::Start EntryIndex::nearest(std::int64_t entry) const {
   const std::int64_t first_held = size_ - held;
   if (held > 0 && entry >= first_held && entry < size_)
     return {entry, recent_[recent_head_ + static_cast<std::size_t>(entry - first_held)]};
-  auto after = std::upper_bound(kept_.begin(), kept_.end(), entry,
-                                [](std::int64_t e, const Start& s) { return e < s.entry; });
-  Start best = *(after - 1);
-  if (found_.entry <= entry && found_.entry > best.entry) best = found_;
-  return best;
+  if (entry >= run_first_ && entry - run_first_ < static_cast<std::int64_t>(run_.size()))
+    return {entry, run_[static_cast<std::size_t>(entry - run_first_)]};
+  const Start kept = *(after_kept(entry) - 1);
+  return found_.entry <= entry && found_.entry > kept.entry ? found_ : kept;
+}
+
+EntryIndex::Start EntryIndex::next_kept(std::int64_t entry) const {
+  auto after = after_kept(entry);
+  return after == kept_.end() ? Start{size_, -1} : *after;
+}
+
+std::deque<EntryIndex::Start>::const_iterator EntryIndex::after_kept(std::int64_t entry) const {
+  return std::upper_bound(kept_.begin(), kept_.end(), entry,
+                          [](std::int64_t e, const Start& s) { return e < s.entry; });
+}
+
+void EntryIndex::found_run(std::int64_t first, std::vector<std::int64_t> starts) {
+  run_first_ = first;
+  run_ = std::move(starts);
 }
 
 void EntryIndex::let_go_before(std::int64_t entry) {

@@ -4,8 +4,10 @@
 // any entry more than kKeepBytes past the last one kept; the others are
 // found by reading on from the nearest start kept (log_index.h:
 // seek_entry), which passes over fewer than kKeepEvery entries and at most
-// kKeepBytes. The starts noted lately are held exactly until let go, so that
-// a read that parses entries as it finds them seeks straight to each.
+// kKeepBytes. The starts of the run read on through last are held, so that
+// entries read in order are found at once; and the starts noted lately are
+// held exactly until let go, so that a read that parses entries as it finds
+// them seeks straight to each.
 #pragma once
 
 #include <cstddef>
@@ -43,10 +45,18 @@ class EntryIndex {
   void clear();
 
   // The nearest start known at or before entry `entry` (below size()): its
-  // own when it is kept, held lately, the last one or the one found last.
+  // own when it is kept, held lately, the last one or in the run read last;
+  // else the start kept before it, or the one found, whichever is nearer.
   Start nearest(std::int64_t entry) const;
-  // The start of an entry found by reading on, kept until another is found:
-  // the next entry asked for is found from there.
+  // The first start kept after entry `entry`; {size(), -1} when there is
+  // none. The entries between are those a read on from `entry` finds.
+  Start next_kept(std::int64_t entry) const;
+  // The starts of the entries from `first` on, found by reading on; held
+  // until another run is found.
+  void found_run(std::int64_t first, std::vector<std::int64_t> starts);
+  // The start of an entry found otherwise (as a growing log's watch finds
+  // the first entry it parses again), held until another is: the entries
+  // after it are found from there when no start kept is nearer.
   void found(Start start) { found_ = start; }
   // Lets go of the exact starts held lately of the entries before `entry`.
   void let_go_before(std::int64_t entry);
@@ -59,6 +69,9 @@ class EntryIndex {
   const std::deque<Start>& kept() const { return kept_; }
 
  private:
+  // The first start kept after entry `entry`, or the end.
+  std::deque<Start>::const_iterator after_kept(std::int64_t entry) const;
+
   std::int64_t keep_every_ = kKeepEvery;
   std::int64_t keep_bytes_ = kKeepBytes;
   std::int64_t size_ = 0;
@@ -68,7 +81,10 @@ class EntryIndex {
   // recent_head_) onwards.
   std::vector<std::int64_t> recent_;
   std::size_t recent_head_ = 0;
-  Start found_{-1, 0};  // the start found last by reading on; entry -1: none
+  // The run read on through last: the starts of entries run_first_ onwards.
+  std::int64_t run_first_ = 0;
+  std::vector<std::int64_t> run_;
+  Start found_{-1, 0};  // entry -1: none
 };
 
 }  // namespace kestravo

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "log/log_index.h"
 
+#include <utility>
+
 namespace kestravo {
 
 std::string log_path(const char* logdir, int n) {
@@ -59,21 +61,43 @@ void get_file_positions(LogState& log, const EntryFound& found) {
   }
 }
 
+namespace {
+
+// The starts of the entries from known start `from` up to the next kept one,
+// noted by a watch of the stream as the indexing noted them; fewer when the
+// file has lost some since.
+std::vector<std::int64_t> starts_of_run(platform::TextStream& stream, const EntryIndex& index,
+                                        EntryIndex::Start from) {
+  const EntryIndex::Start next = index.next_kept(from.entry);
+  const auto count = static_cast<std::size_t>(next.entry - from.entry);
+  platform::OffsetList noted;
+  stream.seek(from.offset);
+  stream.watch_line_starts('=', kEntryPieceChars, noted,
+                           next.offset < 0 ? platform::TextStream::kNoLimit : next.offset);
+  while (noted.size() < count && stream.watch_next()) {
+  }
+  stream.end_watch();
+  std::vector<std::int64_t> starts;
+  for (std::size_t i = 0; i < noted.size() && i < count; ++i) starts.push_back(noted[i]);
+  return starts;
+}
+
+}  // namespace
+
 std::int64_t seek_entry(LogState& log, int recnum) {
   platform::TextStream& stream = *log.net_log_file;
-  const EntryIndex::Start from = log.file_pos.nearest(recnum);
-  std::int64_t at = from.offset;
-  if (from.entry < recnum) {
-    // Read on as the indexing read: from one start, each read that begins
-    // with '=' is the next.
-    stream.seek(from.offset);
-    for (std::int64_t e = from.entry; e <= recnum && at >= 0; ++e)
-      at = stream.skip_to_line_starting('=', kEntryPieceChars);
-    if (at < 0) return stream.tell();
-    log.file_pos.found({recnum, at});
+  EntryIndex::Start at = log.file_pos.nearest(recnum);
+  if (at.entry < recnum) {
+    // Read on from the nearest start, through the run of entries up to the
+    // next start kept: those after this one are found at once then.
+    std::vector<std::int64_t> run = starts_of_run(stream, log.file_pos, at);
+    const auto wanted = static_cast<std::size_t>(recnum - at.entry);
+    if (wanted >= run.size()) return stream.tell();  // the file has lost the entry
+    at.offset = run[wanted];
+    log.file_pos.found_run(at.entry, std::move(run));
   }
-  stream.seek(at);
-  return at;
+  stream.seek(at.offset);
+  return at.offset;
 }
 
 }  // namespace kestravo

@@ -58,8 +58,10 @@ void get_file_positions(LogState& log, const EntryFound& found);
 // Sets the log's stream to the start of indexed entry `recnum` (0 ..
 // num_recs), the offset of its '=', and returns that offset. The start is
 // found by reading on from the nearest one the index holds, as the indexing
-// found it. Should the file have lost the entry since, the stream is left at
-// the end of the file.
+// found it (with a watch of the stream: while the stream watches, as in
+// index_and_parse, only the entries it holds exactly are asked for). Should
+// the file have lost the entry since, the stream is left at the end of the
+// file.
 std::int64_t seek_entry(LogState& log, int recnum);
 
 }  // namespace kestravo

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "system/heap.h"
 #include "totals/ranged_pass.h"
 #include "totals/totals_accumulator.h"
 
@@ -27,12 +28,19 @@ LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const Entr
 
 LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntryFound& found,
                   const BlockRead& block, const EntryParsed& each) {
-  if (!each) {
-    if (std::optional<LogPass> ranged = index_and_total_in_ranges(log, entry, totals, found, block))
-      return *ranged;
+  LogPass pass;
+  std::optional<LogPass> ranged;
+  if (!each) ranged = index_and_total_in_ranges(log, entry, totals, found, block);
+  if (ranged) {
+    pass = *ranged;
+  } else {
+    TotalsAccumulator sums(totals);
+    pass = sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit, each);
   }
-  TotalsAccumulator sums(totals);
-  return sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit, each);
+  // What the read let go is given back, so that a log read again (S) leaves
+  // the memory where the first read left it, not scattered over more pages.
+  platform::give_back_free_memory();
+  return pass;
 }
 
 LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,

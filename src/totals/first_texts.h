@@ -24,10 +24,21 @@ class FirstTexts {
   void add(const char (&texts)[L][N], int count) {
     count = listed_count(texts, count);
     if (count <= 0) return;
-    for (int i = 0; i < count && kept_.size() < static_cast<std::size_t>(Capacity); ++i) {
+    for (int i = 0; i < count && !counting_ && !full(); ++i) {
       copy_text(kept_.emplace_back().data(), N, texts[i]);
     }
     brought_ += static_cast<std::uint64_t>(count);
+  }
+
+  // As many kept as the totals hold.
+  bool full() const { return kept_.size() >= static_cast<std::size_t>(Capacity); }
+  // The totals these are brought to will be full already: the texts kept
+  // are let go, and from here on they are only counted.
+  // Gives back the room kept beyond the texts, once no more will come.
+  void shrink() { kept_.shrink_to_fit(); }
+  void count_only() {
+    std::vector<std::array<char, N>>().swap(kept_);
+    counting_ = true;
   }
 
   const std::vector<std::array<char, N>>& kept() const { return kept_; }
@@ -36,6 +47,7 @@ class FirstTexts {
  private:
   std::vector<std::array<char, N>> kept_;
   std::uint64_t brought_ = 0;
+  bool counting_ = false;
 };
 
 }  // namespace kestravo

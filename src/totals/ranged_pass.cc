@@ -40,6 +40,7 @@ struct Range {
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
   std::exception_ptr failure;
+  std::exception_ptr failure_after;  // of range_read, read once every thread has ended
   bool stopped = false;  // left unfinished: another range failed, or the pass was left
   std::atomic<int> found{0};  // read while the range is searched
   std::atomic<bool> ended{false};
@@ -51,6 +52,57 @@ struct Stop {
   std::atomic<bool> failed{false};  // a range ended with an exception
   bool operator()() const { return requested.load(std::memory_order_relaxed); }
 };
+
+// What the totals' tables will hold full when the ranges still read are
+// joined (a mask of TotalsPart::kNodes and the others), told to those
+// ranges as soon as it is known, so that each keeps only what can still
+// reach the totals: by the first range as it fills them, then by the join
+// as the joined ranges fill them. The node table's nodes are written before
+// their bit, once: by the first range's thread while it reads, or by this
+// thread once the first range is joined.
+struct FirstRangeFills {
+  static constexpr unsigned kAll = TotalsPart::kNodes | TotalsPart::kFiles |
+                                   TotalsPart::kErrors | TotalsPart::kSubreqs;
+  std::atomic<unsigned> tables{0};
+  TotalsPart::NodeTable nodes{};
+
+  // Tells that `full` are full (`table` the node table's nodes), by the one
+  // thread that may tell at the time.
+  void tell(unsigned full, const TotalsPart::NodeTable& table) {
+    const unsigned told = tables.load(std::memory_order_relaxed);
+    const unsigned fresh = full & ~told;
+    if (fresh == 0) return;
+    if ((fresh & TotalsPart::kNodes) != 0) nodes = table;
+    tables.store(told | fresh, std::memory_order_release);
+  }
+};
+
+// The first range tells what it has filled; the others settle on what is told.
+void settle_part(Range& r, FirstRangeFills& fills) {
+  if (r.from == 0) {
+    TotalsPart::NodeTable nodes{};
+    const unsigned filled = r.part.fills(nodes);
+    fills.tell(filled, nodes);
+    // Its texts are those the totals will hold; of its nodes, it needs the
+    // table's alone.
+    if ((filled & TotalsPart::kNodes) != 0) r.part.settle(TotalsPart::kNodes, nodes);
+    return;
+  }
+  const unsigned told = fills.tables.load(std::memory_order_acquire);
+  if ((told & ~r.part.settled()) != 0) r.part.settle(told, fills.nodes);
+}
+
+// The tables of `t` that are full, and its node table.
+unsigned full_tables(const total_struct& t, TotalsPart::NodeTable& nodes) {
+  unsigned full = (t.filesgot >= kMaxTotalFiles ? TotalsPart::kFiles : 0u) |
+                  (t.errorsgot >= kMaxTotalErrors ? TotalsPart::kErrors : 0u) |
+                  (t.subsgot >= kMaxTotalSubreqs ? TotalsPart::kSubreqs : 0u);
+  if (t.numnodes >= kMaxTotalNodes) {
+    std::copy_n(t.nodes, nodes.size(), nodes.begin());
+    full |= TotalsPart::kNodes;
+  }
+  return full;
+}
 
 // Entries found in the first `bytes` of the freshly opened log, the density
 // of its entries. The log's own stream looks, and goes back to the start.
@@ -103,21 +155,24 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 }
 
 // Indexes, parses and sums one range with a stream of this thread's own.
-void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_struct& entry,
-                const Stop& stop, const BlockRead& range_block) {
+void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
+                net_struct& entry, const Stop& stop, FirstRangeFills& first_fills,
+                const RangedRead& how) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
   // Looked at once a block too, so that a range of few entries stops as soon.
-  const BlockRead each_block = [&stop, &range_block] {
+  const BlockRead each_block = [&stop, &how] {
     if (stop()) throw RangeStopped{};
-    if (range_block) range_block();
+    if (how.range_block) how.range_block();
   };
   try {
     r.pass = do_totals(
         log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
-        [&stop](const net_struct&) {
+        [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
           if (stop()) throw RangeStopped{};
+          if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
+          if (how.range_entry) how.range_entry(index, parsed);
         },
         each_block);
   } catch (...) {
@@ -126,6 +181,7 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
   }
   stream = std::move(log.net_log_file);
   r.starts = std::move(log.file_pos);
+  r.part.shrink();
   if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
 }
 
@@ -133,13 +189,15 @@ void read_range(Range& r, std::unique_ptr<platform::TextStream>& stream, net_str
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 const BlockRead& range_block) {
+                 FirstRangeFills& first_fills, const RangedRead& how) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
-      read_range(r, stream, *entry, stop, range_block);
+      while (how.range_ready && !how.range_ready(i))
+        if (stop()) throw RangeStopped{};
+      read_range(i, r, stream, *entry, stop, first_fills, how);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -147,7 +205,19 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       stop.failed = true;
       stop.requested = true;
     }
+    const bool read = !r.stopped && !r.failure;
     r.ended = true;
+    // Handed on once it may be joined, so that what is done with it (an
+    // export writing it and the ranges after it) holds up no join.
+    if (read && how.range_read) {
+      try {
+        how.range_read(i);
+      } catch (...) {
+        r.failure_after = std::current_exception();
+        stop.failed = true;
+        stop.requested = true;
+      }
+    }
   }
 }
 
@@ -180,7 +250,8 @@ class StopWhenLeft {
 // joined.
 class RangeJoin {
  public:
-  RangeJoin(LogState& log, total_struct& totals) : log_(log), sums_(totals) {}
+  RangeJoin(LogState& log, total_struct& totals, FirstRangeFills& fills)
+      : log_(log), totals_(totals), sums_(totals), fills_(fills) {}
 
   // Joins every range ended since the last call, up to the first still
   // running or left unfinished; true once the pass is complete (every range
@@ -198,6 +269,9 @@ class RangeJoin {
       }
       r.starts.clear();
       r.part = TotalsPart();
+      // The first range has ended: no range's thread tells any more.
+      TotalsPart::NodeTable nodes{};
+      fills_.tell(full_tables(totals_, nodes), nodes);
       // A range after one that met the end of the file lies past it.
       if (!r.pass.reached_limit) complete_ = true;
     }
@@ -218,7 +292,9 @@ class RangeJoin {
 
  private:
   LogState& log_;
+  const total_struct& totals_;
   TotalsAccumulator sums_;
+  FirstRangeFills& fills_;
   LogPass pass_;
   std::unique_ptr<net_struct> last_;
   std::size_t next_ = 0;
@@ -269,14 +345,15 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
 
   Stop stop;
+  FirstRangeFills first_fills;
   std::atomic<std::size_t> next{0};
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &how] {
-      take_ranges(ranges, next, s, stop, how.range_block);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how] {
+      take_ranges(ranges, next, s, stop, first_fills, how);
     });
 
-  RangeJoin join(log, totals);
+  RangeJoin join(log, totals, first_fills);
   int announced = 0;
   auto announce = [&](int known) {
     for (; announced < known; ++announced)
@@ -305,10 +382,11 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   }
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
   for (const auto& r : ranges)
-    if (r->failure) {
-      if (is_memory_shortage(r->failure)) throw std::bad_alloc();
-      std::rethrow_exception(r->failure);
-    }
+    for (const std::exception_ptr& failure : {r->failure, r->failure_after})
+      if (failure) {
+        if (is_memory_shortage(failure)) throw std::bad_alloc();
+        std::rethrow_exception(failure);
+      }
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();

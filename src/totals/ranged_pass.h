@@ -7,6 +7,7 @@
 // (do_totals).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +46,14 @@ struct RangedRead {
   RangePolicy policy = {};
   // Called in a range's thread after each block the range reads.
   BlockRead range_block = {};
+  // For a caller that wants every entry, written in order (an export):
+  // in a range's thread, `range_ready` before the range is read, until it
+  // says the range may be read (it may wait a little first); `range_entry`
+  // with each entry the range parses, in order; `range_read` once the range
+  // is read to its end. Ranges are numbered from 0 in the order of the log.
+  std::function<bool(std::size_t range)> range_ready = {};
+  std::function<void(std::size_t range, const net_struct&)> range_entry = {};
+  std::function<void(std::size_t range)> range_read = {};
 };
 
 // The pass of do_totals over ranges of the freshly opened log; nothing

@@ -32,7 +32,10 @@ std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have, const Texts& fr
 template <std::size_t N, std::size_t M, int Capacity>
 std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have,
                            const FirstTexts<N, Capacity>& from) {
-  return append_texts(to, have, from.kept(), static_cast<std::int64_t>(from.brought()));
+  // Only the texts kept can be taken; those brought past them are dropped.
+  const auto kept = static_cast<std::int64_t>(from.kept().size());
+  return append_texts(to, have, from.kept(), kept) +
+         static_cast<std::uint32_t>(static_cast<std::int64_t>(from.brought()) - kept);
 }
 
 // Sets the bit of `number`; false when it was set already.
@@ -80,10 +83,12 @@ void TotalsAccumulator::add(const net_struct& entry) {
 }
 
 // Each kind is independent of the others, so a part brings them one kind at
-// a time. A part keeps the first texts up to the totals' capacity and every
-// distinct node and subtype in order of first appearance: appending those
-// in that order fills the tables as the entries one by one would, and what
-// repeats adds to the same node or is dropped again unseen.
+// a time. A part keeps the first texts up to the totals' capacity, the
+// first subtypes up to it and every distinct node (or, once its nodes are
+// settled, those of the table) in order of first appearance: appending
+// those in that order fills the tables as the entries one by one would, and
+// what repeats adds to the same node or is dropped again unseen. Once they
+// are in, the table is full, so the others are only dropped.
 void TotalsAccumulator::add_part(const TotalsPart& part) {
   for (std::size_t i = 0; i < kAmounts; ++i)
     add_wrapping(t_.*kAmountSums[i], part.sums()[i]);
@@ -93,10 +98,12 @@ void TotalsAccumulator::add_part(const TotalsPart& part) {
   add_dropped(t_.files_dropped, append_texts(t_.gotfile, t_.filesgot, part.files()));
 
   for (std::uint16_t subtype : part.dupes().in_order()) add_dupe(subtype);
+  part.other_dupes().for_each([this](std::uint16_t subtype) { add_dupe(subtype); });
   const std::vector<std::uint16_t>& nodes = part.nodes().in_order();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     add_node(nodes[i], part.node_sums()[i].msgs, part.node_sums()[i].k);
   }
+  part.other_nodes().for_each([this](std::uint16_t node) { add_node(node, 0, 0); });
 }
 
 void TotalsAccumulator::add_dupe(std::uint16_t subtype) {

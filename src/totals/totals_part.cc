@@ -1,9 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "totals/totals_part.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "log/record_lists.h"
 
 namespace kestravo {
+
+namespace {
+
+bool in_table(const TotalsPart::NodeTable& table, std::uint16_t node) {
+  return std::find(table.begin(), table.end(), node) != table.end();
+}
+
+}  // namespace
 
 void TotalsPart::add(const net_struct& entry) {
   const Amounts amounts = amounts_of(entry);
@@ -13,15 +24,64 @@ void TotalsPart::add(const net_struct& entry) {
   errors_.add(entry.errormsg, entry.errorsgot);
   files_.add(entry.gotfile, entry.filesgot);
 
-  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i)
-    dupes_.find_or_add(entry.dupeposts[i]);
+  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i) {
+    if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
+      dupes_.find_or_add(entry.dupeposts[i]);
+    else
+      other_dupes_.add(entry.dupeposts[i]);
+  }
   for (int i = 0; i < listed_count(entry.nodes, entry.numnodes); ++i) {
+    if ((settled_ & kNodes) != 0 && !in_table(table_, entry.nodes[i])) {
+      other_nodes_.add(entry.nodes[i]);
+      continue;
+    }
     FirstSeenNumbers::Found found = nodes_.find_or_add(entry.nodes[i]);
     if (found.fresh) node_sums_.emplace_back();
     NodeSums& sums = node_sums_[found.position];
     add_wrapping(sums.msgs, entry.nodemsg[i]);
     add_wrapping(sums.k, entry.nodek[i]);
   }
+}
+
+unsigned TotalsPart::fills(NodeTable& nodes) const {
+  unsigned tables = (files_.full() ? kFiles : 0) | (errors_.full() ? kErrors : 0) |
+                    (subreqs_.full() ? kSubreqs : 0);
+  const std::vector<std::uint16_t>& seen = nodes_.in_order();
+  if (seen.size() >= nodes.size() && (settled_ & kNodes) == 0) {
+    std::copy_n(seen.begin(), nodes.size(), nodes.begin());
+    tables |= kNodes;
+  }
+  return tables;
+}
+
+void TotalsPart::settle(unsigned tables, const NodeTable& nodes) {
+  const unsigned fresh = tables & ~settled_;
+  if ((fresh & kFiles) != 0) files_.count_only();
+  if ((fresh & kErrors) != 0) errors_.count_only();
+  if ((fresh & kSubreqs) != 0) subreqs_.count_only();
+  if ((fresh & kNodes) != 0) {
+    FirstSeenNumbers kept;
+    std::vector<NodeSums> kept_sums;
+    const std::vector<std::uint16_t>& order = nodes_.in_order();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (in_table(nodes, order[i])) {
+        kept.find_or_add(order[i]);
+        kept_sums.push_back(node_sums_[i]);
+      } else {
+        other_nodes_.add(order[i]);
+      }
+    }
+    nodes_ = std::move(kept);
+    node_sums_ = std::move(kept_sums);
+    table_ = nodes;
+  }
+  settled_ |= fresh;
+}
+
+void TotalsPart::shrink() {
+  files_.shrink();
+  errors_.shrink();
+  subreqs_.shrink();
 }
 
 }  // namespace kestravo

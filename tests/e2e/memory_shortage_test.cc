@@ -11,8 +11,10 @@
 // each limit is found by running the program itself, to 16 KiB, and a
 // margin put above or below it. The big log of entries needs well over
 // twice the margin more than a log of one entry (its index), and read in
-// ranges each range's part keeps every node number it has seen, so that
-// two threads need several MiB more than one.
+// ranges each range's part keeps every node number it has seen while the
+// first range has seen fewer than the totals' table holds (the first
+// blocks of the big log name none), so that two threads need several MiB
+// more than one.
 //
 // The sanitizers reserve far more address space than any such limit; their
 // builds rely on the scratch block's test limit.
@@ -58,9 +60,10 @@ constexpr const char* kHeader =
 constexpr long kMarginKib = 512;
 
 // A log of 24 MB (read in ranges where there are processors for it) in
-// blocks of 3 MB: each starts with entries that name every node number, 20
-// an entry, and is filled up with entries of one line (a log of some
-// 5,570,000 entries) or with lines of text in the last of them (26,216).
+// blocks of 3 MB: each but the first two (and so the first range of 4 MB)
+// starts with entries that name every node number, 20 an entry, and is
+// filled up with entries of one line (a log of some 6,930,000 entries) or
+// with lines of text in the last of them.
 struct BigLog {
   std::string bytes;
   int entries = 0;
@@ -79,13 +82,19 @@ BigLog big_log(Filler filler) {
     for (int n = first; n < first + kNodesPerEntry && n < 65536; ++n)
       nodes += "! @" + std::to_string(n) + ": 1 msgs, 1k\n";
   }
-  const std::size_t lines = (kBlockBytes - nodes.size()) / 2;
+  // The first blocks start with as many entries that name no node, so
+  // that the log's first bytes hold many entries all the same.
+  constexpr int kBlocksWithoutNodes = 2;
+  std::string headers;
+  for (int e = 0; e < node_entries; ++e) headers += kHeader;
   const std::string text_line(1023, 'x');
   BigLog made;
   made.bytes.reserve(kBlocks * kBlockBytes);
   for (int b = 0; b < kBlocks; ++b) {
-    made.bytes += nodes;
+    const std::string& first = b < kBlocksWithoutNodes ? headers : nodes;
+    made.bytes += first;
     made.entries += node_entries;
+    const std::size_t lines = (kBlockBytes - first.size()) / 2;
     const std::size_t filled = made.bytes.size() + lines * 2;
     if (filler == Filler::kEntries) {
       for (std::size_t i = 0; i < lines; ++i) made.bytes += "=\n";

@@ -79,20 +79,43 @@ TEST(EntryIndexNearest, IsExactForTheStartsHeldUntilLetGo) {
   EXPECT_EQ(index.nearest(6).offset, 60);  // the last
 }
 
-TEST(EntryIndexNearest, StartsFromTheStartFoundLastWhenItIsNearer) {
-  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70});
-  index.let_go_before(8);
+TEST(EntryIndexNearest, IsExactInTheRunFoundLastAndReadsOnFromTheStartFound) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80});
+  index.let_go_before(9);
+  index.found_run(4, {40, 50, 60});
+  for (std::int64_t e = 4; e < 7; ++e) {
+    EXPECT_EQ(index.nearest(e).entry, e);
+    EXPECT_EQ(index.nearest(e).offset, e * 10);
+  }
+  EXPECT_EQ(index.nearest(3).entry, 0);  // before the run
+  EXPECT_EQ(index.nearest(7).entry, 4);  // after it
+  // A start found otherwise, where no start kept is nearer.
   index.found({2, 20});
   EXPECT_EQ(index.nearest(3).entry, 2);
-  EXPECT_EQ(index.nearest(2).entry, 2);
+  EXPECT_EQ(index.nearest(2).offset, 20);
   EXPECT_EQ(index.nearest(1).entry, 0);  // behind it
-  EXPECT_EQ(index.nearest(5).entry, 4);  // a kept one is nearer
+  EXPECT_EQ(index.nearest(7).entry, 4);  // a kept one is nearer
+  index.found({7, 70});
+  EXPECT_EQ(index.nearest(7).offset, 70);
+  EXPECT_EQ(index.nearest(5).offset, 50);  // the run still holds
   index.clear();
   EXPECT_TRUE(index.empty());
   EXPECT_TRUE(index.kept().empty());
-  index.push_back(5);
-  index.let_go_before(1);
-  EXPECT_EQ(index.nearest(0).offset, 5);  // what was found before is forgotten
+  for (std::int64_t o : {5, 15, 25, 35, 45, 55}) index.push_back(o);
+  index.let_go_before(6);
+  // The run and the start found before are forgotten.
+  EXPECT_EQ(index.nearest(3).offset, 5);
+  EXPECT_EQ(index.nearest(2).offset, 5);
+}
+
+TEST(EntryIndexNextKept, IsTheFirstKeptAfterTheEntryOrTheEnd) {
+  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60});
+  index.let_go_before(7);
+  EXPECT_EQ(index.next_kept(0).entry, 4);
+  EXPECT_EQ(index.next_kept(0).offset, 40);
+  EXPECT_EQ(index.next_kept(3).entry, 4);
+  EXPECT_EQ(index.next_kept(4).entry, 7);
+  EXPECT_EQ(index.next_kept(4).offset, -1);
 }
 
 TEST(EntryIndexAppend, NumbersTheEntriesOfTheNextPartOnFromTheLast) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/log_index.h"
@@ -171,6 +173,22 @@ std::vector<PassCase> cases() {
                              "4294967297k\n! @9: 2147483648 msgs, 40000k\n! Local: -32768 msgs, 65536k\n";
                    return wide;
                  }()});
+  // Nodes and subtypes by the thousand: the first range fills the node
+  // table and the others keep only its nodes; or the log starts with a few
+  // nodes, so that a later range fills the table.
+  for (const bool few_first : {false, true}) {
+    std::string nodes;
+    for (unsigned i = 0; nodes.size() < 300000; ++i) {
+      const unsigned node = few_first && nodes.size() < 200000 ? i % 5
+                            : i % 4 == 0                       ? i / 4 % 30
+                                                               : i * 40503u % 65536u;
+      nodes += "=01/02/93 12:34:56 T      7 S:   1 R:   2                      Net\n! @" +
+               std::to_string(node) + ": " +
+               std::to_string(i) + " msgs, " + std::to_string(3 * i) +
+               "k\n9 Duplicate post (subtype " + std::to_string(i * 7919u % 65536u) + ") dropped\n";
+    }
+    all.push_back({few_first ? "few_nodes_then_thousands" : "thousands_of_nodes_and_subtypes", nodes});
+  }
   all.push_back({"long_lines_with_starts_at_their_pieces",
                  demo + std::string(81, 'a') + "=" + std::string(161, 'b') + "=c\r\n+F\r\n"});
   return all;
@@ -295,6 +313,33 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(Logs, RangedPass, ::testing::ValuesIn(cases()),
                          case_name);
+
+// Ranges read slowly, two at a time, so that the join fills the totals'
+// tables while later ranges are still read: those keep only what can still
+// reach the totals, and the totals are those of one read in one thread.
+TEST(RangedPass, RangesSettledByTheJoinSumAsOneReadInOneThread) {
+  for (const PassCase& c : cases()) {
+    if (c.name != "few_nodes_then_thousands" && c.name != "thousands_of_nodes_and_subtypes")
+      continue;
+    SCOPED_TRACE(c.name);
+    testing_support::ScratchDir dir;
+    dir.write("NETDAT0.LOG", c.bytes);
+    kestravo::LogState want_log;
+    want_log.net_log_file = open_case(true, c);
+    kestravo::net_struct want_last{};
+    kestravo::total_struct want{};
+    kestravo::do_totals(want_log, want_last, want, {});
+    kestravo::LogState log;
+    log.net_log_file = open_case(true, c);
+    kestravo::net_struct last{};
+    kestravo::total_struct totals{};
+    // Read from the file, so that each range's block is slow.
+    const auto slowly = [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); };
+    ASSERT_TRUE(kestravo::index_and_total_in_ranges(
+        log, last, totals, {}, {}, {.policy = fixed_plan(8, 2), .range_block = slowly}));
+    EXPECT_EQ(describe(totals), describe(want));
+  }
+}
 
 // A plan left to one thread leaves the log untouched, whatever the log.
 TEST(RangedPass, LeavesTheLogToOneThreadWhenThePlanSaysSo) {

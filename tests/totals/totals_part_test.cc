@@ -373,6 +373,64 @@ TEST(TotalsPart, NodeInTheTotalsBeforehandTakesTheAmountsOfLaterRanges) {
                 {5, 10 + 32767 + 32767 - 1, 100 - 1 - 32768 + 32767}, {6, 1, 1}, {7, 2, 2}}));
 }
 
+// A part told which tables of the totals will be full when it is joined
+// keeps only what can still reach them (texts counted, nodes of the node
+// table by number and amount), wherever in its range it is told: merged
+// after the entries that filled them, or as the first range settled on the
+// nodes it fills the table with itself, it gives the totals of every entry in order.
+TEST(TotalsPart, SettledOnTheTablesItJoinsFullMergesAsIfAllWereKept) {
+  constexpr unsigned kAll =
+      TotalsPart::kNodes | TotalsPart::kFiles | TotalsPart::kErrors | TotalsPart::kSubreqs;
+  const std::vector<net_struct> before =
+      RandomEntries(6).make(80, {.nodes = 30, .dupes = 20, .texts = true});
+  const std::vector<net_struct> range =
+      RandomEntries(7).make(50, {.nodes = 60, .dupes = 40, .texts = true});
+  const total_struct filled = added_in_order(before);
+  TotalsPart first;
+  for (const net_struct& e : before) first.add(e);
+  TotalsPart::NodeTable table{};
+  ASSERT_EQ(first.fills(table), kAll);
+  EXPECT_TRUE(std::equal(table.begin(), table.end(), filled.nodes));
+  const total_struct want = added_in_order(joined(before, {range}));
+  ASSERT_TRUE(want.nodes_dropped > filled.nodes_dropped &&
+              want.errors_dropped > filled.errors_dropped);
+
+  for (unsigned tables : {unsigned{TotalsPart::kNodes}, kAll & ~TotalsPart::kNodes, kAll}) {
+    for (std::size_t settle_at : {0u, 1u, 25u, 50u}) {
+      SCOPED_TRACE("tables " + std::to_string(tables) + " settled before entry " +
+                   std::to_string(settle_at));
+      total_struct t{};
+      TotalsAccumulator sums(t);
+      for (const net_struct& e : before) sums.add(e);
+      TotalsPart part;
+      for (std::size_t i = 0; i <= range.size(); ++i) {
+        if (i == settle_at) part.settle(tables, table);
+        if (i < range.size()) part.add(range[i]);
+      }
+      EXPECT_EQ(part.settled(), tables);
+      if (tables & TotalsPart::kNodes) {
+        EXPECT_LE(part.nodes().in_order().size(), table.size());
+      }
+      if (tables & TotalsPart::kErrors) {
+        EXPECT_TRUE(part.errors().kept().empty());
+      }
+      sums.add_part(part);
+      EXPECT_TRUE(same_totals(t, want));
+    }
+  }
+
+  TotalsPart own;
+  for (const net_struct& e : before) {
+    own.add(e);
+    TotalsPart::NodeTable nodes{};
+    own.settle(own.fills(nodes) & TotalsPart::kNodes, nodes);
+  }
+  EXPECT_EQ(own.settled(), TotalsPart::kNodes);
+  total_struct t{};
+  TotalsAccumulator(t).add_part(own);
+  EXPECT_TRUE(same_totals(t, filled));
+}
+
 TEST(TotalsPart, EmptyPartChangesNothing) {
   const std::vector<net_struct> before{
       Entry().amounts(3, 4, 5, 6, 7, 8).node(5, 1, 2).dupe(9).file("A.ZIP\n")};
@@ -424,11 +482,11 @@ TEST(TotalsOfOneEntry, TakeCountsWithinTheEntrysOwnArrays) {
   for (std::size_t i = 0; i < std::size(full.dupeposts); ++i)
     full.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
   for (std::size_t i = 0; i < std::size(full.gotfile); ++i)
-    std::snprintf(full.gotfile[i], sizeof full.gotfile[i], "F%zu.ZIP", i);
+    kestravo::copy_text(full.gotfile[i], ("F" + std::to_string(i) + ".ZIP").c_str());
   for (std::size_t i = 0; i < std::size(full.errormsg); ++i)
-    std::snprintf(full.errormsg[i], sizeof full.errormsg[i], "E%zu", i);
+    kestravo::copy_text(full.errormsg[i], ("E" + std::to_string(i)).c_str());
   for (std::size_t i = 0; i < std::size(full.subreqs); ++i)
-    std::snprintf(full.subreqs[i], sizeof full.subreqs[i], "S%zu", i);
+    kestravo::copy_text(full.subreqs[i], ("S" + std::to_string(i)).c_str());
   full.numnodes = static_cast<std::int16_t>(std::size(full.nodes));
   full.dupesgot = static_cast<std::int16_t>(std::size(full.dupeposts));
   full.filesgot = static_cast<std::int16_t>(std::size(full.gotfile));
