@@ -36,7 +36,7 @@ class JsonPart : public EntryPart {
 class JsonEntriesWriter : public LogWriter {
  public:
   void begin_log(const LogInfo& log) override;
-  double output_per_byte() const override { return 4; }
+  double output_per_entry() const override { return 650; }
   std::unique_ptr<EntryPart> make_part(const Selection& selection) const override;
   void write_part(const LogInfo& log, int first, const EntryPart& part) override;
 

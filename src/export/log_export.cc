@@ -84,11 +84,12 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
 }
 
 RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
-                        double output_per_byte) {
+                        double output_per_entry) {
   RangePlan plan = plan_ranges(log_size, sampled_entries, processors);
   if (plan.threads < 2) return plan;
-  const auto parts = static_cast<std::int64_t>(static_cast<double>(log_size) * output_per_byte /
-                                               kPartOutputBytes);
+  const double entries = static_cast<double>(sampled_entries) * static_cast<double>(log_size) /
+                         static_cast<double>(kSampleBytes);
+  const auto parts = static_cast<std::int64_t>(entries * output_per_entry / kPartOutputBytes);
   const std::int64_t most = std::min(log_size / kSmallestRange, kMostRanges);
   plan.ranges = std::max(plan.ranges, static_cast<unsigned>(std::min(parts, most)));
   return plan;
@@ -111,7 +112,7 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
     const RangePlan plan =
         how.policy ? how.policy(size, sampled)
                    : export_ranges(size, sampled, platform::usable_processors(),
-                                   writer.output_per_byte());
+                                   writer.output_per_entry());
     ordered.plan(plan.ranges, std::size_t{plan.threads} * kPartsAheadPerThread);
     return plan;
   };

@@ -39,8 +39,9 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
 
 // The plan of an export's read in ranges: start-up's threads, and ranges
 // whose parts hold about 1 MiB of output (of at least 256 KiB of the log),
-// so that the parts waiting to be written stay small.
+// so that the parts waiting to be written stay small. The entries are
+// reckoned from those of the sample (see ranged_pass.h).
 RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned processors,
-                        double output_per_byte);
+                        double output_per_entry);
 
 }  // namespace kestravo

@@ -33,9 +33,9 @@ class LogWriter {
   // -1 there, and are known at the end).
   virtual bool needs_entry_count() const { return false; }
   virtual void begin_log(const LogInfo& log) = 0;
-  // About how many bytes the writer writes for a byte of a busy log: the
-  // size of what its parts hold.
-  virtual double output_per_byte() const = 0;
+  // About how many bytes the writer writes for an entry: the size of what
+  // its parts hold.
+  virtual double output_per_entry() const = 0;
   // An empty part for entries of the log begun last, taking the entries the
   // selection takes; made and filled in any thread.
   virtual std::unique_ptr<EntryPart> make_part(const Selection& selection) const = 0;

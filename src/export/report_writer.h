@@ -41,7 +41,7 @@ class ReportWriter : public LogWriter {
   void begin(const Selection& selection) override;
   bool needs_entry_count() const override { return true; }
   void begin_log(const LogInfo& log) override;
-  double output_per_byte() const override { return layout_.form == ReportForm::full ? 0.5 : 0; }
+  double output_per_entry() const override { return layout_.form == ReportForm::full ? 81 : 0; }
   std::unique_ptr<EntryPart> make_part(const Selection& selection) const override;
   void write_part(const LogInfo& log, int first, const EntryPart& part) override;
   void end(std::span<const LogInfo> logs, const total_struct& totals) override;

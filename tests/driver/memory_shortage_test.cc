@@ -2,17 +2,21 @@
 // A memory shortage met anywhere in a run (here: the display, as it waits
 // for a key) stops the run as fatal error 1 with its screen and pause; one
 // met on that way out itself still ends the run with status 1 and the line
-// to say on standard error.
+// to say on standard error. An export short of a scratch block ends with
+// status 1 and the line too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "driver/export_run.h"
 #include "driver/program.h"
 #include "driver/startup.h"
+#include "system/heap.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
@@ -77,5 +81,41 @@ TEST_F(MemoryShortageInARun, OnTheWayOutItselfStillEndsWithStatus1AndTheLine) {
   EXPECT_EQ(run(screen, pause, notes), 1);
   EXPECT_EQ(notes.fatal_message, kestravo::kOutOfMemoryLine);
 }
+
+// The block is taken by start-up and by the parse of each entry written:
+// whichever take fails, the export ends with status 1 and the line, and
+// nothing is written when start-up is what failed.
+class MemoryShortageInAnExport : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    testing_support::write_host(dir, "logs/", "data/", 32, testing_support::numbered_log(3));
+  }
+  void TearDown() override { platform::limit_block_takes(-1); }
+  testing_support::ScratchDir dir;
+};
+
+TEST_P(MemoryShortageInAnExport, OfAScratchBlockEndsWithStatus1AndTheLine) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  char name[] = "kestravo";
+  char* argv[] = {name, nullptr};
+  std::string fatal;
+  platform::limit_block_takes(GetParam());
+  const int status = kestravo::run_export(kestravo::ExportRequest{}, 1, argv, out,
+                                          platform::GlyphSet::kAscii, fatal);
+  platform::limit_block_takes(-1);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(fatal, kestravo::kOutOfMemoryLine);
+  if (GetParam() == 0) {
+    EXPECT_EQ(std::ftell(out), 0) << "written before start-up was done";
+  }
+  std::fclose(out);
+}
+
+// 0: start-up; 1 and 3: the parses of the first and the last entry.
+INSTANTIATE_TEST_SUITE_P(Takes, MemoryShortageInAnExport, ::testing::Values(0, 1, 3),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "AfterTakes" + std::to_string(i.param);
+                         });
 
 }  // namespace

@@ -31,24 +31,11 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "e2e/sanitized_build.h"
 #include "support/scratch_dir.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KESTRAVO_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KESTRAVO_SANITIZED 1
-#endif
 
 namespace {
 
-#if defined(KESTRAVO_SANITIZED)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 constexpr const char* kSanitizedSkip = "the sanitizers reserve more address space than the limit";
 
 constexpr const char* kLine = "ERROR (1): Not enough memory";
@@ -200,7 +187,7 @@ long viewer_peak_kib(int processors) {
 struct ShortageCase {
   const char* name;
   std::vector<std::string> args;
-  int processors;  // kAllProcessors: the viewer reads the big log in ranges
+  int processors;  // kAllProcessors: the big log is read in ranges
   bool screens;        // a screen is up (the viewer), else --json or --report
 };
 
@@ -209,11 +196,11 @@ void PrintTo(const ShortageCase& c, std::ostream* os) { *os << c.name; }
 class MemoryShortage : public ::testing::TestWithParam<ShortageCase> {
  protected:
   void SetUp() override {
-    if (kSanitized) {
+    if (e2e::kSanitizedBuild) {
       GTEST_SKIP() << kSanitizedSkip;
     }
     const ShortageCase& c = GetParam();
-    if (c.screens && c.processors != 1 && usable_processors() < 2) {
+    if (c.processors != 1 && usable_processors() < 2) {
       GTEST_SKIP() << "one processor: the log is read in one thread";
     }
   }
@@ -252,7 +239,8 @@ TEST_P(MemoryShortage, EndsTheRunAsErrorOne) {
   EXPECT_TRUE(dir.snapshot() == before) << "a file was written";
 }
 
-// The exports index the log in one thread, then write it entry by entry.
+// The exports read the big log as the viewer does: --json here in ranges
+// where there are processors for them, --report in one thread.
 INSTANTIATE_TEST_SUITE_P(
     Reads, MemoryShortage,
     ::testing::Values(ShortageCase{"viewer_in_ranges", {}, kAllProcessors, true},
@@ -308,7 +296,7 @@ void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
 class MemoryShortageInRanges : public ::testing::TestWithParam<FallBackCase> {};
 
 TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
-  if (kSanitized) {
+  if (e2e::kSanitizedBuild) {
     GTEST_SKIP() << kSanitizedSkip;
   }
   if (usable_processors() < 2) {

@@ -17,9 +17,15 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "e2e/sanitized_build.h"
 #include "support/scratch_dir.h"
 
 namespace {
+
+// The sanitizers read many times slower: a hole this many times shorter
+// still outlasts the stop, and two reads end within the tests' patience on
+// two processors.
+constexpr std::int64_t kSlowerBuild = e2e::kSanitizedBuild ? 8 : 1;
 
 constexpr const char* kLog = "LOGS/NETDAT0.LOG";
 constexpr const char* kPrompt = "Command (";
@@ -116,8 +122,9 @@ TEST_P(ReadStopped, StopsAtOnceAndResumesToTheScreensOfAnUnstoppedRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, ReadStopped,
-    ::testing::Values(StopCase{"in_ranges_ctrl_z_typed", true, true, 4LL << 30},
-                      StopCase{"in_one_thread_sigtstp_sent", false, false, 2LL << 30}),
+    ::testing::Values(StopCase{"in_ranges_ctrl_z_typed", true, true, (4LL << 30) / kSlowerBuild},
+                      StopCase{"in_one_thread_sigtstp_sent", false, false,
+                               (2LL << 30) / kSlowerBuild}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -197,6 +197,45 @@ TEST(RangedExport, WritesWhatTheReadInOneThreadWrites) {
   }
 }
 
+// Logs 2 and 1 as one timeline, each read in ranges: the entries of the
+// second go on after the first's, in the document, the lines and the
+// report that names each call's log, and the totals sum both.
+TEST(RangedExport, SeveralLogsInRangesAreOneTimeline) {
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT2.LOG", random_log(7, 600));
+  dir.write("NETDAT1.LOG", random_log(8, 900));
+  const auto both = [](Output output, const RangePlan& plan) {
+    kestravo::RangedRead how;
+    how.policy = [plan](std::int64_t, int) { return plan; };
+    auto totals = std::make_unique<kestravo::total_struct>();
+    return testing_support::written([&](std::FILE* out) {
+      std::unique_ptr<kestravo::LogWriter> writer;
+      if (output == Output::report)
+        writer = std::make_unique<kestravo::ReportWriter>(out, platform::GlyphSet::kUtf8,
+                                                          kestravo::ReportForm::full, true);
+      else
+        writer = writer_for(output, out);
+      writer->begin({});
+      kestravo::TotalsAccumulator sums(*totals);
+      std::vector<kestravo::LogInfo> infos;
+      for (int n : {2, 1}) {
+        kestravo::LogState log;
+        log.lognum = n;
+        EXPECT_TRUE(kestravo::open_log(log, ""));
+        kestravo::LogInfo info{n, "NETDAT" + std::to_string(n) + ".LOG", "", -1};
+        kestravo::export_fresh_log(log, info, {}, sums, *writer, how);
+        infos.push_back(info);
+      }
+      writer->end(infos, *totals);
+    });
+  };
+  for (Output output : {Output::json, Output::lines, Output::report}) {
+    const std::string one_thread = both(output, kOneThread);
+    EXPECT_NE(one_thread.find("NETDAT1"), std::string::npos);
+    EXPECT_EQ(both(output, RangePlan{9, 3}), one_thread) << static_cast<int>(output);
+  }
+}
+
 // A log of many small entries in many more ranges than the parts that may
 // wait to be written: the ranges wait for those before them, and every
 // entry is written once, in order.
@@ -212,29 +251,31 @@ TEST(RangedExport, ManyRangesWaitTheirTurn) {
 }
 
 // The plan of an export: start-up's threads, and ranges that hold about
-// 1 MiB of output each (of 256 KiB of the log at least); a log start-up
-// reads in one thread is read so by an export too.
+// 1 MiB of output each, reckoned from the entries of the log's first
+// 256 KiB (of 256 KiB of the log at least); a log start-up reads in one
+// thread is read so by an export too.
 TEST(RangedExport, PlansRangesByTheOutputTheyMake) {
   constexpr std::int64_t kMiB = 1 << 20;
   struct Case {
     std::int64_t size;
-    int sampled;
+    int sampled;  // entries in the first 256 KiB
     unsigned processors;
-    double output_per_byte;
+    double output_per_entry;
     RangePlan plan;
   };
   const Case cases[] = {
-      {160 * kMiB, 1000, 6, 4, {640, 6}},    // JSON: 256 KiB of the log a range
-      {160 * kMiB, 1000, 6, 0.5, {80, 6}},   // a report: 2 MiB
-      {160 * kMiB, 1000, 6, 0, {24, 6}},     // a summary: start-up's ranges
-      {160 * kMiB, 1000, 6, 64, {640, 6}},   // at least 256 KiB a range
-      {160 * kMiB, 1000, 1, 4, {}},          // one processor: one thread
-      {8 * kMiB, 1000, 6, 4, {}},            // a small log: one thread
-      {160 * kMiB, 2, 6, 2, {320, 4}},       // few entries: start-up's four threads
+      {160 * kMiB, 1024, 6, 1024, {640, 6}},  // 640 MiB of output: 640 ranges
+      {160 * kMiB, 1024, 6, 128, {80, 6}},    // 80 MiB
+      {160 * kMiB, 1024, 6, 0, {24, 6}},      // nothing a call: start-up's ranges
+      {160 * kMiB, 1024, 6, 8192, {640, 6}},  // at least 256 KiB a range
+      {160 * kMiB, 1024, 1, 1024, {}},        // one processor: one thread
+      {8 * kMiB, 1024, 6, 1024, {}},          // a small log: one thread
+      {100 * kMiB, 1, 6, 650, {16, 4}},       // huge entries: start-up's ranges and threads
   };
   for (const Case& c : cases)
-    EXPECT_EQ(kestravo::export_ranges(c.size, c.sampled, c.processors, c.output_per_byte), c.plan)
-        << c.size << " bytes, " << c.processors << " processors, " << c.output_per_byte;
+    EXPECT_EQ(kestravo::export_ranges(c.size, c.sampled, c.processors, c.output_per_entry),
+              c.plan)
+        << c.size << " bytes, " << c.processors << " processors, " << c.output_per_entry;
 }
 
 // The count a report's heading names, by threads over ranges of a log of
