@@ -65,14 +65,7 @@ class TextStream {
     if (next_control_ >= pos_ && next_control_ - pos_ < max_chars && next_control_ < len_) {
       const std::size_t n = next_control_ - pos_;
       const char* block = buf_.data();
-      std::size_t after = 0;
-      if (block[next_control_] == '\n') {
-        after = next_control_ + 1;
-      } else if (block[next_control_] == '\r' && next_control_ + 1 < len_ &&
-                 block[next_control_ + 1] == '\n') {
-        after = next_control_ + 2;
-      }
-      if (after != 0) {
+      if (const std::size_t after = after_line_end()) {
         std::memcpy(buf, block + pos_, n);
         buf[n] = '\n';
         buf[n + 1] = '\0';
@@ -81,6 +74,24 @@ class TextStream {
       }
     }
     return read_line_searching(buf, max_chars);
+  }
+
+  // The same read as read_line(buf, max_chars) when it ends at a newline (or
+  // a carriage return and a newline) among the plain characters of the
+  // block, and the block holds `readable_after` bytes from that line end on:
+  // taken, and the characters before the line end returned in place, their
+  // count in `length`. nullptr otherwise, and nothing taken.
+  const char* take_line(std::size_t max_chars, std::size_t readable_after, std::size_t& length) {
+    // The bytes up to the word boundary past len_ are set (map_controls).
+    if (next_control_ < pos_ || next_control_ - pos_ >= max_chars || next_control_ >= len_ ||
+        next_control_ + readable_after > (len_ + 63) / 64 * 64)
+      return nullptr;
+    const std::size_t after = after_line_end();
+    if (after == 0) return nullptr;
+    const char* text = buf_.data() + pos_;
+    length = next_control_ - pos_;
+    pos_ = after;
+    return text;
   }
 
   // The next `count` characters, when none of them is a newline, carriage
@@ -170,6 +181,15 @@ class TextStream {
  private:
   TextStream(int fd, const std::string& bytes);
   bool fill();
+  // When the control byte at next_control_ (< len_) is a newline, or a
+  // carriage return and a newline, the position right after them; else 0.
+  std::size_t after_line_end() const {
+    const char* block = buf_.data();
+    if (block[next_control_] == '\n') return next_control_ + 1;
+    if (block[next_control_] == '\r' && next_control_ + 1 < len_ && block[next_control_ + 1] == '\n')
+      return next_control_ + 2;
+    return 0;
+  }
   // The position in the block of the next newline, carriage return or
   // Ctrl-Z at or after pos_, len_ when the block has none. The answer is
   // kept and stays right while pos_ has not passed it, so each byte is

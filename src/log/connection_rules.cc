@@ -18,19 +18,50 @@ enum ConnectionPhrase : std::size_t { kConnected, kUsed, kTried, kFailure, kSend
 constexpr PhraseSet<6> kConnectionPhrases({"Connected", "Used", "Tried", "Connection Failure",
                                            "Sending", "Receiving"});
 
+// The text as the rules see it, left where it lies: `length` characters
+// (the newline of the line counted when it is there), of which the one at
+// `newline`, if any, is taken as a newline. Cutting it shortens it.
+struct RuleText {
+  const char* text;
+  std::size_t length;
+  const char* newline;
+
+  // The cut a Splitter's first step makes: the text ends where `first`
+  // ends (at a delimiter, or at the end of the text).
+  void cut_after(Piece first) {
+    if (first.begin != nullptr) length = static_cast<std::size_t>(first.end - text);
+  }
+};
+
+// A piece less its last `drop` characters, copied as a text.
+void copy_piece_less(char* dst, std::size_t capacity, Piece piece, std::size_t drop,
+                     const char* newline) {
+  std::size_t n = 0;
+  if (piece.begin != nullptr) {
+    const auto length = static_cast<std::size_t>(piece.end - piece.begin);
+    n = length > drop ? length - drop : 0;
+  }
+  copy_text_prefix(dst, capacity, piece.begin != nullptr ? piece.begin : "", n);
+  if (newline != nullptr && newline >= piece.begin && newline < piece.begin + n &&
+      static_cast<std::size_t>(newline - piece.begin) < capacity - 1)
+    dst[newline - piece.begin] = '\n';
+}
+
 // "Connected": the text after the first apostrophe up to the next comma,
 // less its last two characters.
-void take_connection_text(net_struct& r, char* line) {
-  Splitter split(line);
-  split.next(delims::kApostrophe);
-  copy_text_less(r.connstr, sizeof r.connstr, or_empty(split.next(delims::kComma)), 2);
+void take_connection_text(net_struct& r, RuleText& t) {
+  PieceReader split(t.text, t.length);
+  const Piece first = split.next(delims::kApostrophe);
+  copy_piece_less(r.connstr, sizeof r.connstr, split.next(delims::kComma), 2, t.newline);
+  t.cut_after(first);
 }
 
 // "Used": the second blank-separated word, less its last character.
-void take_protocol(net_struct& r, char* line) {
-  Splitter split(line);
-  split.next(delims::kBlank);
-  copy_text_less(r.used, sizeof r.used, or_empty(split.next(delims::kBlank)), 1);
+void take_protocol(net_struct& r, RuleText& t) {
+  PieceReader split(t.text, t.length);
+  const Piece first = split.next(delims::kBlank);
+  copy_piece_less(r.used, sizeof r.used, split.next(delims::kBlank), 1, t.newline);
+  t.cut_after(first);
 }
 
 char* new_error_text_of(net_struct& r, const char* text) {
@@ -50,30 +81,40 @@ const char* transfer_error_reason(int code) {
   }
 }
 
-void apply_connection_line(net_struct& r, LineText& line, std::size_t length) {
-  // Each test sees the line as the rules before it left it.
-  PhrasesIn<6> phrases(kConnectionPhrases, line, length);
-  if (phrases.has(kConnected)) {
+void apply_connection_line(net_struct& r, const LineView& line) {
+  std::size_t ended = 0;
+  const auto ends = kConnectionPhrases.first_ends_in_line(line.text, line.length, ended);
+  // A zero byte ends the text before its newline.
+  const bool newline = line.newline_after && ended == line.length;
+  RuleText t{line.text, newline ? ended + 1 : ended, newline ? line.text + ended : nullptr};
+  // Each test sees the text as the rules before it left it.
+  const auto has = [&ends, &t](ConnectionPhrase i) { return ends[i] <= t.length; };
+  if (has(kConnected)) {
     r.connected = true;
-    take_connection_text(r, line);
-    phrases.text_cut();
+    take_connection_text(r, t);
   }
-  if (phrases.has(kUsed)) {
-    take_protocol(r, line);
-    phrases.text_cut();
+  if (has(kUsed)) take_protocol(r, t);
+  if (has(kTried)) {
+    if (char* made = new_error_text(r)) {
+      const char* from = static_cast<const char*>(std::memchr(t.text, 'T', t.length));
+      copy_piece_less(made, kDetailTextSize, Piece{from, t.text + t.length}, 0, t.newline);
+    }
   }
-  if (phrases.has(kTried)) new_error_text_of(r, std::strchr(line, 'T'));
-  if (phrases.has(kFailure)) new_error_text_of(r, "Connection Failure\n");
+  if (has(kFailure)) new_error_text_of(r, "Connection Failure\n");
 
-  bool sending = phrases.has(kSending);
-  bool receiving = phrases.has(kReceiving);
+  bool sending = has(kSending);
+  bool receiving = has(kReceiving);
   char* last_made = nullptr;
   if (sending) last_made = new_error_text_of(r, "Sending Data Error: ");
   if (receiving) last_made = new_error_text_of(r, "Receiving Data Error: ");
   if (sending || receiving) {
-    // The code is the first piece of the line text: "(4) ..." gives 4, a
-    // line text that begins with a word gives 0.
-    int code = read_decimal16(or_empty(Splitter(line).next(delims::kParentheses)));
+    // The code is the first piece of the text: "(4) ..." gives 4, a text
+    // that begins with a word gives 0.
+    const Piece code_piece = PieceReader(t.text, t.length).next(delims::kParentheses);
+    int code = code_piece.begin == nullptr
+                   ? 0
+                   : read_decimal16(code_piece.begin,
+                                    static_cast<std::size_t>(code_piece.end - code_piece.begin));
     if (last_made != nullptr) append_text(last_made, kDetailTextSize, transfer_error_reason(code));
   }
 }

@@ -12,7 +12,7 @@ namespace kestravo {
 
 // Applies every matching rule, in order, to the line text (which the
 // splitting cuts: later rules see only up to the end of its first piece).
-void apply_connection_line(net_struct& r, LineText& line, std::size_t length);
+void apply_connection_line(net_struct& r, const LineView& line);
 
 // The reason appended to a transfer error text for an error code.
 const char* transfer_error_reason(int code);

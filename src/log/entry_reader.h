@@ -21,6 +21,18 @@ constexpr std::size_t kLineTextMax = 82;
 // phrase search to read past them.
 using LineText = char[kLineTextMax + 1 + kLineSearchPadding];
 
+// A line text where it lies: `length` characters, of which the first zero
+// byte (if any) ends the text, followed by at least kLineSearchPadding
+// bytes that may be read. A read line text (a LineText) is one, its
+// newline counted; so is the text of a line read in place in the stream's
+// block, its newline not counted: the byte at text[length] (a newline or a
+// carriage return) then stands for it.
+struct LineView {
+  const char* text;
+  std::size_t length;
+  bool newline_after = false;
+};
+
 class EntryReader {
  public:
   explicit EntryReader(platform::TextStream& log) : log_(log) {}
@@ -34,6 +46,16 @@ class EntryReader {
     const std::size_t length = log_.read_line(line, kLineTextMax);
     if (length == 0) line[0] = '\0';
     return length;
+  }
+
+  // The line text after a kind character, read as read_text reads it but
+  // left where it stands, when it ends at a line end in the stream's block;
+  // the newline is not counted. Else the text is read into `line`.
+  LineView read_text_view(LineText& line) {
+    std::size_t length = 0;
+    if (const char* text = log_.take_line(kLineTextMax, kLineSearchPadding, length))
+      return {text, length, true};
+    return {line, read_text(line), false};
   }
 
   // Reads the line text after a kind character without keeping it, then

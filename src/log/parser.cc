@@ -22,14 +22,12 @@ void read_sections(EntryReader& reader, net_struct& r) {
   LineText line{};
   int kind = reader.read_kind();
   while (kind == '-') {
-    const std::size_t length = reader.read_text(line);
-    apply_connection_line(r, line, length);
+    apply_connection_line(r, reader.read_text_view(line));
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   while (kind == '!') {
-    const std::size_t length = reader.read_text(line);
-    apply_statistics_line(r, line, length);
+    apply_statistics_line(r, reader.read_text_view(line));
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();

@@ -31,11 +31,12 @@ class PhraseSet {
 
   // The phrases are literals: non-empty, and kept by pointer.
   constexpr explicit PhraseSet(const std::array<const char*, N>& phrases)
-      : phrases_(phrases), lengths_{}, starting_{} {
+      : phrases_(phrases), lengths_{}, starting_{}, patterns_{} {
     for (std::size_t i = 0; i < N; ++i) {
       std::size_t n = 0;
       while (phrases_[i][n] != '\0') ++n;
       lengths_[i] = n;
+      for (std::size_t k = 0; k < n && k < kPatternSize; ++k) patterns_[i][k] = phrases_[i][k];
       starting_[static_cast<unsigned char>(phrases_[i][0])] |= static_cast<std::uint8_t>(1u << i);
     }
   }
@@ -49,12 +50,16 @@ class PhraseSet {
   Ends first_ends_in_line(const char* text, std::size_t length) const {
     return search<true>(text, length);
   }
+  // The same, and the text's length up to its first zero byte in `ended`.
+  Ends first_ends_in_line(const char* text, std::size_t length, std::size_t& ended) const {
+    return search<true>(text, length, &ended);
+  }
 
  private:
   // A line (kLine): a zero byte ends the text, and the bytes past its end
   // may be read. Otherwise the last few characters are searched in a copy.
   template <bool kLine>
-  Ends search(const char* text, std::size_t length) const {
+  Ends search(const char* text, std::size_t length, std::size_t* ended = nullptr) const {
     Ends ends;
     ends.fill(kAbsent);
     unsigned open = (1u << N) - 1;  // the phrases not found yet
@@ -93,15 +98,24 @@ class PhraseSet {
       }
       for (; bits != 0 && open != 0; bits &= bits - 1) {
         const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
-        open = look_at(here, i, room - i, open, ends, at);
+        open = look_at<kLine>(here, i, room - i, open, ends, at);
       }
     }
 #else
     for (; at < length && open != 0; ++at) {
-      if (kLine && text[at] == '\0') break;
-      open = look_at(text, at, length - at, open, ends, 0);
+      if (kLine && text[at] == '\0') {
+        length = at;
+        break;
+      }
+      open = look_at<false>(text, at, length - at, open, ends, 0);
     }
 #endif
+    if (kLine && ended != nullptr) {
+      // Once every phrase is found the search stops: the rest is looked
+      // at for a zero byte only.
+      if (at < length) length = at + strnlen(text + at, length - at);
+      *ended = length;
+    }
     return ends;
   }
 
@@ -122,6 +136,7 @@ class PhraseSet {
   // Tests the phrases that may start at text[at], `room` characters before
   // the end of the text: returns those still not found. The ends noted lie
   // `offset` further on.
+  template <bool kLine>
   unsigned look_at(const char* text, std::size_t at, std::size_t room, unsigned open, Ends& ends,
                    std::size_t offset) const {
     unsigned candidates = starting_[static_cast<unsigned char>(text[at])] & open;
@@ -130,7 +145,7 @@ class PhraseSet {
       // The first character matches; the second rules out most candidates
       // without a call.
       if (room >= lengths_[i] && (lengths_[i] == 1 || text[at + 1] == phrases_[i][1]) &&
-          std::memcmp(text + at, phrases_[i], lengths_[i]) == 0) {
+          same_as_phrase<kLine>(text + at, i)) {
         ends[i] = offset + at + lengths_[i];
         open &= ~(1u << i);
       }
@@ -138,9 +153,33 @@ class PhraseSet {
     return open;
   }
 
+  // Whether the lengths_[i] characters at text are phrase i. A line text
+  // is followed by kLineSearchPadding bytes, so sixteen may be loaded from
+  // any place in it: a phrase is compared sixteen characters at a time.
+  template <bool kLine>
+  bool same_as_phrase(const char* text, std::size_t i) const {
+#if defined(__SSE2__)
+    if (kLine && lengths_[i] <= kPatternSize) {
+      for (std::size_t k = 0; k < lengths_[i]; k += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+        const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(patterns_[i].data() + k));
+        const std::size_t n = lengths_[i] - k < 16 ? lengths_[i] - k : 16;
+        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, want)));
+        if ((differ & ((1u << n) - 1)) != 0) return false;
+      }
+      return true;
+    }
+#endif
+    return std::memcmp(text, phrases_[i], lengths_[i]) == 0;
+  }
+
+  // Each phrase in a buffer of whole sixteens, zero bytes behind it.
+  static constexpr std::size_t kPatternSize = 32;
+
   std::array<const char*, N> phrases_;
   std::array<std::size_t, N> lengths_;
   std::array<std::uint8_t, 256> starting_;  // bit i: phrase i starts with this byte
+  std::array<std::array<char, kPatternSize>, N> patterns_;
 };
 
 // The phrases found in a text that rules may cut while they test it.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace kestravo {
 
@@ -61,6 +62,44 @@ class Splitter {
 
  private:
   char* rest_;
+};
+
+// The pieces a Splitter would cut out of the `length` characters at text
+// (which hold no zero byte), found without writing into the text: each
+// piece is the characters from `begin` up to `end`, where the Splitter
+// would write its terminator. A missing piece has a null begin.
+struct Piece {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+};
+
+class PieceReader {
+ public:
+  PieceReader(const char* text, std::size_t length) : rest_(text), end_(text + length) {}
+
+  Piece next(const Delimiters& delims) {
+    const char* p = rest_;
+    while (p != end_ && delims.has(static_cast<unsigned char>(*p))) ++p;
+    if (p == end_) {
+      rest_ = end_;
+      return {};
+    }
+    const char* start = p;
+    while (p != end_ && !delims.has(static_cast<unsigned char>(*p))) ++p;
+    rest_ = p == end_ ? p : p + 1;
+    return {start, p};
+  }
+
+  // Steps 1 to n, each with `delims`: piece n.
+  Piece piece(int n, const Delimiters& delims) {
+    Piece p;
+    for (int i = 0; i < n; ++i) p = next(delims);
+    return p;
+  }
+
+ private:
+  const char* rest_;
+  const char* end_;
 };
 
 // The empty text for a missing piece.

@@ -18,39 +18,50 @@ enum StatisticsPhrase : std::size_t { kReceivedFile, kCompression, kTotal, kLoca
 constexpr PhraseSet<6> kStatisticsPhrases({"Received file", "Compression", "Total", "Local", "Dead",
                                            "@"});
 
-std::int32_t number_of(const char* piece) { return read_decimal32(or_empty(piece)); }
+// A piece ends at a delimiter or at the end of the text, and no delimiter
+// of these sets is a digit, a sign or white space: the number read up to
+// the piece's end is the one read of the piece cut out and terminated.
+std::int32_t number_of(Piece piece) {
+  return piece.begin == nullptr
+             ? 0
+             : read_decimal32(piece.begin, static_cast<std::size_t>(piece.end - piece.begin));
+}
 
 // A line of the shape "<label>: <count> msgs, <size>k": pieces 2 and 4, as
 // 'm' and 'k' end the count and the size.
-void read_count_and_size(char* line, std::int32_t& count, std::int32_t& size) {
-  Splitter split(line);
-  split.next(delims::kCount);
-  count = number_of(split.next(delims::kCount));
-  split.next(delims::kCount);
-  size = number_of(split.next(delims::kCount));
+void read_count_and_size(PieceReader pieces, std::int32_t& count, std::int32_t& size) {
+  pieces.next(delims::kCount);
+  count = number_of(pieces.next(delims::kCount));
+  pieces.next(delims::kCount);
+  size = number_of(pieces.next(delims::kCount));
 }
 
 }  // namespace
 
-void apply_statistics_line(net_struct& r, LineText& line, std::size_t length) {
-  const PhrasesIn<6> phrases(kStatisticsPhrases, line, length);
-  if (phrases.has(kReceivedFile)) return;
-  if (phrases.has(kCompression)) {
-    r.compression = number_of(Splitter(line).piece(2, delims::kColon));
-  } else if (phrases.has(kTotal)) {
-    read_count_and_size(line, r.totalmsg, r.totalk);
-  } else if (phrases.has(kLocal)) {
-    read_count_and_size(line, r.localmsg, r.localk);
+void apply_statistics_line(net_struct& r, const LineView& line) {
+  // The rules split the text up to its first zero byte and never test it
+  // again, so they read it where it stands.
+  std::size_t length = 0;
+  const auto ends = kStatisticsPhrases.first_ends_in_line(line.text, line.length, length);
+  const auto has = [&ends](StatisticsPhrase i) { return ends[i] != PhraseSet<6>::kAbsent; };
+  const PieceReader pieces(line.text, length);
+  if (has(kReceivedFile)) return;
+  if (has(kCompression)) {
+    r.compression = number_of(PieceReader(pieces).piece(2, delims::kColon));
+  } else if (has(kTotal)) {
+    read_count_and_size(pieces, r.totalmsg, r.totalk);
+  } else if (has(kLocal)) {
+    read_count_and_size(pieces, r.localmsg, r.localk);
   } else if (r.numnodes >= kMaxNodes) {
     // A node line would be dropped: nothing to split.
-  } else if (phrases.has(kDead)) {
+  } else if (has(kDead)) {
     std::int32_t messages = 0;
     std::int32_t size = 0;
-    read_count_and_size(line, messages, size);
+    read_count_and_size(pieces, messages, size);
     add_node_statistics(r, 0, messages, size);
-  } else if (phrases.has(kNode)) {
+  } else if (has(kNode)) {
     // " @12: 3 msgs, 4k": node, count, then the size behind "sgs".
-    Splitter split(line);
+    PieceReader split(pieces);
     split.next(delims::kNodeCount);
     auto node = static_cast<std::uint16_t>(number_of(split.next(delims::kNodeCount)));  // low 16 bits
     std::int32_t messages = number_of(split.next(delims::kNodeCount));

@@ -11,6 +11,6 @@
 namespace kestravo {
 
 // Applies the first matching rule to the line text.
-void apply_statistics_line(net_struct& r, LineText& line, std::size_t length);
+void apply_statistics_line(net_struct& r, const LineView& line);
 
 }  // namespace kestravo

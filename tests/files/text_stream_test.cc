@@ -109,6 +109,49 @@ TEST(TextStream, TakesPlainCharactersInPlaceOnly) {
   }
 }
 
+// A line is taken in place when read_line would end it at a newline (or a
+// carriage return and a newline) within the block, with room behind it;
+// the stream then stands where read_line would leave it.
+TEST(TextStream, TakesALineInPlaceWhereItEndsInTheBlock) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t max_chars;
+    std::size_t room;  // bytes asked for from the line end on
+    const char* text;  // nullptr: not taken
+  } cases[] = {
+      {"newline", "-abc\ndef", 80, 4, "abc"},
+      {"return_and_newline", "-abc\r\ndef", 80, 4, "abc"},
+      {"empty_line", "-\nx", 80, 4, ""},
+      {"one_short_of_the_most", "-abc\nx", 4, 4, "abc"},
+      {"as_long_as_the_most", "-abcd\nx", 4, 4, nullptr},
+      {"a_lone_return", "-ab\rcd\n", 80, 4, nullptr},
+      {"a_return_at_the_end", "-ab\r", 80, 4, nullptr},
+      {"a_ctrl_z", "-ab\x1A" "cd\n", 80, 4, nullptr},
+      {"no_line_end", "-abc", 80, 4, nullptr},
+      {"too_little_room_behind", "-abc\n" + std::string(58, 'x'), 80, 64, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto taken = TextStream::from_bytes(c.bytes);
+    auto read = TextStream::from_bytes(c.bytes);
+    char buf[82];
+    taken->read_line(buf, 1);
+    read->read_line(buf, 1);
+    std::size_t length = 99;
+    const char* text = taken->take_line(c.max_chars, c.room, length);
+    EXPECT_EQ(text != nullptr, c.text != nullptr) << c.name;
+    if (text == nullptr) {
+      EXPECT_EQ(taken->tell(), 1) << c.name;
+      continue;
+    }
+    EXPECT_EQ(std::string(text, length), c.text) << c.name;
+    const std::size_t got = read->read_line(buf, c.max_chars);
+    EXPECT_EQ(std::string(buf, got), std::string(c.text) + "\n") << c.name;
+    EXPECT_EQ(taken->tell(), read->tell()) << c.name;
+    EXPECT_EQ(taken->read_char(), read->read_char()) << c.name;
+  }
+}
+
 TEST(TextStream, EndOfFileIsSetOnlyByTheReadThatMeetsIt) {
   auto s = TextStream::from_bytes("ab\n");
   char buf[81] = "unchanged";

@@ -37,6 +37,18 @@ TEST_P(ConnectionLines, FillConnectionFieldsAndErrors) {
   EXPECT_EQ(error_texts(r), c.errors);
 }
 
+// Lines that end in a carriage return and a newline give what the same
+// lines ending in a newline give.
+TEST_P(ConnectionLines, AreTheSameWithCarriageReturns) {
+  const ConnectionCase& c = GetParam();
+  std::string crlf;
+  for (char ch : c.lines) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const kestravo::net_struct& r = parse_lines(crlf);
+  EXPECT_EQ(std::string(r.connstr), c.connstr);
+  EXPECT_EQ(std::string(r.used), c.used);
+  EXPECT_EQ(error_texts(r), c.errors);
+}
+
 const std::string k60(60, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectionCase{"TriedFromAnEarlierCapitalT", "-The Tried line\n", "", "",
                        {"The Tried line\n"}},
         ConnectionCase{"TriedTextCutToEighty", "-Tried" + std::string(77, 'z'), "", "",
+                       {"Tried" + std::string(75, 'z')}},
+        // The newline is a character of the text: kept while it fits.
+        ConnectionCase{"TriedTextOfEightyWithItsNewline", "-Tried" + std::string(74, 'z') + "\n",
+                       "", "", {"Tried" + std::string(74, 'z') + "\n"}},
+        ConnectionCase{"TriedTextCutToEightyBeforeItsNewline",
+                       "-Tried" + std::string(75, 'z') + "\n", "", "",
                        {"Tried" + std::string(75, 'z')}},
         ConnectionCase{"ConnectionFailure", "-Connection Failure at 12:00\n", "", "",
                        {"Connection Failure\n"}},

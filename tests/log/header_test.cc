@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NetworkKeepsTwentyAndDropsTheTwentyFirst",
                    text_of({.network = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"}), 1234, 'T', 123, 45,
                    "01/02/93", "12:34:56", "ABCDEFGHIJKLMNOPQRST"},
+        HeaderCase{"NetworkEndsAtAZeroByte", text_of({.network = std::string("Tide\0Net\n", 9)}),
+                   1234, 'T', 123, 45, "01/02/93", "12:34:56", "Tide"},
         HeaderCase{"NetworkWithoutNewlineAtTheEndOfTheFileLosesItsLastCharacter",
                    text_of({.network = "TideNet"}), 1234, 'T', 123, 45, "01/02/93", "12:34:56",
                    "TideNe"},

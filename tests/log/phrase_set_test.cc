@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ostream>
@@ -37,6 +38,12 @@ TEST_P(FirstEnds, AreWhereEachPhraseFirstEnds) {
   EXPECT_EQ(c.line ? kSet.first_ends_in_line(buffer.data(), c.text.size())
                    : kSet.first_ends(c.text.data(), c.text.size()),
             c.ends);
+  if (c.line) {
+    // The line's length up to its first zero byte comes with the search.
+    std::size_t ended = 99;
+    EXPECT_EQ(kSet.first_ends_in_line(buffer.data(), c.text.size(), ended), c.ends);
+    EXPECT_EQ(ended, std::min(c.text.find('\0'), c.text.size()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {kAbsent, kAbsent, 13, 13}, true},
         FindCase{"LinePhraseCutByItsEnd", "Connecte", {kAbsent, kAbsent, 3, 3}, true},
         FindCase{"LineEmpty", "", {kAbsent, kAbsent, kAbsent, kAbsent}, true},
+        // A phrase of more than sixteen characters is compared to its end.
+        FindCase{"LineLongPhraseDifferingPastSixteen", "Connection Failurx Connected",
+                 {28, kAbsent, 3, 3}, true},
+        FindCase{"LineLongPhraseDifferingInItsFirstSixteen", "Connection Fbilure",
+                 {kAbsent, kAbsent, 3, 3}, true},
+        // Every phrase found ends the search, not the look for a zero byte.
+        FindCase{"LineZeroByteAfterEveryPhrase",
+                 "Connection Failure Connected" + std::string(20, '.') + std::string("\0xy", 3),
+                 {28, 18, 3, 3}, true},
         FindCase{"LineOfSixteenEndingInAPhrase", std::string(14, '.') + "on",
                  {kAbsent, kAbsent, 16, 16}, true},
         FindCase{"LineAcrossSixteenByOne", std::string(15, '.') + "on", {kAbsent, kAbsent, 17, 17},

@@ -34,6 +34,18 @@ TEST_P(StatisticsLines, FillTheFigures) {
   EXPECT_EQ(statistics_of(parse_lines(GetParam().lines)), GetParam().statistics);
 }
 
+// Lines read where they stand in the block (ending in a newline, or a
+// carriage return and a newline) and the last one read as a copy (no line
+// end before the end of the file) give the same figures.
+TEST_P(StatisticsLines, AreTheSameHoweverALineEnds) {
+  std::string crlf;
+  for (char c : GetParam().lines) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string unended = GetParam().lines;
+  unended.pop_back();
+  for (const std::string& lines : {crlf, unended})
+    EXPECT_EQ(statistics_of(parse_lines(lines)), GetParam().statistics);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, StatisticsLines,
     ::testing::Values(
@@ -59,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "! Compression: 9\n",
                        "statistics 9 30/40 0/0\nnodes"},
         StatisticsCase{"MissingPiecesReadZero", "! Total\n! @\n", "statistics 0 0/0 0/0\nnodes 0:0/0"},
+        // A figure of blanks reads 0, whatever line follows its line end.
+        StatisticsCase{"BlankFigureBeforeALineOfDigits", "! Total: 5 msgs,  \n3Bad program 7\n",
+                       "statistics 0 5/0 0/0\nnodes"},
         StatisticsCase{"NoMatchIgnored", "! Speed: 14400 cps\n", "statistics 0 0/0 0/0\nnodes"},
         // A zero byte ends the line text: "Received file" behind it is not seen.
         StatisticsCase{"PhraseAfterAZeroByteNotSeen",
