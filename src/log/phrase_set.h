@@ -186,8 +186,10 @@ class PhraseSet {
 template <std::size_t N>
 class PhrasesIn {
  public:
+  // A string with nothing readable past its terminator: searched without
+  // the line's padding.
   PhrasesIn(const PhraseSet<N>& set, const char* text)
-      : PhrasesIn(set, text, std::strlen(text)) {}
+      : text_(text), length_(std::strlen(text)), ends_(set.first_ends(text, length_)) {}
   // A line text whose read length is known (see first_ends_in_line).
   PhrasesIn(const PhraseSet<N>& set, const char* text, std::size_t length)
       : text_(text), length_(length), ends_(set.first_ends_in_line(text, length)) {}
