@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A set of 16-bit numbers as a map of 65536 bits, had only once the first
-// number is added: 8 KiB however many numbers it holds.
+// A set of 16-bit numbers: the first few in a sorted list, and once there
+// are more, a map of 65536 bits (8 KiB however many it holds). Nothing is
+// held on the heap until the first number, so a set of a few numbers (a
+// range of a log of few entries) stays small.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,22 +15,44 @@ namespace kestravo {
 
 class NumberSet {
  public:
+  // How many numbers are listed before the set takes its map: the list
+  // is then a sixteenth of the map's size.
+  static constexpr std::size_t kMostListed = 256;
+
   void add(std::uint16_t number) {
-    if (words_.empty()) words_.assign(kWords, 0);
-    words_[number / 64] |= std::uint64_t{1} << (number % 64);
+    if (!words_.empty()) {
+      mark(number);
+      return;
+    }
+    const auto at = std::lower_bound(listed_.begin(), listed_.end(), number);
+    if (at != listed_.end() && *at == number) return;
+    if (listed_.size() < kMostListed) {
+      listed_.insert(at, number);
+      return;
+    }
+    words_.assign(kWords, 0);
+    for (const std::uint16_t listed : listed_) mark(listed);
+    std::vector<std::uint16_t>().swap(listed_);
+    mark(number);
   }
-  bool empty() const { return words_.empty(); }
+  bool empty() const { return words_.empty() && listed_.empty(); }
+  // Whether the numbers are held in the map of bits.
+  bool mapped() const { return !words_.empty(); }
 
   // Calls f(number) for every number held, lowest first.
   template <class F>
   void for_each(F&& f) const {
+    for (const std::uint16_t number : listed_) f(number);
     for (std::size_t w = 0; w < words_.size(); ++w)
       for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
         f(static_cast<std::uint16_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
   }
 
  private:
+  void mark(std::uint16_t number) { words_[number / 64] |= std::uint64_t{1} << (number % 64); }
+
   static constexpr std::size_t kWords = (1 << 16) / 64;
+  std::vector<std::uint16_t> listed_;  // ascending; empty once mapped
   std::vector<std::uint64_t> words_;
 };
 
