@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -154,6 +156,175 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
   return ranges;
 }
 
+// Joins the ranges in the order of the log as soon as each may be, as one
+// pass would have made their index, totals and entry: by the thread that
+// ends the range that was due, so that a part waits only while a range
+// before it is still read, and is let go once joined. A range is taken only
+// while fewer than `held` ranges from the first one not joined yet are
+// held, so that however long one range takes, few parts wait behind it.
+class RangeJoin {
+ public:
+  RangeJoin(LogState& log, total_struct& totals, FirstRangeFills& fills,
+            std::vector<std::unique_ptr<Range>>& ranges, std::size_t held, Stop& stop)
+      : log_(log),
+        totals_(totals),
+        sums_(totals),
+        fills_(fills),
+        ranges_(ranges),
+        held_(held),
+        stop_(stop) {}
+
+  // In range i's thread, before it is read: waits until it may be held;
+  // false when the pass is stopped or complete meanwhile.
+  bool wait_to_take(std::size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    joined_.wait(lock, [&] { return stop_() || complete_ || i < next_ + held_; });
+    return !stop_() && !complete_;
+  }
+
+  // In a range's thread once its range has ended (read, stopped or failed):
+  // joins every range ended since, up to the first still running or left
+  // unfinished.
+  void range_ended() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    join_due();
+    joined_.notify_all();
+  }
+
+  // What a join failed with (a memory shortage), once every thread has ended.
+  std::exception_ptr failure() const { return failure_; }
+
+  // Once every range's thread is started: the ranges are joined from here
+  // on (until then, the log may yet be left to one thread).
+  void start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = true;
+    join_due();
+    joined_.notify_all();
+  }
+
+  // After `stop` is requested: no thread keeps waiting to take a range.
+  void wake() {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    joined_.notify_all();
+  }
+
+  // Whether range i is the next to be joined.
+  bool due(std::size_t i) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return started_ && i == next_;
+  }
+
+  // True once the pass is complete (every range joined, or one that met the
+  // end of the file).
+  bool complete() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return complete_;
+  }
+
+  // The entries known so far: those joined and those the range after them
+  // has found yet.
+  int entries_known() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto joined = static_cast<int>(log_.file_pos.size());
+    if (complete_ || next_ >= ranges_.size()) return joined;
+    return joined + ranges_[next_]->found.load(std::memory_order_relaxed);
+  }
+
+  // Once every range's thread has ended.
+  LogPass pass() const { return pass_; }
+  const net_struct* last() const { return last_.get(); }
+
+ private:
+  // A join that fails stops every range.
+  void join_due() {
+    try {
+      join_ended();
+    } catch (...) {
+      if (!failure_) failure_ = std::current_exception();
+      stop_.failed = true;
+      stop_.requested = true;
+    }
+  }
+
+  void join_ended() {
+    while (started_ && !complete_ && !failure_ && next_ < ranges_.size() && ranges_[next_]->ended &&
+           !ranges_[next_]->failure && !ranges_[next_]->stopped) {
+      Range& r = *ranges_[next_++];
+      log_.file_pos.append(r.starts);
+      if (!pass_.out_of_memory) {
+        sums_.add_part(r.part);
+        pass_.parsed += r.pass.parsed;
+        pass_.out_of_memory = r.pass.out_of_memory;
+        if (r.last) last_ = std::move(r.last);
+      }
+      r.starts.clear();
+      r.part = TotalsPart();
+      r.last.reset();
+      // The first range has ended: no range's thread tells any more.
+      TotalsPart::NodeTable nodes{};
+      fills_.tell(full_tables(totals_, nodes), nodes);
+      // A range after one that met the end of the file lies past it.
+      if (!r.pass.reached_limit) complete_ = true;
+    }
+    if (started_ && next_ == ranges_.size()) complete_ = true;
+  }
+
+  LogState& log_;
+  const total_struct& totals_;
+  TotalsAccumulator sums_;
+  FirstRangeFills& fills_;
+  std::vector<std::unique_ptr<Range>>& ranges_;
+  const std::size_t held_;
+  Stop& stop_;
+  std::exception_ptr failure_;
+  mutable std::mutex mutex_;
+  std::condition_variable joined_;
+  LogPass pass_;
+  std::unique_ptr<net_struct> last_;
+  std::size_t next_ = 0;  // the first range not joined yet
+  bool started_ = false;
+  bool complete_ = false;
+};
+
+// Sets the flag when left, however, and wakes the threads that wait to take
+// a range: the ranges' threads then stop soon.
+class StopWhenLeft {
+ public:
+  StopWhenLeft(Stop& stop, RangeJoin& join) : stop_(stop), join_(join) {}
+  ~StopWhenLeft() {
+    stop_.requested = true;
+    join_.wake();
+  }
+  StopWhenLeft(const StopWhenLeft&) = delete;
+  StopWhenLeft& operator=(const StopWhenLeft&) = delete;
+
+ private:
+  Stop& stop_;
+  RangeJoin& join_;
+};
+
+// The log's own stream, lent to a range's thread while the ranges are read:
+// back in the log once this is left, at the start of the log, where the
+// sample left it.
+class LentStream {
+ public:
+  LentStream(LogState& log, std::unique_ptr<platform::TextStream>& to) : log_(log), to_(to) {
+    to_ = std::move(log_.net_log_file);
+  }
+  ~LentStream() {
+    log_.net_log_file = std::move(to_);
+    log_.net_log_file->end_watch();
+    log_.net_log_file->seek(0);
+  }
+  LentStream(const LentStream&) = delete;
+  LentStream& operator=(const LentStream&) = delete;
+
+ private:
+  LogState& log_;
+  std::unique_ptr<platform::TextStream>& to_;
+};
+
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
                 net_struct& entry, const Stop& stop, FirstRangeFills& first_fills,
@@ -181,41 +352,47 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
   }
   stream = std::move(log.net_log_file);
   r.starts = std::move(log.file_pos);
-  r.part.shrink();
   if (r.pass.parsed > 0 || r.pass.out_of_memory) r.last = std::make_unique<net_struct>(entry);
 }
 
-// A thread's work: the next range not taken yet, until none is left. A range
-// that fails stops every other.
+// A thread's work: the next range not taken yet, until none is left, each
+// joined as soon as it is due. A range that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 FirstRangeFills& first_fills, const RangedRead& how) {
+                 FirstRangeFills& first_fills, RangeJoin& join, const RangedRead& how) {
+  const auto fail = [&stop, &join](std::exception_ptr& failure) {
+    failure = std::current_exception();
+    stop.failed = true;
+    stop.requested = true;
+    join.wake();
+  };
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
       if (!entry) throw std::bad_alloc();
+      if (!join.wait_to_take(i)) throw RangeStopped{};
       while (how.range_ready && !how.range_ready(i))
         if (stop()) throw RangeStopped{};
       read_range(i, r, stream, *entry, stop, first_fills, how);
+      // A part that waits to be joined gives back what it holds beyond its
+      // texts meanwhile.
+      if (!join.due(i)) r.part.shrink();
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
-      r.failure = std::current_exception();
-      stop.failed = true;
-      stop.requested = true;
+      fail(r.failure);
     }
     const bool read = !r.stopped && !r.failure;
     r.ended = true;
-    // Handed on once it may be joined, so that what is done with it (an
-    // export writing it and the ranges after it) holds up no join.
+    join.range_ended();
+    // Handed on once joined, so that what is done with it (an export
+    // writing it and the ranges after it) holds up no join.
     if (read && how.range_read) {
       try {
         how.range_read(i);
       } catch (...) {
-        r.failure_after = std::current_exception();
-        stop.failed = true;
-        stop.requested = true;
+        fail(r.failure_after);
       }
     }
   }
@@ -232,74 +409,6 @@ bool is_memory_shortage(const std::exception_ptr& failure) {
     return false;
   }
 }
-
-// Sets the flag when left, however: the ranges' threads then stop soon.
-class StopWhenLeft {
- public:
-  explicit StopWhenLeft(Stop& stop) : stop_(stop) {}
-  ~StopWhenLeft() { stop_.requested = true; }
-  StopWhenLeft(const StopWhenLeft&) = delete;
-  StopWhenLeft& operator=(const StopWhenLeft&) = delete;
-
- private:
-  Stop& stop_;
-};
-
-// Joins the ranges in the order of the log as they end, as one pass would
-// have made their index, totals and entry; a range's part is let go once
-// joined.
-class RangeJoin {
- public:
-  RangeJoin(LogState& log, total_struct& totals, FirstRangeFills& fills)
-      : log_(log), totals_(totals), sums_(totals), fills_(fills) {}
-
-  // Joins every range ended since the last call, up to the first still
-  // running or left unfinished; true once the pass is complete (every range
-  // joined, or one that met the end of the file).
-  bool join_ended(std::vector<std::unique_ptr<Range>>& ranges) {
-    while (!complete_ && next_ < ranges.size() && ranges[next_]->ended &&
-           !ranges[next_]->failure && !ranges[next_]->stopped) {
-      Range& r = *ranges[next_++];
-      log_.file_pos.append(r.starts);
-      if (!pass_.out_of_memory) {
-        sums_.add_part(r.part);
-        pass_.parsed += r.pass.parsed;
-        pass_.out_of_memory = r.pass.out_of_memory;
-        if (r.last) last_ = std::move(r.last);
-      }
-      r.starts.clear();
-      r.part = TotalsPart();
-      // The first range has ended: no range's thread tells any more.
-      TotalsPart::NodeTable nodes{};
-      fills_.tell(full_tables(totals_, nodes), nodes);
-      // A range after one that met the end of the file lies past it.
-      if (!r.pass.reached_limit) complete_ = true;
-    }
-    if (next_ == ranges.size()) complete_ = true;
-    return complete_;
-  }
-
-  // The entries known so far: those joined and those the range after them
-  // has found yet.
-  int entries_known(const std::vector<std::unique_ptr<Range>>& ranges) const {
-    const auto joined = static_cast<int>(log_.file_pos.size());
-    if (complete_ || next_ >= ranges.size()) return joined;
-    return joined + ranges[next_]->found.load(std::memory_order_relaxed);
-  }
-
-  LogPass pass() const { return pass_; }
-  const net_struct* last() const { return last_.get(); }
-
- private:
-  LogState& log_;
-  const total_struct& totals_;
-  TotalsAccumulator sums_;
-  FirstRangeFills& fills_;
-  LogPass pass_;
-  std::unique_ptr<net_struct> last_;
-  std::size_t next_ = 0;
-  bool complete_ = false;
-};
 
 }  // namespace
 
@@ -321,6 +430,8 @@ RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned proce
   return {ranges, std::min(threads, ranges)};
 }
 
+std::size_t ranges_held_at_once(unsigned threads) { return std::size_t{threads} + 1; }
+
 namespace {
 
 // The pass in ranges as planned; a memory shortage anywhere in it throws
@@ -330,30 +441,31 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
                                       const RangedRead& how, RangePlan plan) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
-  std::unique_ptr<platform::TextStream> finder = stream.share();
-  if (!finder) return std::nullopt;
-  std::vector<std::unique_ptr<Range>> ranges = make_ranges(*finder, size, plan.ranges);
-  finder.reset();
+  std::vector<std::unique_ptr<Range>> ranges = make_ranges(stream, size, plan.ranges);
+  stream.seek(0);
   if (ranges.size() < 2) return std::nullopt;
 
-  // A stream for each thread, had before any is started.
+  // A stream for each thread, had before any is started: the log's own
+  // for one of them, shares of it for the others, as each holds a block.
   const auto threads = static_cast<unsigned>(std::min<std::size_t>(plan.threads, ranges.size()));
-  std::vector<std::unique_ptr<platform::TextStream>> streams;
-  for (unsigned t = 0; t < threads; ++t) {
+  std::vector<std::unique_ptr<platform::TextStream>> streams(1);
+  for (unsigned t = 1; t < threads; ++t) {
     streams.push_back(stream.share());
     if (!streams.back()) return std::nullopt;
   }
+  const LentStream lent(log, streams.front());
 
   Stop stop;
   FirstRangeFills first_fills;
   std::atomic<std::size_t> next{0};
+  RangeJoin join(log, totals, first_fills, ranges, ranges_held_at_once(threads),
+                 stop);
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how] {
-      take_ranges(ranges, next, s, stop, first_fills, how);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &join, &how] {
+      take_ranges(ranges, next, s, stop, first_fills, join, how);
     });
 
-  RangeJoin join(log, totals, first_fills);
   int announced = 0;
   auto announce = [&](int known) {
     for (; announced < known; ++announced)
@@ -361,32 +473,38 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   };
   {
     platform::WorkerThreads workers(std::move(jobs));
-    StopWhenLeft stop_when_left(stop);
+    StopWhenLeft stop_when_left(stop, join);
     if (!workers.all_started()) {
       // Nothing is joined yet: what the threads did is let go, and one
       // thread reads the log instead.
       stop.requested = true;
+      join.wake();
       workers.wait_all();
       return std::nullopt;
     }
+    join.start();
     bool all_ended = false;
-    while (!join.join_ended(ranges)) {
+    while (!join.complete()) {
       if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
       if (stop.failed) break;  // every other range is stopping
       // Every range ends once taken, and every one is taken.
       if (all_ended) throw std::logic_error("a range of the log was left unread");
-      announce(join.entries_known(ranges));
+      announce(join.entries_known());
       if (block) block();
       all_ended = workers.wait_for(kWatchMs);
     }
   }
   if (int sig = platform::pending_termination()) throw platform::ProgramExit{128 + sig};
+  const auto throw_failure = [](const std::exception_ptr& failure) {
+    if (!failure) return;
+    if (is_memory_shortage(failure)) throw std::bad_alloc();
+    std::rethrow_exception(failure);
+  };
+  // The ranges before the one a join failed at were joined, so its failure
+  // comes first in the order of the log.
+  throw_failure(join.failure());
   for (const auto& r : ranges)
-    for (const std::exception_ptr& failure : {r->failure, r->failure_after})
-      if (failure) {
-        if (is_memory_shortage(failure)) throw std::bad_alloc();
-        std::rethrow_exception(failure);
-      }
+    for (const std::exception_ptr& failure : {r->failure, r->failure_after}) throw_failure(failure);
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();

@@ -37,6 +37,13 @@ constexpr std::int64_t kSampleBytes = 256 << 10;
 // gains less.
 RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned processors);
 
+// How many ranges may be held at once, read or waiting to be joined, when
+// `threads` threads read them: a thread takes a range only while fewer than
+// this many from the first range not joined yet are held. A range a thread,
+// and one more that may wait behind the slowest: each held range holds its
+// part (the texts it brought, its index) and its last entry.
+std::size_t ranges_held_at_once(unsigned threads);
+
 // A plan for a log, from its size and its sample.
 using RangePolicy = std::function<RangePlan(std::int64_t log_size, int sampled_entries)>;
 
@@ -62,9 +69,11 @@ struct RangedRead {
 // in any range stops them all, and what they held is let go before the
 // caller reads the log in one thread. While the ranges are read, this thread
 // calls `found` for the entries found, in order, and `block` every few
-// milliseconds; a termination signal stops every range and ends the pass
-// with ProgramExit{128 + n}. Any other exception a range ends with (the
-// first in the order of the log) is thrown once all have stopped.
+// milliseconds (the log's stream is then lent to a range's thread: neither
+// may use it; it is back at the log's start after the pass); a termination
+// signal stops every range and ends the pass with ProgramExit{128 + n}. Any
+// other exception a range ends with (the first in the order of the log) is
+// thrown once all have stopped.
 std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
                                                  total_struct& totals, const EntryFound& found,
                                                  const BlockRead& block,

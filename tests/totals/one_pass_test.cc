@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,65 @@ TEST(RangedPass, RangesSettledByTheJoinSumAsOneReadInOneThread) {
   }
 }
 
+// A first range read slowly holds up the ranges after it: while it is read,
+// the other threads take the ranges up to those held at once and no
+// further, and the index, totals and entry are still those of one read in
+// one thread.
+TEST(RangedPass, ASlowFirstRangeHoldsUpTheRangesPastThoseHeldAtOnce) {
+  const std::vector<PassCase> all = cases();
+  const auto c = std::find_if(all.begin(), all.end(), [](const PassCase& each) {
+    return each.name == "thousands_of_nodes_and_subtypes";
+  });
+  ASSERT_NE(c, all.end());
+  constexpr unsigned kThreads = 3;
+  const std::size_t held = kestravo::ranges_held_at_once(kThreads);
+  kestravo::LogState want_log;
+  want_log.net_log_file = open_case(false, *c);
+  kestravo::net_struct want_last{};
+  kestravo::total_struct want{};
+  const kestravo::LogPass want_pass = kestravo::do_totals(want_log, want_last, want, {});
+
+  std::atomic<bool> first_held{false};         // the first range's thread waits in it
+  std::atomic<std::size_t> last_taken{0};      // the last range taken
+  std::atomic<std::size_t> taken_meanwhile{0};  // the last taken while the first waited
+  const auto note_taken = [&](std::size_t range) {
+    for (std::size_t was = last_taken; range > was && !last_taken.compare_exchange_weak(was, range);) {
+    }
+    if (first_held)
+      for (std::size_t was = taken_meanwhile;
+           range > was && !taken_meanwhile.compare_exchange_weak(was, range);) {
+      }
+    return true;
+  };
+  std::atomic<bool> waited{false};
+  const auto hold_first = [&](std::size_t range, const kestravo::net_struct&) {
+    if (range != 0 || waited.exchange(true)) return;
+    first_held = true;
+    // Until the other threads have taken what they may (or long enough that
+    // they would have), then a while more for any that would take more.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (taken_meanwhile + 1 < held && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    first_held = false;
+  };
+  kestravo::LogState log;
+  log.net_log_file = open_case(false, *c);
+  kestravo::net_struct last{};
+  kestravo::total_struct totals{};
+  const std::optional<kestravo::LogPass> got = kestravo::index_and_total_in_ranges(
+      log, last, totals, {}, {},
+      {.policy = fixed_plan(16, kThreads), .range_ready = note_taken, .range_entry = hold_first});
+  ASSERT_TRUE(got.has_value());
+  ASSERT_TRUE(waited);
+  EXPECT_GT(last_taken.load(), held) << "too few ranges to hold any up";
+  EXPECT_EQ(taken_meanwhile.load(), held - 1);
+  testing_support::expect_index_holds(log, testing_support::every_entry_start(*open_case(false, *c)));
+  EXPECT_EQ(got->parsed, want_pass.parsed);
+  EXPECT_EQ(describe(totals), describe(want));
+  EXPECT_EQ(describe(last), describe(want_last));
+}
+
 // A plan left to one thread leaves the log untouched, whatever the log.
 TEST(RangedPass, LeavesTheLogToOneThreadWhenThePlanSaysSo) {
   constexpr int kEntries = 4000;  // all within the sample
@@ -394,6 +454,13 @@ TEST(RangePolicy, SplitsOnlyBigLogsOfEntriesAndBoundsTheThreads) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(kestravo::plan_ranges(c.size, c.sampled, c.processors), c.want) << c.name;
+}
+
+// A range a thread is held, and one more that may wait to be joined.
+TEST(RangePolicy, HoldsARangeAThreadAndOneMore) {
+  const std::pair<unsigned, std::size_t> cases[] = {{2, 3}, {4, 5}, {6, 7}, {16, 17}};
+  for (const auto& [threads, held] : cases)
+    EXPECT_EQ(kestravo::ranges_held_at_once(threads), held) << threads << " threads";
 }
 
 // With no scratch block for any parse, ranges sum nothing, as one read would;
