@@ -66,7 +66,7 @@ void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not
   if (h[at - 1] == 'T')
     mark_not_tallied(amount, not_tallied);
   else
-    amount = read_decimal16(h + at, kAmountWidth);
+    amount = read_decimal16_field<kAmountWidth>(h + at);
 }
 
 void read_plain_fields(const char* h, net_struct& r) {
@@ -75,7 +75,7 @@ void read_plain_fields(const char* h, net_struct& r) {
   std::memcpy(r.time, h + kTimeAt, kTimeWidth);
   r.time[kTimeWidth] = '\0';
   r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
-  r.node = static_cast<std::uint16_t>(read_decimal16(h + kNodeAt, kNodeWidth));
+  r.node = static_cast<std::uint16_t>(read_decimal16_field<kNodeWidth>(h + kNodeAt));
   plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
   plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);
 }
