@@ -169,7 +169,12 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
   };
   try {
     r.pass = do_totals(
-        log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
+        log, entry, r.part,
+        [&r] {
+          // This thread alone writes the count: no locked add is needed.
+          r.found.store(r.found.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        },
+        r.to,
         [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
           if (stop()) throw RangeStopped{};
           if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
