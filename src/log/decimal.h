@@ -5,8 +5,10 @@
 // and settings fields keep their low 16 bits.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kestravo {
 
@@ -42,28 +44,41 @@ inline std::int32_t read_decimal32(const char* text, std::size_t width) {
 }
 
 // The number in a header field of W characters, read as
-// read_decimal32(text, W) reads it. The usual field, blanks and then digits
-// up to its end, is read without a branch a character (whose mispredicted
-// ends cost more than the arithmetic); any other goes the general way.
+// read_decimal32(text, W) reads it; eight bytes are read at text. The usual
+// field, blanks and then digits up to its end, is read eight characters at
+// once; any other goes the general way.
 template <std::size_t W>
 inline std::int32_t read_decimal32_field(const char* text) {
   static_assert(W >= 1 && W <= 8, "eight digits or fewer fit 32 bits unwrapped");
-  unsigned digits = 0;  // bit i: character i is a digit
-  unsigned blanks = 0;
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < W; ++i) {
-    const unsigned c = static_cast<unsigned char>(text[i]);
-    const unsigned d = c - '0';
-    const bool is_digit = d < 10;
-    digits |= static_cast<unsigned>(is_digit) << i;
-    blanks |= static_cast<unsigned>(c == ' ') << i;
-    value = is_digit ? value * 10u + d : value;
+  if constexpr (std::endian::native != std::endian::little) {
+    return read_decimal32(text, W);
+  } else {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+    constexpr std::uint64_t kField = W == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * W)) - 1;
+    std::uint64_t x = 0;
+    std::memcpy(&x, text, sizeof x);  // character i in byte i
+    const std::uint64_t t = x ^ (kOnes * '0');  // a digit's byte holds its value
+    const std::uint64_t s = x ^ (kOnes * ' ');  // a blank's byte holds 0
+    // High bit of each byte: not a digit (0 to 9 after the xor), not a blank
+    // (0); the low seven bits are added apart, so no carry crosses a byte.
+    const std::uint64_t not_digit = (((t & kLow7) + kOnes * (0x80 - 10)) | t) & kHigh;
+    const std::uint64_t not_blank = (((s & kLow7) + kLow7) | s) & kHigh;
+    const std::uint64_t digits = (((~not_digit & kHigh) >> 7) * 0xFF) & kField;  // 0xFF a digit
+    // Digits run to the end of the field when adding the lowest of them
+    // carries out of it.
+    const bool usual = (not_digit & not_blank & kField) == 0 &&
+                       ((digits + (digits & (0 - digits))) & kField) == 0;
+    if (!usual) return read_decimal32(text, W);
+    // The field's digits at the top of eight, blanks as leading zeros.
+    std::uint64_t v = (t & digits) << (8 * (8 - W));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+        32;
+    return static_cast<std::int32_t>(v);
   }
-  constexpr unsigned kAll = (1u << W) - 1;
-  // The digits run to the end when adding the lowest of them carries out
-  // of the field.
-  const bool usual = (digits | blanks) == kAll && ((digits + (digits & (0u - digits))) & kAll) == 0;
-  return usual ? static_cast<std::int32_t>(value) : read_decimal32(text, W);
 }
 
 // The low 16 bits of the number modulo 2^32 are those of the number itself.

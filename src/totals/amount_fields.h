@@ -33,4 +33,17 @@ inline void add_wrapping(std::int64_t& sum, std::int64_t amount) {
                                   static_cast<std::uint64_t>(amount));
 }
 
+// Adds an entry's amounts to sums in the order of kAmountSums, each straight
+// from its field: an array of them made first is read back in wider pieces
+// than it was written, which stalls the processor at every entry.
+inline void add_amounts(Amounts& sums, const net_struct& e) {
+  add_wrapping(sums[0], e.sent);
+  add_wrapping(sums[1], e.rcvd);
+  add_wrapping(sums[2], e.totalmsg);
+  add_wrapping(sums[3], e.totalk);
+  add_wrapping(sums[4], e.localmsg);
+  add_wrapping(sums[5], e.localk);
+}
+static_assert(kAmounts == 6, "add_amounts adds every amount");
+
 }  // namespace kestravo

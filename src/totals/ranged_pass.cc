@@ -41,6 +41,7 @@ struct Range {
   TotalsPart part;
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
+  std::unique_ptr<net_struct> held;  // left out of the part: its parse met the end of the log
   std::exception_ptr failure;
   std::exception_ptr failure_after;  // of range_read, read once every thread has ended
   bool stopped = false;  // left unfinished: another range failed, or the pass was left
@@ -160,25 +161,25 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 // pass would have made their index, totals and entry: by the thread that
 // ends the range that was due, so that a part waits only while a range
 // before it is still read, and is let go once joined. A range is taken only
-// while fewer than `held` ranges from the first one not joined yet are
+// while fewer than `at_once` ranges from the first one not joined yet are
 // held, so that however long one range takes, few parts wait behind it.
 class RangeJoin {
  public:
   RangeJoin(LogState& log, total_struct& totals, FirstRangeFills& fills,
-            std::vector<std::unique_ptr<Range>>& ranges, std::size_t held, Stop& stop)
+            std::vector<std::unique_ptr<Range>>& ranges, std::size_t at_once, Stop& stop)
       : log_(log),
         totals_(totals),
         sums_(totals),
         fills_(fills),
         ranges_(ranges),
-        held_(held),
+        at_once_(at_once),
         stop_(stop) {}
 
   // In range i's thread, before it is read: waits until it may be held;
   // false when the pass is stopped or complete meanwhile.
   bool wait_to_take(std::size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
-    joined_.wait(lock, [&] { return stop_() || complete_ || i < next_ + held_; });
+    joined_.wait(lock, [&] { return stop_() || complete_ || i < next_ + at_once_; });
     return !stop_() && !complete_;
   }
 
@@ -234,6 +235,8 @@ class RangeJoin {
   // Once every range's thread has ended.
   LogPass pass() const { return pass_; }
   const net_struct* last() const { return last_.get(); }
+  // The entry held out of the sums, when the last range joined held one.
+  std::unique_ptr<net_struct> take_held() { return std::move(held_); }
 
  private:
   // A join that fails stops every range.
@@ -253,7 +256,14 @@ class RangeJoin {
       Range& r = *ranges_[next_++];
       log_.file_pos.append(r.starts);
       if (!pass_.out_of_memory) {
+        // An entry held out of a range before comes before this one's
+        // entries, if it has any.
+        if (held_ && r.pass.parsed > 0) {
+          sums_.add(*held_);
+          held_.reset();
+        }
         sums_.add_part(r.part);
+        if (r.held) held_ = std::move(r.held);
         pass_.parsed += r.pass.parsed;
         pass_.out_of_memory = r.pass.out_of_memory;
         if (r.last) last_ = std::move(r.last);
@@ -261,6 +271,7 @@ class RangeJoin {
       r.starts.clear();
       r.part = TotalsPart();
       r.last.reset();
+      r.held.reset();
       // The first range has ended: no range's thread tells any more.
       TotalsPart::NodeTable nodes{};
       fills_.tell(full_tables(totals_, nodes), nodes);
@@ -275,13 +286,14 @@ class RangeJoin {
   TotalsAccumulator sums_;
   FirstRangeFills& fills_;
   std::vector<std::unique_ptr<Range>>& ranges_;
-  const std::size_t held_;
+  const std::size_t at_once_;
   Stop& stop_;
   std::exception_ptr failure_;
   mutable std::mutex mutex_;
   std::condition_variable joined_;
   LogPass pass_;
   std::unique_ptr<net_struct> last_;
+  std::unique_ptr<net_struct> held_;
   std::size_t next_ = 0;  // the first range not joined yet
   bool started_ = false;
   bool complete_ = false;
@@ -328,7 +340,7 @@ class LentStream {
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
                 net_struct& entry, const Stop& stop, FirstRangeFills& first_fills,
-                const RangedRead& how) {
+                const RangedRead& how, bool hold_last) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
@@ -339,13 +351,18 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
   };
   try {
     r.pass = do_totals(
-        log, entry, r.part, [&r] { r.found.fetch_add(1, std::memory_order_relaxed); }, r.to,
+        log, entry, r.part,
+        [&r] {
+          // This thread alone writes the count: no locked add is needed.
+          r.found.store(r.found.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        },
+        r.to,
         [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
           if (stop()) throw RangeStopped{};
           if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
           if (how.range_entry) how.range_entry(index, parsed);
         },
-        each_block);
+        each_block, hold_last ? &r.held : nullptr);
   } catch (...) {
     stream = std::move(log.net_log_file);
     throw;
@@ -359,7 +376,8 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
 // joined as soon as it is due. A range that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 FirstRangeFills& first_fills, RangeJoin& join, const RangedRead& how) {
+                 FirstRangeFills& first_fills, RangeJoin& join, const RangedRead& how,
+                 bool hold_last) {
   const auto fail = [&stop, &join](std::exception_ptr& failure) {
     failure = std::current_exception();
     stop.failed = true;
@@ -374,7 +392,7 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       if (!join.wait_to_take(i)) throw RangeStopped{};
       while (how.range_ready && !how.range_ready(i))
         if (stop()) throw RangeStopped{};
-      read_range(i, r, stream, *entry, stop, first_fills, how);
+      read_range(i, r, stream, *entry, stop, first_fills, how, hold_last);
       // A part that waits to be joined gives back what it holds beyond its
       // texts meanwhile.
       if (!join.due(i)) r.part.shrink();
@@ -438,7 +456,8 @@ namespace {
 // std::bad_alloc once every range has stopped.
 std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_struct& totals,
                                       const EntryFound& found, const BlockRead& block,
-                                      const RangedRead& how, RangePlan plan) {
+                                      const RangedRead& how, RangePlan plan,
+                                      std::unique_ptr<net_struct>* held) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
   std::vector<std::unique_ptr<Range>> ranges = make_ranges(stream, size, plan.ranges);
@@ -458,12 +477,11 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   Stop stop;
   FirstRangeFills first_fills;
   std::atomic<std::size_t> next{0};
-  RangeJoin join(log, totals, first_fills, ranges, ranges_held_at_once(threads),
-                 stop);
+  RangeJoin join(log, totals, first_fills, ranges, ranges_held_at_once(threads), stop);
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &join, &how] {
-      take_ranges(ranges, next, s, stop, first_fills, join, how);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &join, &how, held] {
+      take_ranges(ranges, next, s, stop, first_fills, join, how, held != nullptr);
     });
 
   int announced = 0;
@@ -508,6 +526,7 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();
+  if (held != nullptr) *held = join.take_held();
   announce(static_cast<int>(log.file_pos.size()));
   return join.pass();
 }
@@ -516,7 +535,8 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
 
 std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
                                                  total_struct& totals, const EntryFound& found,
-                                                 const BlockRead& block, const RangedRead& how) {
+                                                 const BlockRead& block, const RangedRead& how,
+                                                 std::unique_ptr<net_struct>* held) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
   if (size <= 0 || stream.tell() != 0 || !log.file_pos.empty()) return std::nullopt;
@@ -525,7 +545,7 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
     const RangePlan plan = how.policy ? how.policy(size, sampled)
                                       : plan_ranges(size, sampled, platform::usable_processors());
     if (plan.threads < 2 || plan.ranges < 2) return std::nullopt;
-    return read_in_ranges(log, entry, totals, found, block, how, plan);
+    return read_in_ranges(log, entry, totals, found, block, how, plan, held);
   } catch (const std::bad_alloc&) {
   } catch (const platform::OutOfMemory&) {
   }

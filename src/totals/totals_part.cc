@@ -17,8 +17,7 @@ bool in_table(const TotalsPart::NodeTable& table, std::uint16_t node) {
 }  // namespace
 
 void TotalsPart::add(const net_struct& entry) {
-  const Amounts amounts = amounts_of(entry);
-  for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(sums_[i], amounts[i]);
+  add_amounts(sums_, entry);
 
   subreqs_.add(entry.subreqs, entry.subsgot);
   errors_.add(entry.errormsg, entry.errorsgot);

@@ -141,14 +141,15 @@ namespace {
 // general bounded read reads it.
 template <std::size_t W>
 void expect_every_field_read_as_bounded(const std::string& alphabet) {
-  std::string field(W, ' ');
+  // Digits after the field, in the eight bytes read, that must not count.
+  std::string field(8, '7');
   std::size_t combinations = 1;
   for (std::size_t i = 0; i < W; ++i) combinations *= alphabet.size();
   for (std::size_t n = 0; n < combinations; ++n) {
     std::size_t rest = n;
     for (std::size_t i = 0; i < W; ++i, rest /= alphabet.size()) field[i] = alphabet[rest % alphabet.size()];
     ASSERT_EQ(kestravo::read_decimal32_field<W>(field.data()), kestravo::read_decimal32(field.data(), W))
-        << '"' << field << "\" width " << W;
+        << '"' << field.substr(0, W) << "\" width " << W;
   }
 }
 
@@ -158,7 +159,7 @@ TEST(DecimalFieldOfFixedWidth, ReadsEveryFieldAsTheBoundedRead) {
   expect_every_field_read_as_bounded<6>(std::string(" 19-\t/", 6));
   expect_every_field_read_as_bounded<8>(" 9-");
   EXPECT_EQ(kestravo::read_decimal32_field<8>("99999999"), 99999999);
-  EXPECT_EQ(kestravo::read_decimal16_field<6>(" 40000"), static_cast<std::int16_t>(40000 - 65536));
+  EXPECT_EQ(kestravo::read_decimal16_field<6>(" 40000 S:"), static_cast<std::int16_t>(40000 - 65536));
 }
 
 }  // namespace
