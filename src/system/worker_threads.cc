@@ -200,27 +200,33 @@ static void* run_jobs(void* arg) noexcept {
 
 namespace {
 
-// A thread of the pool waiting for a job, or a new one; nullptr when no
-// thread can be had.
-PoolThread* take_thread() {
+// Hands the job to a thread of the pool that waits for one, or to a new
+// thread, which starts on it at once; false when no thread can be had.
+bool start_on_a_thread(std::unique_ptr<Started>& started) {
+  Pool& threads = pool();
   {
-    Pool& threads = pool();
     std::lock_guard<std::mutex> lock(threads.mutex);
     if (!threads.idle.empty()) {
       PoolThread* thread = threads.idle.back();
       threads.idle.pop_back();
-      return thread;
+      thread->work = std::move(started);
+      thread->handed.notify_one();
+      return true;
     }
   }
   auto made = std::unique_ptr<PoolThread>(new (std::nothrow) PoolThread());
-  if (!made) return nullptr;
+  if (!made) return false;
   made->stack.reset(new (std::nothrow) OwnStack());
-  if (!made->stack || made->stack->attributes() == nullptr) return nullptr;
+  if (!made->stack || made->stack->attributes() == nullptr) return false;
+  made->work = std::move(started);
   // Every signal blocked in the thread for good: it inherits the mask.
   AllSignalsBlocked blocked;
-  if (pthread_create(&made->thread, made->stack->attributes(), run_jobs, made.get()) != 0)
-    return nullptr;
-  return made.release();
+  if (pthread_create(&made->thread, made->stack->attributes(), run_jobs, made.get()) != 0) {
+    started = std::move(made->work);
+    return false;
+  }
+  made.release();  // the pool's now
+  return true;
 }
 
 }  // namespace
@@ -228,8 +234,7 @@ PoolThread* take_thread() {
 WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
   for (Job& job : jobs) {
     auto started = std::unique_ptr<Started>(new (std::nothrow) Started{shared_, std::move(job)});
-    PoolThread* thread = started ? take_thread() : nullptr;
-    if (thread == nullptr) {
+    if (!started) {
       all_started_ = false;
       break;
     }
@@ -237,9 +242,12 @@ WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<S
       std::lock_guard<std::mutex> lock(shared_->mutex);
       ++shared_->running;
     }
-    std::lock_guard<std::mutex> lock(pool().mutex);
-    thread->work = std::move(started);
-    thread->handed.notify_one();
+    if (!start_on_a_thread(started)) {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      --shared_->running;
+      all_started_ = false;
+      break;
+    }
   }
 }
 
