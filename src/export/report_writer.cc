@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "export/export_text.h"
+#include "export/report_table.h"
 #include "log/call_direction.h"
 #include "log/call_outcome.h"
 #include "log/call_time.h"
@@ -61,15 +62,10 @@ std::string right_aligned(const std::string& text, std::size_t width) {
   return cell;
 }
 
-// The part of a connection text that fits `width`: cut before a blank or a
-// '/', never inside a word, so "CONNECT 14400/ARQ" keeps its speed; a first
-// word wider than the cell is cut at the cell.
-std::string_view words_within(std::string_view text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t cut = width;
-  while (cut > 0 && text[cut] != ' ' && text[cut] != '/') --cut;
-  while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == '/')) --cut;
-  return text.substr(0, cut == 0 ? width : cut);
+// A record's field whole: the table ends its text at the terminator.
+template <std::size_t N>
+std::string_view whole_field(const char (&field)[N]) {
+  return {field, N};
 }
 
 std::string amount_k(std::int64_t amount) { return std::to_string(amount) + "k"; }
@@ -92,66 +88,6 @@ std::string at_node(std::uint16_t node) {
 }
 
 std::string node_name(std::uint16_t node) { return node == 0 ? "DEAD.NET" : at_node(node); }
-
-// Column widths of the table of calls, in glyphs, for the values a call
-// usually has; a wider value takes what it needs, and the connection, which
-// fills the line up to 80 columns, gives way to it, so the columns right of
-// it stay aligned at the end of the line.
-constexpr std::size_t kNumberWidth = 3;
-constexpr std::size_t kDateWidth = 8;
-constexpr std::size_t kDirectionWidth = 4;
-constexpr std::size_t kNodeWidth = 6;
-constexpr std::size_t kNetworkWidth = 9;
-constexpr std::size_t kAmountWidth = 5;
-constexpr std::size_t kMessagesWidth = 4;
-constexpr std::size_t kErrorsWidth = 3;
-
-// One line of the table: the cells up to the network, the connection (the
-// log's bytes), and the cells after it.
-struct TableRow {
-  std::string_view number, date, time, direction, node, network;
-  std::string_view connection;
-  std::string_view sent, received, messages, errors;
-};
-
-// Appends the cells of a line after its number's, which is `number_columns`
-// wide: 80 glyphs in all at most, the log's texts as their glyphs when
-// `glyphs` is given (else as bytes).
-void append_table_cells(const TableRow& r, std::size_t number_columns, std::string& line,
-                        const platform::GlyphSet* glyphs) {
-  const std::pair<std::string_view, std::size_t> left[] = {{r.date, kDateWidth},
-                                                           {r.time, kDateWidth},
-                                                           {r.direction, kDirectionWidth},
-                                                           {r.node, kNodeWidth},
-                                                           {r.network, kNetworkWidth}};
-  std::size_t used = number_columns;
-  for (const auto& [bytes, width] : left) {
-    line.push_back(' ');
-    append_cell(line, bytes, width, glyphs);
-    used += 1 + width;
-  }
-  line.push_back(' ');
-  ++used;
-  const std::pair<std::string_view, std::size_t> right[] = {{r.sent, kAmountWidth},
-                                                            {r.received, kAmountWidth},
-                                                            {r.messages, kMessagesWidth},
-                                                            {r.errors, kErrorsWidth}};
-  for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
-  const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
-  append_cell(line, words_within(r.connection, room), room, glyphs);
-  for (const auto& [text, width] : right) {
-    line.push_back(' ');
-    append_right_aligned(line, text, width);
-  }
-}
-
-// The line as bytes, into `line`; `number_width` is the width of the log's
-// largest entry number.
-void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
-  line.clear();
-  append_right_aligned(line, r.number, number_width);
-  append_table_cells(r, std::max(r.number.size(), number_width), line, nullptr);
-}
 
 std::string count_heading(const char* title, std::int64_t count) {
   return std::string(title) + " (" + std::to_string(count) + ")";
@@ -267,7 +203,7 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   // The figures are written into buffers of their own, as this is done for
   // every call of a log.
   struct Figure {
-    char text[24];
+    char text[kMostRightCell];
     std::size_t size = 0;
     std::string_view view() const { return {text, size}; }
     Figure& put(std::string_view s) {
@@ -280,29 +216,33 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
       return *this;
     }
   };
-  // An amount, or "n/t" where the host marked it as not tallied.
-  const auto amount = [this](std::int16_t k, bool not_tallied) {
-    Figure f;
-    if (!not_tallied) return f.put(k).put("k");
+  // An amount, or "n/t" where the host marked it as not tallied. (Each
+  // figure is made where it stays: a copy of one just written would wait
+  // for its bytes to be stored.)
+  const auto put_amount = [this](Figure& f, std::int16_t k, bool not_tallied) {
+    if (!not_tallied) {
+      f.put(k).put("k");
+      return;
+    }
     not_tallied_shown = true;
-    return f.put("n/t");
+    f.put("n/t");
   };
-  Figure node, messages, errors_count;
+  Figure node, messages, errors_count, sent, received;
   node.put("@").put(e.node);
   messages.put(e.totalmsg);
   errors_count.put(e.errorsgot);
-  const Figure sent = amount(e.sent, e.sent_not_tallied);
-  const Figure received = amount(e.rcvd, e.rcvd_not_tallied);
+  put_amount(sent, e.sent, e.sent_not_tallied);
+  put_amount(received, e.rcvd, e.rcvd_not_tallied);
   // The number's cell is written with the number.
-  const std::size_t start = out.size();
-  append_table_cells({"", field_text(e.date), field_text(e.time), direction_word(e.tofrom),
-                      node.view(), field_text(e.network), field_text(e.connstr), sent.view(),
-                      received.view(), messages.view(), errors_count.view()},
-                     layout.number_width, out, &layout.glyphs);
+  TableLine line;
+  put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_word(e.tofrom),
+                   node.view(), whole_field(e.network), whole_field(e.connstr), sent.view(),
+                   received.view(), messages.view(), errors_count.view()},
+                  layout.number_width, line, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
-  const std::size_t end = out.find_last_not_of(' ');
-  out.resize(end == std::string::npos || end < start ? start : end + 1);
-  out += '\n';
+  line.trim_blanks(0);
+  line.put('\n');
+  out.append(line.text());
 }
 
 void ReportWriter::Part::collect_items(int index, const net_struct& e) {
