@@ -8,8 +8,9 @@
 
 #include "export/entry_count.h"
 #include "export/ordered_parts.h"
+#include "log/log_pass.h"
+#include "system/heap.h"
 #include "system/worker_threads.h"
-#include "totals/do_totals.h"
 
 namespace kestravo {
 
@@ -123,14 +124,19 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
   if (!pass) {
     // A shortage in the ranges falls back to one thread only while nothing is written.
     if (ordered.wrote_any()) throw std::bad_alloc();
-    // One loop sums every entry; with nothing selected those are the export's sums.
-    TotalsPart every_entry;
+    // With nothing selected every entry is summed straight into the export's
+    // sums, else the parts sum those selected: the entries the export leaves
+    // out are summed by no one, as nothing reads their sums.
     PartsInOrder in_order(parts, writer, selection);
-    if (!selection.any()) in_order.leave_totals();
-    pass = do_totals(log, *entry, every_entry, {}, platform::TextStream::kNoLimit,
-                     [&in_order](const net_struct& e) { in_order.add(e); });
+    const bool every_entry = !selection.any();
+    if (every_entry) in_order.leave_totals();
+    pass = index_and_parse(log, *entry, {}, [&](const net_struct& e) {
+      if (every_entry) sums.add(e);
+      in_order.add(e);
+    });
     in_order.flush();
-    if (!selection.any()) sums.add_part(every_entry);
+    // What the read let go is given back, as after start-up's read.
+    platform::give_back_free_memory();
   }
   info.entries = log.num_recs + 1;
   return *pass;
