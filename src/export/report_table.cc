@@ -2,15 +2,21 @@
 #include "export/report_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <utility>
+#include <cstring>
 
 namespace kestravo {
 
 namespace {
 
-// A text and the width of its cell.
-using Cell = std::pair<std::string_view, std::size_t>;
+// A text of the row and the width of its cell. (The text is referred to,
+// not copied: a copy of the row just put together would wait for its
+// stores.)
+struct Cell {
+  const std::string_view* text;
+  std::size_t width;
+};
 
 constexpr auto kColumns = static_cast<std::size_t>(kReportColumns);
 // The columns of the cells left of the connection, each after a blank, and
@@ -88,12 +94,43 @@ std::string_view up_to_terminator(std::string_view text) {
   return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
+// Eight bytes of a text at once, where they all lie within it.
+constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not printable ASCII: below a
+// blank (a terminator, a line end, a control), 0x7F or above. Exact up to
+// the first such byte; one after it may be marked wrongly.
+std::uint64_t not_plain_bytes(std::uint64_t word) {
+  const std::uint64_t below_blank = (word - kEveryByte * 0x20) & ~word;
+  const std::uint64_t delete_flipped = word ^ (kEveryByte * 0x7F);
+  const std::uint64_t delete_byte = (delete_flipped - kEveryByte) & ~delete_flipped;
+  return (below_blank | delete_byte | word) & kHighBits;
+}
+
 // The size of the text up to its terminator, looked at up to `most` bytes;
 // kNotPlain when a byte before that is not printable ASCII.
 constexpr std::size_t kNotPlain = SIZE_MAX;
 std::size_t plain_size(std::string_view text, std::size_t most) {
   const std::size_t end = std::min(text.size(), most);
-  for (std::size_t i = 0; i < end; ++i) {
+  std::size_t i = 0;
+  if constexpr (kWordsAtOnce) {
+    for (; i < end && i + 8 <= text.size(); i += 8) {
+      const std::uint64_t marked = not_plain_bytes(word_at(text.data() + i));
+      if (marked == 0) continue;
+      const std::size_t first = i + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+      if (first >= end) return end;
+      return text[first] == '\0' ? first : kNotPlain;
+    }
+  }
+  for (; i < end; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0) return i;
     if (!plain(byte)) return kNotPlain;
@@ -101,8 +138,21 @@ std::size_t plain_size(std::string_view text, std::size_t most) {
   return end;
 }
 
-void copy_bytes(char* to, const char* from, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+// Puts the first `count` bytes of `text` over blanks at `to`; a word put
+// at once may put blanks again over up to 7 bytes after them.
+void put_over_blanks(char* to, std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  if constexpr (kWordsAtOnce) {
+    for (; i < count && i + 8 <= text.size(); i += 8) {
+      std::uint64_t word = word_at(text.data() + i);
+      if (count - i < 8) {
+        const std::uint64_t kept = (std::uint64_t{1} << (8 * (count - i))) - 1;
+        word = (word & kept) | (kEveryByte * ' ' & ~kept);
+      }
+      std::memcpy(to + i, &word, sizeof word);
+    }
+  }
+  for (; i < count; ++i) to[i] = text[i];
 }
 
 // The cells as put_general_cells puts them where the log's texts are all
@@ -112,11 +162,11 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
                      const Cell (&left)[5], const Cell (&right)[4]) {
   std::size_t sizes[5];
   for (std::size_t i = 0; i < 5; ++i) {
-    sizes[i] = plain_size(left[i].first, left[i].second);
+    sizes[i] = plain_size(*left[i].text, left[i].width);
     if (sizes[i] == kNotPlain) return false;
   }
   std::size_t right_columns = 0;
-  for (const auto& [text, width] : right) right_columns += 1 + std::max(text.size(), width);
+  for (const Cell& cell : right) right_columns += 1 + std::max(cell.text->size(), cell.width);
   const std::size_t used = number_columns + kLeftColumns + right_columns;
   const std::size_t room = used < kColumns ? kColumns - used : 0;
   // Looked at one past the room, where a cut before a blank looks.
@@ -128,14 +178,14 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
   char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
   std::size_t column = 0;
   for (std::size_t i = 0; i < 5; ++i) {
-    copy_bytes(at + column + 1, left[i].first.data(), sizes[i]);
-    column += 1 + left[i].second;
+    put_over_blanks(at + column + 1, *left[i].text, sizes[i]);
+    column += 1 + left[i].width;
   }
-  copy_bytes(at + column + 1, r.connection.data(), shown);
+  put_over_blanks(at + column + 1, r.connection, shown);
   column += 1 + room;
-  for (const auto& [text, width] : right) {
-    column += 1 + std::max(text.size(), width);
-    copy_bytes(at + column - text.size(), text.data(), text.size());
+  for (const Cell& cell : right) {
+    column += 1 + std::max(cell.text->size(), cell.width);
+    put_over_blanks(at + column - cell.text->size(), *cell.text, cell.text->size());
   }
   return true;
 }
@@ -144,19 +194,19 @@ void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine&
                        const platform::GlyphSet* glyphs, const Cell (&left)[5],
                        const Cell (&right)[4]) {
   std::size_t used = number_columns;
-  for (const auto& [bytes, width] : left) {
+  for (const Cell& cell : left) {
     line.put(' ');
-    put_cell(line, up_to_terminator(bytes), width, glyphs);
-    used += 1 + width;
+    put_cell(line, up_to_terminator(*cell.text), cell.width, glyphs);
+    used += 1 + cell.width;
   }
   line.put(' ');
   ++used;
-  for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
+  for (const Cell& cell : right) used += 1 + std::max(cell.text->size(), cell.width);
   const std::size_t room = used < kColumns ? kColumns - used : 0;
   put_cell(line, words_within(up_to_terminator(r.connection), room), room, glyphs);
-  for (const auto& [text, width] : right) {
+  for (const Cell& cell : right) {
     line.put(' ');
-    put_right_aligned(line, text, width);
+    put_right_aligned(line, *cell.text, cell.width);
   }
 }
 
@@ -164,15 +214,15 @@ void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine&
 
 void put_table_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
                      const platform::GlyphSet* glyphs) {
-  const Cell left[] = {{r.date, kDateWidth},
-                       {r.time, kDateWidth},
-                       {r.direction, kDirectionWidth},
-                       {r.node, kNodeWidth},
-                       {r.network, kNetworkWidth}};
-  const Cell right[] = {{r.sent, kAmountWidth},
-                        {r.received, kAmountWidth},
-                        {r.messages, kMessagesWidth},
-                        {r.errors, kErrorsWidth}};
+  const Cell left[] = {{&r.date, kDateWidth},
+                       {&r.time, kDateWidth},
+                       {&r.direction, kDirectionWidth},
+                       {&r.node, kNodeWidth},
+                       {&r.network, kNetworkWidth}};
+  const Cell right[] = {{&r.sent, kAmountWidth},
+                        {&r.received, kAmountWidth},
+                        {&r.messages, kMessagesWidth},
+                        {&r.errors, kErrorsWidth}};
   if (!put_plain_cells(r, number_columns, line, left, right))
     put_general_cells(r, number_columns, line, glyphs, left, right);
 }

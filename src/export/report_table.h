@@ -42,11 +42,12 @@ constexpr std::size_t kMostRightCell = 24;
 
 // A line being put together. It holds what a line of the table can take:
 // the number (at most 11 digits), 80 columns of cells left of those after
-// the connection, each glyph of at most 3 bytes, and the four cells after
-// it with their blanks.
+// the connection, each glyph of at most 3 bytes, the four cells after it
+// with their blanks, its line end, and 8 bytes past it, where a cell put
+// eight bytes at a time may put blanks again.
 class TableLine {
  public:
-  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1;
+  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1 + 8;
 
   void put(char c) { bytes_[size_++] = c; }
   void put(std::string_view text) {
