@@ -2,11 +2,12 @@
 #include "export/report_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "export/decimal_text.h"
 #include "export/export_text.h"
 #include "export/report_table.h"
 #include "log/call_direction.h"
@@ -165,6 +166,27 @@ class ReportWriter::Part : public EntryPart {
   std::vector<Item> failed_calls;
   FirstSeenNumbers nodes;
   std::vector<NodeSums> node_sums;
+  // The number of the first entry whose number the rows' number cells hold:
+  // the part's text is then the table's lines as they are written; 0 while
+  // the cells are blank.
+  int numbered_from = 0;
+
+  // Puts the numbers into the rows' cells, right-aligned, unless a number
+  // is wider than the cell (a log that grew after it was counted).
+  void number_from(int first) override {
+    numbered_from = 0;
+    if (layout.form != ReportForm::full) return;
+    std::string& text = text_to_number();
+    std::size_t row = 0;
+    char number[kMostDecimalBytes];
+    for (const Selected& s : selected()) {
+      const std::size_t digits = put_decimal(number, first + s.index);
+      if (digits > layout.number_width) return;
+      std::memcpy(text.data() + row + layout.number_width - digits, number, digits);
+      row = s.end;
+    }
+    numbered_from = first;
+  }
 
  private:
   void write(int index, const net_struct& e, std::string& out) override {
@@ -185,6 +207,7 @@ class ReportWriter::Part : public EntryPart {
     failed_calls.clear();
     nodes = FirstSeenNumbers();
     node_sums.clear();
+    numbered_from = 0;
   }
   void append_row(const net_struct& e, std::string& out);
   void collect_items(int index, const net_struct& e);
@@ -212,7 +235,7 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
       return *this;
     }
     Figure& put(std::int64_t n) {
-      size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text - 1, n).ptr - text);
+      size += put_decimal(text + size, n);
       return *this;
     }
   };
@@ -233,14 +256,15 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   errors_count.put(e.errorsgot);
   put_amount(sent, e.sent, e.sent_not_tallied);
   put_amount(received, e.rcvd, e.rcvd_not_tallied);
-  // The number's cell is written with the number.
+  // The number's cell is left blank for the number.
   TableLine line;
+  line.blanks(layout.number_width);
   put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_word(e.tofrom),
                    node.view(), whole_field(e.network), whole_field(e.connstr), sent.view(),
                    received.view(), messages.view(), errors_count.view()},
                   layout.number_width, line, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
-  line.trim_blanks(0);
+  line.trim_blanks(layout.number_width);
   line.put('\n');
   out.append(line.text());
 }
@@ -372,14 +396,19 @@ std::unique_ptr<EntryPart> ReportWriter::make_part(const Selection& selection) c
 
 void ReportWriter::write_rows(int first, const Part& part) {
   const std::string& text = part.text();
+  if (part.numbered_from == first) {
+    out_.put(text);
+    return;
+  }
+  // Each number, and its row after the number's blank cell.
+  const std::size_t cell = part.layout.number_width;
   std::size_t from = 0;
-  char number[16];
+  char number[kMostDecimalBytes];
   for (const EntryPart::Selected& s : part.selected()) {
-    const char* end = std::to_chars(number, number + sizeof number, first + s.index).ptr;
-    const auto digits = static_cast<std::size_t>(end - number);
-    for (std::size_t pad = digits; pad < part.layout.number_width; ++pad) out_.put(' ');
+    const std::size_t digits = put_decimal(number, first + s.index);
+    for (std::size_t pad = digits; pad < cell; ++pad) out_.put(' ');
     out_.put(number, digits);
-    out_.put(text.data() + from, s.end - from);
+    out_.put(text.data() + from + cell, s.end - from - cell);
     from = s.end;
   }
 }
