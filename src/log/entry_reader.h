@@ -70,6 +70,14 @@ class EntryReader {
   // block, taken as reads of them would take them; else nullptr, nothing taken.
   const char* take_plain(std::size_t count) { return log_.take_plain(count); }
 
+  // The read read_field(buf, width) makes, when it ends at a line end in
+  // the stream's block: its characters before the line end left where
+  // they stand (their count in `length`, kLineSearchPadding bytes readable
+  // after them). nullptr otherwise, and nothing taken.
+  const char* take_field_to_line_end(std::size_t width, std::size_t& length) {
+    return log_.take_line(width, kLineSearchPadding, length);
+  }
+
   // One read of at most `width` characters into buf (width + 1 bytes);
   // returns the count read, 0 at the end of the file (buf unchanged then).
   std::size_t read_field(char* buf, std::size_t width) { return log_.read_line(buf, width); }

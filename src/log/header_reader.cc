@@ -24,6 +24,7 @@ constexpr std::size_t kRcvdLabelWidth = 5;
 constexpr std::size_t kAmountWidth = 4;
 constexpr std::size_t kIgnoredWidth = 22;
 constexpr std::size_t kNetworkWidth = 21;
+static_assert(kNetworkWidth - 1 < sizeof(net_struct::network), "the network text fits its field");
 
 // Every field read into the scratch block fits it with its terminator.
 static_assert(kIgnoredWidth + 1 <= platform::kScratchSize &&
@@ -66,7 +67,7 @@ void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not
   if (h[at - 1] == 'T')
     mark_not_tallied(amount, not_tallied);
   else
-    amount = read_decimal16(h + at, kAmountWidth);
+    amount = read_decimal16_field<kAmountWidth>(h + at);
 }
 
 void read_plain_fields(const char* h, net_struct& r) {
@@ -75,7 +76,7 @@ void read_plain_fields(const char* h, net_struct& r) {
   std::memcpy(r.time, h + kTimeAt, kTimeWidth);
   r.time[kTimeWidth] = '\0';
   r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
-  r.node = static_cast<std::uint16_t>(read_decimal16(h + kNodeAt, kNodeWidth));
+  r.node = static_cast<std::uint16_t>(read_decimal16_field<kNodeWidth>(h + kNodeAt));
   plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
   plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);
 }
@@ -106,6 +107,13 @@ void read_header(EntryReader& reader, char* scratch, net_struct& r) {
     read_fields(reader, scratch, r);
   // The last character read is dropped, whatever it is: on a line that
   // ends within the field it is the newline.
+  std::size_t length = 0;
+  if (const char* text = reader.take_field_to_line_end(kNetworkWidth, length)) {
+    // A zero byte among them ends the text as the copy below would end it.
+    std::memcpy(r.network, text, length);
+    r.network[length] = '\0';
+    return;
+  }
   std::size_t got = reader.read_field(scratch, kNetworkWidth);
   if (got > 0) {
     scratch[got - 1] = '\0';

@@ -99,6 +99,51 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"OnlyTheMark", "=", 0, 0, 0, 0, "", "", ""}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
+// The network text read where it stands in the block (a line end within
+// its field, lines after it) is the one read into the field: cut at a
+// zero byte, the line end dropped, the next line read after it.
+struct NetworkCase {
+  const char* name;
+  std::string network;  // from offset 66 of the header line, its line end included
+  std::string expected;
+  const char* used = "ZMODE";  // the next line's second word less its last character
+};
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
+
+class NetworkFollowedByLines : public log_fixture::LogTest,
+                               public ::testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(NetworkFollowedByLines, IsReadAsTheFieldIsRead) {
+  const NetworkCase& c = GetParam();
+  // The last character of the field is its line end, else the next read
+  // takes what follows as a line of its own, whose kind ends the entry.
+  // Lines enough after the header that it lies well inside the block.
+  const std::string after = "-Used ZMODEM \n" + std::string(3, 'M') + std::string(120, 'x') + "\n";
+  const kestravo::net_struct& r = parse_log(text_of({.network = c.network}) + after);
+  EXPECT_EQ(std::string(r.network), c.expected);
+  EXPECT_STREQ(r.used, c.used);
+  EXPECT_EQ(r.rcvd, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InTheBlock, NetworkFollowedByLines,
+    ::testing::Values(
+        NetworkCase{"Usual", "TideNet\n", "TideNet"},
+        NetworkCase{"CarriageReturnAndNewline", "TideNet\r\n", "TideNet"},
+        NetworkCase{"Empty", "\n", ""},
+        NetworkCase{"Twenty", "ABCDEFGHIJKLMNOPQRST\n", "ABCDEFGHIJKLMNOPQRST"},
+        NetworkCase{"Seventeen", "ABCDEFGHIJKLMNOPQ\n", "ABCDEFGHIJKLMNOPQ"},
+        NetworkCase{"ZeroByteFirst", std::string("\0TideNet\n", 9), ""},
+        NetworkCase{"ZeroByteInside", std::string("Tide\0Net\n", 9), "Tide"},
+        NetworkCase{"ZeroByteAfterSixteen", std::string("ABCDEFGHIJKLMNOPQ\0S\n", 20),
+                    "ABCDEFGHIJKLMNOPQ"},
+        NetworkCase{"ZeroByteLast", std::string("ABCDEFGHIJKLMNOPQRS\0\n", 21),
+                    "ABCDEFGHIJKLMNOPQRS"},
+        NetworkCase{"TwentyOneLeaveTheNewlineForTheNextRead", "ABCDEFGHIJKLMNOPQRSTU\n",
+                    "ABCDEFGHIJKLMNOPQRST", ""}),
+    [](const ::testing::TestParamInfo<NetworkCase>& i) { return std::string(i.param.name); });
+
 // The 'T' mark is a flag beside the amount, which stands as -1 for it, so a
 // logged -1 is told apart from a mark. Both ways of reading the header: a
 // line laid out whole, and one whose fields are read one by one (a line end

@@ -133,3 +133,32 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"0000", 4}, FieldCase{"  65536", 7}));
 
 }  // namespace
+
+namespace {
+
+// Every field of a few widths over characters that make each shape (blanks,
+// digits, signs, other white space, letters, a zero byte) reads as the
+// general bounded read reads it.
+template <std::size_t W>
+void expect_every_field_read_as_bounded(const std::string& alphabet) {
+  std::string field(W, ' ');
+  std::size_t combinations = 1;
+  for (std::size_t i = 0; i < W; ++i) combinations *= alphabet.size();
+  for (std::size_t n = 0; n < combinations; ++n) {
+    std::size_t rest = n;
+    for (std::size_t i = 0; i < W; ++i, rest /= alphabet.size()) field[i] = alphabet[rest % alphabet.size()];
+    ASSERT_EQ(kestravo::read_decimal32_field<W>(field.data()), kestravo::read_decimal32(field.data(), W))
+        << '"' << field << "\" width " << W;
+  }
+}
+
+TEST(DecimalFieldOfFixedWidth, ReadsEveryFieldAsTheBoundedRead) {
+  expect_every_field_read_as_bounded<1>(std::string(" 09-+\tx\0", 8));
+  expect_every_field_read_as_bounded<4>(std::string(" 079-+\tx\0", 9));
+  expect_every_field_read_as_bounded<6>(std::string(" 19-\t/", 6));
+  expect_every_field_read_as_bounded<8>(" 9-");
+  EXPECT_EQ(kestravo::read_decimal32_field<8>("99999999"), 99999999);
+  EXPECT_EQ(kestravo::read_decimal16_field<6>(" 40000"), static_cast<std::int16_t>(40000 - 65536));
+}
+
+}  // namespace
