@@ -115,77 +115,77 @@ std::uint64_t not_plain_bytes(std::uint64_t word) {
   return (below_blank | delete_byte | word) & kHighBits;
 }
 
-// The size of the text up to its terminator, looked at up to `most` bytes;
-// kNotPlain when a byte before that is not printable ASCII.
+// Puts the text up to its terminator, up to `most` bytes of it, over the
+// blanks at `to` (a word put at once may put blanks again over up to 7
+// bytes after them); returns its size, or kNotPlain, with some of it put,
+// when a byte before that is not printable ASCII.
 constexpr std::size_t kNotPlain = SIZE_MAX;
-std::size_t plain_size(std::string_view text, std::size_t most) {
+std::size_t put_plain(char* to, std::string_view text, std::size_t most) {
   const std::size_t end = std::min(text.size(), most);
   std::size_t i = 0;
   if constexpr (kWordsAtOnce) {
     for (; i < end && i + 8 <= text.size(); i += 8) {
-      const std::uint64_t marked = not_plain_bytes(word_at(text.data() + i));
-      if (marked == 0) continue;
-      const std::size_t first = i + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
-      if (first >= end) return end;
-      return text[first] == '\0' ? first : kNotPlain;
+      std::uint64_t word = word_at(text.data() + i);
+      const std::uint64_t marked = not_plain_bytes(word);
+      const std::size_t plain_bytes =
+          marked == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+      const std::size_t taken = std::min(plain_bytes, end - i);
+      if (taken < 8) {
+        const std::uint64_t kept = (std::uint64_t{1} << (8 * taken)) - 1;
+        word = (word & kept) | (kEveryByte * ' ' & ~kept);
+      }
+      std::memcpy(to + i, &word, sizeof word);
+      if (taken == end - i) return end;
+      if (taken < 8) return text[i + taken] == '\0' ? i + taken : kNotPlain;
     }
   }
   for (; i < end; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0) return i;
     if (!plain(byte)) return kNotPlain;
+    to[i] = text[i];
   }
   return end;
 }
 
-// Puts the first `count` bytes of `text` over blanks at `to`; a word put
-// at once may put blanks again over up to 7 bytes after them.
-void put_over_blanks(char* to, std::string_view text, std::size_t count) {
-  std::size_t i = 0;
-  if constexpr (kWordsAtOnce) {
-    for (; i < count && i + 8 <= text.size(); i += 8) {
-      std::uint64_t word = word_at(text.data() + i);
-      if (count - i < 8) {
-        const std::uint64_t kept = (std::uint64_t{1} << (8 * (count - i))) - 1;
-        word = (word & kept) | (kEveryByte * ' ' & ~kept);
-      }
-      std::memcpy(to + i, &word, sizeof word);
-    }
-  }
-  for (; i < count; ++i) to[i] = text[i];
-}
-
 // The cells as put_general_cells puts them where the log's texts are all
 // printable ASCII, a byte a column, into a line of blanks at once (this is
-// done for every call of a log); false, with nothing put, where they are not.
+// done for every call of a log); false, with the line as it was, where they
+// are not.
 bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
                      const Cell (&left)[5], const Cell (&right)[4]) {
-  std::size_t sizes[5];
-  for (std::size_t i = 0; i < 5; ++i) {
-    sizes[i] = plain_size(*left[i].text, left[i].width);
-    if (sizes[i] == kNotPlain) return false;
-  }
   std::size_t right_columns = 0;
   for (const Cell& cell : right) right_columns += 1 + std::max(cell.text->size(), cell.width);
   const std::size_t used = number_columns + kLeftColumns + right_columns;
   const std::size_t room = used < kColumns ? kColumns - used : 0;
-  // Looked at one past the room, where a cut before a blank looks.
-  const std::size_t connection = plain_size(r.connection, room + 1);
-  if (connection == kNotPlain) return false;
-  const std::size_t shown =
-      connection <= room ? connection : words_fitting(r.connection.data(), room);
 
+  const std::size_t start = line.size();
   char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
   std::size_t column = 0;
-  for (std::size_t i = 0; i < 5; ++i) {
-    put_over_blanks(at + column + 1, *left[i].text, sizes[i]);
-    column += 1 + left[i].width;
+  for (const Cell& cell : left) {
+    if (put_plain(at + column + 1, *cell.text, cell.width) == kNotPlain) {
+      line.resize(start);
+      return false;
+    }
+    column += 1 + cell.width;
   }
-  put_over_blanks(at + column + 1, r.connection, shown);
+  // Put up to one past the room, where a cut before a blank looks; what is
+  // cut off is made blanks again.
+  char* const connection = at + column + 1;
+  const std::size_t size = put_plain(connection, r.connection, room + 1);
+  if (size == kNotPlain) {
+    line.resize(start);
+    return false;
+  }
+  if (size > room) {
+    const std::size_t shown = words_fitting(r.connection.data(), room);
+    std::memset(connection + shown, ' ', size - shown);
+  }
   column += 1 + room;
   for (const Cell& cell : right) {
     column += 1 + std::max(cell.text->size(), cell.width);
-    put_over_blanks(at + column - cell.text->size(), *cell.text, cell.text->size());
+    const std::string_view text = *cell.text;
+    for (std::size_t i = 0; i < text.size(); ++i) at[column - text.size() + i] = text[i];
   }
   return true;
 }

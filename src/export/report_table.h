@@ -67,6 +67,8 @@ class TableLine {
     while (size_ > from && bytes_[size_ - 1] == ' ') --size_;
   }
   std::size_t size() const { return size_; }
+  // Back to `size` bytes, no more than it holds.
+  void resize(std::size_t size) { size_ = size; }
   std::string_view text() const { return {bytes_, size_}; }
 
  private:
