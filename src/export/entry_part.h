@@ -37,6 +37,13 @@ class EntryPart {
   void add(const net_struct& entry);
   // Empties the part for the next run, keeping its room.
   void clear();
+  // Room for about this much text and this many entries at once, so that a
+  // part filled in a thread of its own does not grow step by step (each
+  // step a copy, and an allocation that may wait for another thread's).
+  void reserve(std::size_t bytes, std::size_t entries) {
+    text_.reserve(bytes);
+    selected_.reserve(entries);
+  }
   // The part is about to be written, after the entries before it, and its
   // first entry is number `first` (counted from 1): an output whose text
   // keeps room for the entries' numbers may put them in now.

@@ -115,10 +115,17 @@ LogPass export_log_read(LogState& log, LogInfo& info, const Selection& selection
   std::unique_ptr<total_struct> all;
   if (!summed_by_pass) all = std::make_unique<total_struct>();
 
+  // A range's part holds about kPartOutputBytes: a little more room than
+  // that, and it seldom grows.
+  const double per_entry = writer.output_per_entry();
+  const double part_room = per_entry > 0 ? kPartOutputBytes * 1.25 : 0;
   OrderedParts ordered(
-      [&writer, &selection, summed_by_pass] {
+      [&writer, &selection, summed_by_pass, part_room, per_entry] {
         std::unique_ptr<EntryPart> part = writer.make_part(selection);
         if (summed_by_pass) part->leave_totals();
+        if (part_room > 0)
+          part->reserve(static_cast<std::size_t>(part_room),
+                        static_cast<std::size_t>(part_room / per_entry));
         return part;
       },
       [&parts](EntryPart& part) { parts.write(part); });
