@@ -139,12 +139,23 @@ struct ReportWriter::NodeTable {
 // counts; and the items of the sections after the table.
 class ReportWriter::Part : public EntryPart {
  public:
-  // An item of a section after the table, of the part's entry `index`.
+  // An item of a section after the table, of the part's entry `index`, as
+  // it was met: put into words only when the report keeps it, as a part
+  // made while those before it are read may keep many the report has no
+  // room for.
   struct Item {
+    enum class Kind : unsigned char { error, duplicate, subrequest };
     int index;
-    bool response;
-    std::string call;  // what follows the entry's number
-    std::string words;
+    Kind kind;
+    std::uint16_t node;
+    std::uint16_t subtype;  // of a duplicate post
+    char time[sizeof net_struct::time];
+    char text[std::max(sizeof net_struct::errormsg[0], sizeof net_struct::subreqs[0]) + 1];
+  };
+  // A failed call the summary lists: what follows the entry's number.
+  struct FailedCall {
+    int index;
+    std::string call;
   };
   struct NodeSums {
     std::int64_t messages = 0, size_k = 0;
@@ -163,7 +174,7 @@ class ReportWriter::Part : public EntryPart {
   // nodes first appear.
   std::array<std::int64_t, static_cast<std::size_t>(ErrorKind::unknown_code) + 1> error_kinds{};
   std::int64_t duplicates = 0, failed = 0;
-  std::vector<Item> failed_calls;
+  std::vector<FailedCall> failed_calls;
   FirstSeenNumbers nodes;
   std::vector<NodeSums> node_sums;
   // The number of the first entry whose number the rows' number cells hold:
@@ -219,7 +230,6 @@ class ReportWriter::Part : public EntryPart {
   }
 
   const Room& room_;
-  std::string stored_;  // a text of the entry's lists, with its terminator
 };
 
 void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
@@ -270,36 +280,34 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
 }
 
 void ReportWriter::Part::collect_items(int index, const net_struct& e) {
-  // The call as the sections after the table name it, after its number.
-  std::string call;
-  const auto call_text = [&call, &e]() -> const std::string& {
-    if (call.empty()) {
-      call = " ";
-      call += field_text(e.time);
-      call += ' ';
-      call += cell_bytes(at_node(e.node), kNodeWidth);
-    }
-    return call;
+  const auto item = [index, &e](Item::Kind kind) {
+    Item met{index, kind, e.node, 0, {}, {}};
+    std::memcpy(met.time, e.time, sizeof met.time);
+    return met;
+  };
+  const auto with_text = [](Item met, std::string_view text) {
+    text.copy(met.text, sizeof met.text - 1);
+    met.text[std::min(text.size(), sizeof met.text - 1)] = '\0';
+    return met;
   };
   for (const auto& text : listed(e.errormsg, e.errorsgot)) {
     // A code the program does not know shows nothing, as on the screen.
     if (error_kind(text) == ErrorKind::unknown_code) continue;
     ++errors_seen;
-    if (!has_room(errors.size(), room_.errors)) continue;
-    stored_ = field_text(text);
-    errors.push_back({index, false, call_text(), joined(decode_error(stored_.c_str()).words)});
+    if (has_room(errors.size(), room_.errors))
+      errors.push_back(with_text(item(Item::Kind::error), field_text(text)));
   }
   for (std::uint16_t subtype : listed(e.dupeposts, e.dupesgot)) {
     ++errors_seen;
-    if (has_room(errors.size(), room_.errors))
-      errors.push_back({index, false, call_text(), joined(duplicate_words(subtype))});
+    if (!has_room(errors.size(), room_.errors)) continue;
+    Item met = item(Item::Kind::duplicate);
+    met.subtype = subtype;
+    errors.push_back(met);
   }
   for (const auto& text : listed(e.subreqs, e.subsgot)) {
     ++subreqs_seen;
-    if (!has_room(subreqs.size(), room_.subreqs)) continue;
-    stored_ = field_text(text);
-    subreqs.push_back({index, is_response(stored_.c_str()), call_text(),
-                       joined(decode_subrequest(stored_.c_str(), RequestWording::entry).words)});
+    if (has_room(subreqs.size(), room_.subreqs))
+      subreqs.push_back(with_text(item(Item::Kind::subrequest), field_text(text)));
   }
 }
 
@@ -325,7 +333,7 @@ void ReportWriter::Part::count(int index, const net_struct& e) {
     line += at_node(e.node);
     line += ' ';
     line += field_text(e.network);
-    failed_calls.push_back({index, false, std::move(line), {}});
+    failed_calls.push_back({index, std::move(line)});
   }
 }
 
@@ -418,12 +426,28 @@ void ReportWriter::keep_items(const std::string& log_name, int first, const Part
                         const std::vector<Part::Item>& from) {
     for (const Part::Item& item : from) {
       if (items.size() == capacity) break;
+      // The call: its log, number, time and node.
       std::string call = log_name;
       std::string number = "#";
       number += std::to_string(first + item.index);
       call += cell_bytes(number, part.layout.number_width + 1);
-      call += item.call;
-      items.push_back({item.response, std::move(call), item.words});
+      call += ' ';
+      call += field_text(item.time);
+      call += ' ';
+      call += cell_bytes(at_node(item.node), kNodeWidth);
+      switch (item.kind) {
+        case Part::Item::Kind::error:
+          items.push_back({false, std::move(call), joined(decode_error(item.text).words)});
+          break;
+        case Part::Item::Kind::duplicate:
+          items.push_back({false, std::move(call), joined(duplicate_words(item.subtype))});
+          break;
+        case Part::Item::Kind::subrequest:
+          items.push_back(
+              {is_response(item.text), std::move(call),
+               joined(decode_subrequest(item.text, RequestWording::entry).words)});
+          break;
+      }
     }
   };
   keep(errors_, std::extent_v<decltype(total_struct::errormsg)>, part.errors);
@@ -447,7 +471,7 @@ void ReportWriter::count_calls(const std::string& log_name, int first, const Par
     sums.messages += part.node_sums[i].messages;
     sums.size_k += part.node_sums[i].size_k;
   }
-  for (const Part::Item& call : part.failed_calls) {
+  for (const Part::FailedCall& call : part.failed_calls) {
     if (failed_calls_.size() == kSummaryFailedCalls) break;
     std::string line = "  ";
     line += log_name;
