@@ -207,11 +207,9 @@ def idle_cost(pid, seconds, label):
 def last_entry_grows(program_path, host, big, size):
     """The big log read while the host writes its last entry (its header is
     there, the rest comes once the totals are shown): what the append of
-    the rest costs. The sums the read made hold the entry as it was, so the
-    watch sums the log again as start-up does, in ranges by threads where
-    the processors allow (no target: a read of the log that kept the sums
-    without its last entry would make it cost what the appended bytes
-    cost)."""
+    the rest costs. The read kept its sums without that entry, so the watch
+    sums the entry again as it grows: the cost of the appended bytes, not
+    of a read of the log."""
     call = entry(777, 5)
     header_end = call.index(b"\n") + 1
     append(big, call[:header_end])
@@ -219,7 +217,7 @@ def last_entry_grows(program_path, host, big, size):
     try:
         at_totals_view(program)
         program.read_until_quiet()
-        # Summed again in ranges, by threads: the CPU time of them all.
+        # The CPU time of every thread, should the log be read again.
         cpu_before = process_cpu_seconds(program.pid)
         start = time.monotonic()
         append(big, call[header_end:])

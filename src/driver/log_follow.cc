@@ -85,12 +85,14 @@ bool sum_again(RunState& run) {
   if (!fresh.net_log_file) return false;
   auto totals = std::make_unique<total_struct>();
   auto entry = std::make_unique<net_struct>();
-  const LogPass pass = do_totals(fresh, *entry, *totals, {});
+  std::unique_ptr<total_struct> without_last;
+  const LogPass pass = do_totals(fresh, *entry, *totals, {}, {}, {}, &without_last);
   if (pass.out_of_memory || fresh.num_recs < run.log.num_recs) return false;
   run.log.file_pos = std::move(fresh.file_pos);
   run.log.num_recs = fresh.num_recs;
   run.totals = *totals;
   run.pass = pass;
+  run.follow.sums_without_last = std::move(without_last);
   start_following(run);
   return true;
 }
@@ -190,10 +192,12 @@ bool read_anew(RunState& run) {
   }
   auto totals = std::make_unique<total_struct>();
   auto entry = std::make_unique<net_struct>();
-  const LogPass pass = do_totals(fresh, *entry, *totals, {});
+  std::unique_ptr<total_struct> without_last;
+  const LogPass pass = do_totals(fresh, *entry, *totals, {}, {}, {}, &without_last);
   if (!fresh.has_entries() || pass.out_of_memory) return false;
   run.log = std::move(fresh);
   run.totals = *totals;
+  run.follow.sums_without_last = std::move(without_last);
   run.net_log = *entry;
   run.pass = pass;
   run.log.entrynum = 0;
@@ -208,6 +212,7 @@ void start_following(RunState& run) {
   LogFollow& follow = run.follow;
   // One watch for the run, moved from log to log.
   std::unique_ptr<platform::LogWatch> watch = std::move(follow.watch);
+  std::unique_ptr<total_struct> without_last = std::move(follow.sums_without_last);
   stop_following(run);
   LogState& log = run.log;
   if (!follow.enabled || !log.net_log_file || log.net_log_file->descriptor() < 0) return;
@@ -222,19 +227,28 @@ void start_following(RunState& run) {
   follow.last_header = log.has_entries() ? first_read_at(*log.net_log_file, last_start(log)) : "";
   // The read summed every entry. The last one may still change, unless its
   // parse ended before the end of the log; those before it are settled.
-  follow.sums = std::make_unique<total_struct>(run.totals);
+  // When the read kept its sums without the last entry, that entry is
+  // summed as it stands now and again whenever it changes, without a read
+  // of the log.
+  const bool without = without_last != nullptr;
+  follow.sums = without ? std::move(without_last) : std::make_unique<total_struct>(run.totals);
   follow.pending.clear();
   follow.first_pending = log.num_recs + 1;
   follow.holds_first_pending = false;
-  if (log.has_entries()) {
-    bool met_end = false;
-    auto last = std::make_unique<net_struct>();
-    parse_into(log, log.num_recs, *last, met_end);
-    if (met_end) {
-      follow.first_pending = log.num_recs;
-      follow.pending.push_back(std::move(last));
-      follow.holds_first_pending = true;
-    }
+  if (!log.has_entries()) return;
+  bool met_end = false;
+  auto last = std::make_unique<net_struct>();
+  parse_into(log, log.num_recs, *last, met_end);
+  if (without) {
+    run.totals = *follow.sums;
+    TotalsAccumulator(run.totals, TotalsAccumulator::Resume{}).add(*last);
+    // An entry that ended meanwhile is settled as it stands.
+    if (!met_end) *follow.sums = run.totals;
+  }
+  if (met_end) {
+    follow.first_pending = log.num_recs;
+    follow.pending.push_back(std::move(last));
+    follow.holds_first_pending = !without;
   }
 }
 

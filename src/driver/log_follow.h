@@ -48,6 +48,10 @@ struct LogFollow {
   // every entry), of those and the first pending entry as `pending` holds it.
   std::unique_ptr<total_struct> sums;
   bool holds_first_pending = false;
+  // Left by the read of the log for start_following, which takes it: the
+  // sums of every entry but the last, when the last one's parse met the end
+  // of the log (see do_totals).
+  std::unique_ptr<total_struct> sums_without_last;
   // The log is to be read anew as soon as the file under its name holds an
   // entry: it was cut or written anew, so what the index says is no longer
   // so. (A log replaced under its name is still read to its end meanwhile.)

@@ -101,7 +101,8 @@ int initialize(RunState& run, int nargs, char** args) {
 }
 
 void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
-  run.pass = do_totals(run.log, run.net_log, run.totals, found, block);
+  run.pass = do_totals(run.log, run.net_log, run.totals, found, block, {},
+                       &run.follow.sums_without_last);
 }
 
 HostOptions read_host_options(int nargs, char** args) {

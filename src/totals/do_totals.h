@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "log/log_index.h"
 #include "log/log_pass.h"
@@ -22,13 +23,23 @@ namespace kestravo {
 // indexed, and the pass says so. A big log of many entries is read in ranges
 // at once (see ranged_pass.h), with the same results, unless `each` wants
 // every entry in order on this thread.
+//
+// With `without_last`: when the parse of the log's last entry met the end of
+// the log (the host may still be writing it), the sums of every entry but
+// that one are left there too, so that a watch of the log can sum that
+// entry again as it grows without reading the log again. Nothing there
+// otherwise.
 LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntryFound& found,
-                  const BlockRead& block = {}, const EntryParsed& each = {});
+                  const BlockRead& block = {}, const EntryParsed& each = {},
+                  std::unique_ptr<total_struct>* without_last = nullptr);
 
 // The same loop over one range of a log, from where its stream stands to
 // `limit` (see index_and_parse), summed into a part of the totals; `block`
-// after each block read.
+// after each block read. With `held`: an entry whose parse met the end of
+// the log is left out of the part and held there, unless another entry is
+// parsed after it (the log grew meanwhile), which then sums it first.
 LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
-                  std::int64_t limit, const EntryParsed& each = {}, const BlockRead& block = {});
+                  std::int64_t limit, const EntryParsed& each = {}, const BlockRead& block = {},
+                  std::unique_ptr<net_struct>* held = nullptr);
 
 }  // namespace kestravo

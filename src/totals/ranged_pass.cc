@@ -39,6 +39,7 @@ struct Range {
   TotalsPart part;
   LogPass pass;
   std::unique_ptr<net_struct> last;  // the entry parsed last, when there is one
+  std::unique_ptr<net_struct> held;  // left out of the part: its parse met the end of the log
   std::exception_ptr failure;
   std::exception_ptr failure_after;  // of range_read, read once every thread has ended
   bool stopped = false;  // left unfinished: another range failed, or the pass was left
@@ -157,7 +158,7 @@ std::vector<std::unique_ptr<Range>> make_ranges(platform::TextStream& finder, st
 // Indexes, parses and sums one range with a stream of this thread's own.
 void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStream>& stream,
                 net_struct& entry, const Stop& stop, FirstRangeFills& first_fills,
-                const RangedRead& how) {
+                const RangedRead& how, bool hold_last) {
   LogState log;
   log.net_log_file = std::move(stream);
   log.net_log_file->seek(r.from);
@@ -174,7 +175,7 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
           if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
           if (how.range_entry) how.range_entry(index, parsed);
         },
-        each_block);
+        each_block, hold_last ? &r.held : nullptr);
   } catch (...) {
     stream = std::move(log.net_log_file);
     throw;
@@ -189,7 +190,7 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
 // that fails stops every other.
 void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::size_t>& next,
                  std::unique_ptr<platform::TextStream>& stream, Stop& stop,
-                 FirstRangeFills& first_fills, const RangedRead& how) {
+                 FirstRangeFills& first_fills, const RangedRead& how, bool hold_last) {
   std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
@@ -197,7 +198,7 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
       if (!entry) throw std::bad_alloc();
       while (how.range_ready && !how.range_ready(i))
         if (stop()) throw RangeStopped{};
-      read_range(i, r, stream, *entry, stop, first_fills, how);
+      read_range(i, r, stream, *entry, stop, first_fills, how, hold_last);
     } catch (const RangeStopped&) {
       r.stopped = true;
     } catch (...) {
@@ -262,7 +263,14 @@ class RangeJoin {
       Range& r = *ranges[next_++];
       log_.file_pos.append(r.starts);
       if (!pass_.out_of_memory) {
+        // An entry held out of a range before comes before this one's
+        // entries, if it has any.
+        if (held_ && r.pass.parsed > 0) {
+          sums_.add(*held_);
+          held_.reset();
+        }
         sums_.add_part(r.part);
+        if (r.held) held_ = std::move(r.held);
         pass_.parsed += r.pass.parsed;
         pass_.out_of_memory = r.pass.out_of_memory;
         if (r.last) last_ = std::move(r.last);
@@ -289,6 +297,8 @@ class RangeJoin {
 
   LogPass pass() const { return pass_; }
   const net_struct* last() const { return last_.get(); }
+  // The entry held out of the sums, when the last range joined held one.
+  std::unique_ptr<net_struct> take_held() { return std::move(held_); }
 
  private:
   LogState& log_;
@@ -297,6 +307,7 @@ class RangeJoin {
   FirstRangeFills& fills_;
   LogPass pass_;
   std::unique_ptr<net_struct> last_;
+  std::unique_ptr<net_struct> held_;
   std::size_t next_ = 0;
   bool complete_ = false;
 };
@@ -327,7 +338,8 @@ namespace {
 // std::bad_alloc once every range has stopped.
 std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_struct& totals,
                                       const EntryFound& found, const BlockRead& block,
-                                      const RangedRead& how, RangePlan plan) {
+                                      const RangedRead& how, RangePlan plan,
+                                      std::unique_ptr<net_struct>* held) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
   std::unique_ptr<platform::TextStream> finder = stream.share();
@@ -349,8 +361,8 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
   std::atomic<std::size_t> next{0};
   std::vector<platform::WorkerThreads::Job> jobs;
   for (auto& s : streams)
-    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how] {
-      take_ranges(ranges, next, s, stop, first_fills, how);
+    jobs.push_back([&ranges, &next, &s, &stop, &first_fills, &how, held] {
+      take_ranges(ranges, next, s, stop, first_fills, how, held != nullptr);
     });
 
   RangeJoin join(log, totals, first_fills);
@@ -390,6 +402,7 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
 
   log.num_recs = static_cast<int>(log.file_pos.size()) - 1;
   if (join.last() != nullptr) entry = *join.last();
+  if (held != nullptr) *held = join.take_held();
   announce(static_cast<int>(log.file_pos.size()));
   return join.pass();
 }
@@ -398,7 +411,8 @@ std::optional<LogPass> read_in_ranges(LogState& log, net_struct& entry, total_st
 
 std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
                                                  total_struct& totals, const EntryFound& found,
-                                                 const BlockRead& block, const RangedRead& how) {
+                                                 const BlockRead& block, const RangedRead& how,
+                                                 std::unique_ptr<net_struct>* held) {
   platform::TextStream& stream = *log.net_log_file;
   const std::int64_t size = stream.size();
   if (size <= 0 || stream.tell() != 0 || !log.file_pos.empty()) return std::nullopt;
@@ -407,7 +421,7 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
     const RangePlan plan = how.policy ? how.policy(size, sampled)
                                       : plan_ranges(size, sampled, platform::usable_processors());
     if (plan.threads < 2 || plan.ranges < 2) return std::nullopt;
-    return read_in_ranges(log, entry, totals, found, block, how, plan);
+    return read_in_ranges(log, entry, totals, found, block, how, plan, held);
   } catch (const std::bad_alloc&) {
   } catch (const platform::OutOfMemory&) {
   }

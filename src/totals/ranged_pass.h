@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "log/log_index.h"
@@ -65,9 +66,13 @@ struct RangedRead {
 // milliseconds; a termination signal stops every range and ends the pass
 // with ProgramExit{128 + n}. Any other exception a range ends with (the
 // first in the order of the log) is thrown once all have stopped.
+// With `held`: the entry a range's parse met the end of the log with, when
+// it is the last entry parsed, is left out of the totals and handed there
+// (see do_totals).
 std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entry,
                                                  total_struct& totals, const EntryFound& found,
                                                  const BlockRead& block,
-                                                 const RangedRead& how = {});
+                                                 const RangedRead& how = {},
+                                                 std::unique_ptr<net_struct>* held = nullptr);
 
 }  // namespace kestravo

@@ -47,9 +47,12 @@ std::unique_ptr<RunState> fresh_read() {
   return run;
 }
 
-std::unique_ptr<RunState> followed_read() {
+// Followed from the read's sums without its last entry (as start-up leaves
+// them), or from the sums of every entry alone.
+std::unique_ptr<RunState> followed_read(bool without_last = true) {
   auto run = fresh_read();
   run->follow.enabled = true;
+  if (!without_last) run->follow.sums_without_last.reset();
   kestravo::start_following(*run);
   return run;
 }
@@ -76,17 +79,41 @@ class GrowthStep : public ::testing::TestWithParam<GrowthCase> {};
 
 TEST_P(GrowthStep, IndexAndTotalsEqualAFreshReadAfterEveryStep) {
   const GrowthCase& c = GetParam();
-  ScratchDir dir;
-  dir.write(kLog, c.start);
-  auto run = followed_read();
-  ASSERT_TRUE(kestravo::following(*run));
-  for (std::size_t i = 0; i < c.growth.size(); ++i) {
-    append(c.growth[i]);
-    kestravo::follow_step(*run);
-    ASSERT_TRUE(as_read_now(*run)) << "after growth " << i;
+  for (const bool without_last : {true, false}) {
+    SCOPED_TRACE(without_last ? "from the sums without the last entry" : "from the sums of all");
+    ScratchDir dir;
+    dir.write(kLog, c.start);
+    auto run = followed_read(without_last);
+    ASSERT_TRUE(kestravo::following(*run));
+    for (std::size_t i = 0; i < c.growth.size(); ++i) {
+      append(c.growth[i]);
+      kestravo::follow_step(*run);
+      ASSERT_TRUE(as_read_now(*run)) << "after growth " << i;
+    }
+    // A step that finds nothing new changes nothing.
+    EXPECT_EQ(kestravo::follow_step(*run), LogGrowth::kNone);
+    EXPECT_TRUE(as_read_now(*run));
   }
-  // A step that finds nothing new changes nothing.
-  EXPECT_EQ(kestravo::follow_step(*run), LogGrowth::kNone);
+}
+
+// Read while its last entry was being written, the log is followed from
+// the sums of the entries before it: that entry is summed again as it
+// grows, and the log is not read again for it.
+TEST(GrowthStep, FollowsFromTheSumsOfTheEntriesBeforeTheLast) {
+  ScratchDir dir;
+  dir.write(kLog, entry(1, 10));
+  const auto before_last = fresh_read();
+  const std::string second = entry(2, 20);
+  append(second.substr(0, second.size() / 2));
+  auto run = followed_read();
+  EXPECT_FALSE(run->follow.holds_first_pending);
+  EXPECT_EQ(run->follow.first_pending, 1);
+  ASSERT_NE(run->follow.sums, nullptr);
+  EXPECT_TRUE(same_totals(*run->follow.sums, before_last->totals));
+  EXPECT_TRUE(as_read_now(*run));
+  append(second.substr(second.size() / 2));
+  EXPECT_EQ(kestravo::follow_step(*run), LogGrowth::kMoreEntries);
+  EXPECT_FALSE(run->follow.holds_first_pending);
   EXPECT_TRUE(as_read_now(*run));
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +66,8 @@ struct Outcome {
   int found = 0;
   std::vector<std::string> entries;
   std::string totals;
+  bool last_met_end = false;        // the parse of the last entry met the end of the log
+  std::string totals_without_last;  // of every entry but the last
 };
 
 // The reads start-up made before: the index one piece of 81 characters at a
@@ -83,10 +86,14 @@ Outcome entry_by_entry(std::unique_ptr<platform::TextStream> stream) {
   for (int k = 0; k <= log.num_recs; ++k) {
     kestravo::read_log_entry(log, k, entry);
     out.entries.push_back(describe(entry));
+    out.last_met_end = log.net_log_file->eof();
   }
   kestravo::total_struct totals{};
   testing_support::totals_by_seek(log, entry, totals);
   out.totals = describe(totals);
+  --log.num_recs;
+  testing_support::totals_by_seek(log, entry, totals);
+  out.totals_without_last = describe(totals);
   return out;
 }
 
@@ -232,6 +239,35 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
     if (!want.entries.empty()) {
       EXPECT_EQ(describe(last), want.entries.back());
     }
+    // And keeping the sums without the last entry when its parse met the
+    // end of the log, for a watch of the log to sum it on from there.
+    kestravo::LogState again;
+    again.net_log_file = open();
+    std::unique_ptr<kestravo::total_struct> without_last;
+    kestravo::do_totals(again, last, totals, {}, {}, {}, &without_last);
+    EXPECT_EQ(describe(totals), want.totals);
+    ASSERT_EQ(without_last != nullptr, want.last_met_end);
+    if (without_last) {
+      EXPECT_EQ(describe(*without_last), want.totals_without_last);
+    }
+  }
+}
+
+// A log whose last entry ends at a line that belongs to no entry: nothing
+// appended can change the entry, so no sums without it are kept.
+TEST(OnePass, KeepsNoSumsWithoutTheLastEntryWhenItsParseEndedBeforeTheEnd) {
+  const std::string header = "=01/02/93 12:34:56 T   1234 S:  123  R:   45" + std::string(22, ' ') +
+                             "TideNet\n";
+  for (const std::string& bytes :
+       {header + "+A.ZIP\nXjunk\n", header + "+A.ZIP\n" + header + "+B.ZIP\n", ""s}) {
+    SCOPED_TRACE(bytes);
+    kestravo::LogState log;
+    log.net_log_file = platform::TextStream::from_bytes(bytes);
+    kestravo::net_struct last{};
+    kestravo::total_struct totals{};
+    std::unique_ptr<kestravo::total_struct> without_last;
+    kestravo::do_totals(log, last, totals, {}, {}, {}, &without_last);
+    EXPECT_EQ(without_last != nullptr, bytes.find('X') == std::string::npos && !bytes.empty());
   }
 }
 
@@ -276,8 +312,10 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
     kestravo::net_struct want_last{};
     kestravo::total_struct want_totals{};
     int want_found = 0;
-    const kestravo::LogPass want =
-        kestravo::do_totals(want_log, want_last, want_totals, [&want_found] { ++want_found; });
+    std::unique_ptr<kestravo::total_struct> want_without_last;
+    const kestravo::LogPass want = kestravo::do_totals(
+        want_log, want_last, want_totals, [&want_found] { ++want_found; }, {}, {},
+        &want_without_last);
     const std::vector<std::int64_t> want_starts =
         testing_support::every_entry_start(*open().net_log_file);
     testing_support::expect_index_holds(want_log, want_starts);
@@ -306,6 +344,20 @@ TEST_P(RangedPass, IndexesParsesAndSumsAsOneReadInOneThread) {
       EXPECT_EQ(describe(totals), describe(want_totals));
       if (want.parsed > 0) {
         EXPECT_EQ(describe(last), describe(want_last));
+      }
+      // The last entry held out of the totals, when it is the entry the
+      // one read keeps the sums without.
+      kestravo::LogState held_log = open();
+      kestravo::total_struct without_held{};
+      std::unique_ptr<kestravo::net_struct> held;
+      ASSERT_TRUE(kestravo::index_and_total_in_ranges(
+          held_log, last, without_held, {}, {}, {.policy = fixed_plan(ranges, threads)}, &held));
+      ASSERT_EQ(held != nullptr, want_without_last != nullptr);
+      if (held) {
+        EXPECT_EQ(describe(*held), describe(want_last));
+        EXPECT_EQ(describe(without_held), describe(*want_without_last));
+      } else {
+        EXPECT_EQ(describe(without_held), describe(want_totals));
       }
     }
   }
