@@ -20,6 +20,7 @@ at most 2 x the viewer's start-up.
 
     python3 bench/export_cost.py [--binary build/kestravo] [--runs 8]
                                  [--logs demo,worst,short,short10m] [--cpus 1,6]
+                                 [--exports --report,--report=summary]
 
 The big logs are made by tools/make_worst_case_log.py once and kept under
 build/bench/ (worst_case.log, short.log, short_10m.log). --cpus takes the
@@ -96,8 +97,13 @@ def main(argv):
     parser.add_argument("--runs", type=int, default=8)
     parser.add_argument("--logs", default="demo,worst,short,short10m")
     parser.add_argument("--cpus", help="processor counts, e.g. 1,6 (default: 1, and 6 if there)")
+    parser.add_argument("--exports", default=",".join(EXPORTS),
+                        help="the exports to measure (default: all four)")
     args = parser.parse_args(argv)
     wanted = args.logs.split(",")
+    exports = args.exports.split(",")
+    if set(exports) - set(EXPORTS):
+        sys.exit(f"unknown --exports {', '.join(sorted(set(exports) - set(EXPORTS)))}")
     unknown = set(wanted) - {"demo", "worst", "short", "short10m"}
     if unknown:
         sys.exit(f"unknown --logs {', '.join(sorted(unknown))}")
@@ -107,10 +113,10 @@ def main(argv):
     with common.scratch_dir() as work:
         for name, host in measured_hosts(work, wanted):
             common.prime_settings(program, host)
-            sizes = {option: output_bytes([program, option], host) for option in EXPORTS}
+            sizes = {option: output_bytes([program, option], host) for option in exports}
             for cpus in common.processor_sets(args.cpus):
                 viewer = lambda: common.run_pinned([program], host, cpus)
-                for option in EXPORTS:
+                for option in exports:
                     ours, theirs, ratio = paired(
                         args.runs, lambda: common.run_pinned([program, option], host, cpus), viewer)
                     rows.append((name, cpus, option, sizes[option], ours, theirs, ratio,

@@ -143,14 +143,16 @@ bool open_all_logs(RunState& run, std::vector<std::unique_ptr<LogState>>& logs) 
   return !logs.empty();
 }
 
-// Writes the selected entries of one freshly opened log. E=n parses that
-// entry alone, bounded to the log's entries as the viewer bounds it; else
-// the log is read once, in ranges at once where it is big.
+// Writes the selected entries of one freshly opened log, the first of the
+// export when `first`. E=n parses that entry alone, bounded to the log's
+// entries as the viewer bounds it; else the log is read once, in ranges at
+// once where it is big.
 void write_log(RunState& run, const HostOptions& options, Selection selection, LogState& log,
-               LogInfo& info, TotalsAccumulator& sums, LogWriter& writer) {
+               LogInfo& info, bool first, TotalsAccumulator& sums, LogWriter& writer) {
   if (!options.entry_given) {
-    if (export_fresh_log(log, info, selection, sums, writer).out_of_memory)
-      throw platform::OutOfMemory();
+    const LogPass pass = first ? export_first_log(log, info, selection, run.totals, sums, writer)
+                               : export_fresh_log(log, info, selection, sums, writer);
+    if (pass.out_of_memory) throw platform::OutOfMemory();
     return;
   }
   get_file_positions(log, [] {});
@@ -176,7 +178,7 @@ void write_logs(RunState& run, const ExportRequest& request, const HostOptions& 
   for (LogState* log : logs) {
     LogInfo info{log->lognum, "NETDAT" + std::to_string(log->lognum) + ".LOG",
                  log_path(run.logdir, log->lognum), -1};
-    write_log(run, options, given, *log, info, sums, writer);
+    write_log(run, options, given, *log, info, infos.empty(), sums, writer);
     close_log(*log);
     infos.push_back(std::move(info));
   }

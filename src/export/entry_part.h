@@ -37,9 +37,21 @@ class EntryPart {
   void add(const net_struct& entry);
   // Empties the part for the next run, keeping its room.
   void clear();
+  // Room for about this much text and this many entries at once, so that a
+  // part filled in a thread of its own does not grow step by step (each
+  // step a copy, and an allocation that may wait for another thread's).
+  void reserve(std::size_t bytes, std::size_t entries) {
+    text_.reserve(bytes);
+    selected_.reserve(entries);
+  }
+  // The part is about to be written, after the entries before it, and its
+  // first entry is number `first` (counted from 1): an output whose text
+  // keeps room for the entries' numbers may put them in now.
+  virtual void number_from(int /*first*/) {}
   // The part sums nothing: the caller has the sums of every entry, and the
   // selection takes every entry.
   void leave_totals() { summed_ = false; }
+  bool sums_entries() const { return summed_; }
 
   int entries() const { return entries_; }
   int selected_count() const { return selected_count_; }
@@ -56,6 +68,8 @@ class EntryPart {
   virtual void write(int index, const net_struct& entry, std::string& out) = 0;
   // Empties what the output keeps of the part besides its text.
   virtual void clear_written() {}
+  // The text, for number_from to put the numbers in.
+  std::string& text_to_number() { return text_; }
 
  private:
   Selection selection_;

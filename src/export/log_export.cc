@@ -8,8 +8,9 @@
 
 #include "export/entry_count.h"
 #include "export/ordered_parts.h"
+#include "log/log_pass.h"
+#include "system/heap.h"
 #include "system/worker_threads.h"
-#include "totals/do_totals.h"
 
 namespace kestravo {
 
@@ -32,9 +33,10 @@ class PartWriter {
   PartWriter(LogInfo& log, TotalsAccumulator& sums, LogWriter& writer, int first)
       : log_(log), sums_(sums), writer_(writer), first_(first) {}
 
-  void write(const EntryPart& part) {
-    sums_.add_part(part.totals());
+  void write(EntryPart& part) {
+    if (part.sums_entries()) sums_.add_part(part.totals());
     log_.selected += part.selected_count();
+    part.number_from(first_);
     writer_.write_part(log_, first_, part);
     first_ += part.entries();
   }
@@ -95,18 +97,38 @@ RangePlan export_ranges(std::int64_t log_size, int sampled_entries, unsigned pro
   return plan;
 }
 
-LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
-                         TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how) {
+namespace {
+
+// `afresh`: the record `sums` adds to, when nothing was added to it yet.
+LogPass export_log_read(LogState& log, LogInfo& info, const Selection& selection,
+                        total_struct* afresh, TotalsAccumulator& sums, LogWriter& writer,
+                        const RangedRead& how) {
   if (writer.needs_entry_count())
     info.entries = count_entries(*log.net_log_file, std::min(platform::usable_processors(), 16u));
   writer.begin_log(info);
   PartWriter parts(info, sums, writer, 1);
-  // The pass sums every entry; the export sums those selected.
+  // The pass sums every entry; the export sums those selected, unless the
+  // pass's sums are the export's.
   auto entry = std::make_unique<net_struct>();
-  auto all = std::make_unique<total_struct>();
+  const bool every_entry = !selection.any();
+  const bool summed_by_pass = afresh != nullptr && every_entry;
+  std::unique_ptr<total_struct> all;
+  if (!summed_by_pass) all = std::make_unique<total_struct>();
 
-  OrderedParts ordered([&writer, &selection] { return writer.make_part(selection); },
-                       [&parts](const EntryPart& part) { parts.write(part); });
+  // A range's part holds about kPartOutputBytes: a little more room than
+  // that, and it seldom grows.
+  const double per_entry = writer.output_per_entry();
+  const double part_room = per_entry > 0 ? kPartOutputBytes * 1.25 : 0;
+  OrderedParts ordered(
+      [&writer, &selection, summed_by_pass, part_room, per_entry] {
+        std::unique_ptr<EntryPart> part = writer.make_part(selection);
+        if (summed_by_pass) part->leave_totals();
+        if (part_room > 0)
+          part->reserve(static_cast<std::size_t>(part_room),
+                        static_cast<std::size_t>(part_room / per_entry));
+        return part;
+      },
+      [&parts](EntryPart& part) { parts.write(part); });
   RangedRead ranged = how;
   ranged.policy = [&how, &ordered, &writer](std::int64_t size, int sampled) {
     const RangePlan plan =
@@ -119,21 +141,41 @@ LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selectio
   ranged.range_ready = [&ordered](std::size_t range) { return ordered.ready(range); };
   ranged.range_entry = [&ordered](std::size_t range, const net_struct& e) { ordered.add(range, e); };
   ranged.range_read = [&ordered](std::size_t range) { ordered.finished(range); };
-  std::optional<LogPass> pass = index_and_total_in_ranges(log, *entry, *all, {}, {}, ranged);
+  std::optional<LogPass> pass = index_and_total_in_ranges(
+      log, *entry, summed_by_pass ? *afresh : *all, {}, {}, ranged);
   if (!pass) {
     // A shortage in the ranges falls back to one thread only while nothing is written.
     if (ordered.wrote_any()) throw std::bad_alloc();
-    // One loop sums every entry; with nothing selected those are the export's sums.
-    TotalsPart every_entry;
+    // What the ranges summed is started again.
+    if (summed_by_pass) TotalsAccumulator restart(*afresh);
+    // With nothing selected every entry is summed straight into the export's
+    // sums, else the parts sum those selected: the entries the export leaves
+    // out are summed by no one, as nothing reads their sums.
     PartsInOrder in_order(parts, writer, selection);
-    if (!selection.any()) in_order.leave_totals();
-    pass = do_totals(log, *entry, every_entry, {}, platform::TextStream::kNoLimit,
-                     [&in_order](const net_struct& e) { in_order.add(e); });
+    if (every_entry) in_order.leave_totals();
+    pass = index_and_parse(log, *entry, {}, [&](const net_struct& e) {
+      if (every_entry) sums.add(e);
+      in_order.add(e);
+    });
     in_order.flush();
-    if (!selection.any()) sums.add_part(every_entry);
+    // What the read let go is given back, as after start-up's read.
+    platform::give_back_free_memory();
   }
   info.entries = log.num_recs + 1;
   return *pass;
+}
+
+}  // namespace
+
+LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
+                         TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how) {
+  return export_log_read(log, info, selection, nullptr, sums, writer, how);
+}
+
+LogPass export_first_log(LogState& log, LogInfo& info, const Selection& selection,
+                         total_struct& totals, TotalsAccumulator& sums, LogWriter& writer,
+                         const RangedRead& how) {
+  return export_log_read(log, info, selection, &totals, sums, writer, how);
 }
 
 }  // namespace kestravo

@@ -36,6 +36,13 @@ void export_log(LogInfo& log, const EntryParser& parse, const Selection& selecti
 // thrown. Not for a selection of one entry (E=n).
 LogPass export_fresh_log(LogState& log, LogInfo& info, const Selection& selection,
                          TotalsAccumulator& sums, LogWriter& writer, const RangedRead& how = {});
+// The same for the first log of an export, `sums` adding to `totals` and
+// nothing added yet: where the selection takes every entry, a read in
+// ranges sums them into `totals` itself, as it sums every entry anyway, and
+// the parts sum nothing.
+LogPass export_first_log(LogState& log, LogInfo& info, const Selection& selection,
+                         total_struct& totals, TotalsAccumulator& sums, LogWriter& writer,
+                         const RangedRead& how = {});
 
 // The plan of an export's read in ranges: start-up's threads, and ranges
 // whose parts hold about 1 MiB of output (of at least 256 KiB of the log),

@@ -50,6 +50,7 @@ class LogWriter {
                    const net_struct& entry) {
     const std::unique_ptr<EntryPart> part = make_part(selection);
     part->add(entry);
+    part->number_from(number);
     write_part(log, number, *part);
     return part->selected_count() > 0;
   }

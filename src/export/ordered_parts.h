@@ -23,7 +23,7 @@ class OrderedParts {
  public:
   using MakePart = std::function<std::unique_ptr<EntryPart>()>;
   // Writes a complete part after those before it; called by one thread at a time.
-  using WritePart = std::function<void(const EntryPart& part)>;
+  using WritePart = std::function<void(EntryPart& part)>;
 
   OrderedParts(MakePart make, WritePart write) : make_(std::move(make)), write_(std::move(write)) {}
 

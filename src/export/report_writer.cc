@@ -2,12 +2,14 @@
 #include "export/report_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "export/decimal_text.h"
 #include "export/export_text.h"
+#include "export/report_table.h"
 #include "log/call_direction.h"
 #include "log/call_outcome.h"
 #include "log/call_time.h"
@@ -61,15 +63,10 @@ std::string right_aligned(const std::string& text, std::size_t width) {
   return cell;
 }
 
-// The part of a connection text that fits `width`: cut before a blank or a
-// '/', never inside a word, so "CONNECT 14400/ARQ" keeps its speed; a first
-// word wider than the cell is cut at the cell.
-std::string_view words_within(std::string_view text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t cut = width;
-  while (cut > 0 && text[cut] != ' ' && text[cut] != '/') --cut;
-  while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == '/')) --cut;
-  return text.substr(0, cut == 0 ? width : cut);
+// A record's field whole: the table ends its text at the terminator.
+template <std::size_t N>
+std::string_view whole_field(const char (&field)[N]) {
+  return {field, N};
 }
 
 std::string amount_k(std::int64_t amount) { return std::to_string(amount) + "k"; }
@@ -92,66 +89,6 @@ std::string at_node(std::uint16_t node) {
 }
 
 std::string node_name(std::uint16_t node) { return node == 0 ? "DEAD.NET" : at_node(node); }
-
-// Column widths of the table of calls, in glyphs, for the values a call
-// usually has; a wider value takes what it needs, and the connection, which
-// fills the line up to 80 columns, gives way to it, so the columns right of
-// it stay aligned at the end of the line.
-constexpr std::size_t kNumberWidth = 3;
-constexpr std::size_t kDateWidth = 8;
-constexpr std::size_t kDirectionWidth = 4;
-constexpr std::size_t kNodeWidth = 6;
-constexpr std::size_t kNetworkWidth = 9;
-constexpr std::size_t kAmountWidth = 5;
-constexpr std::size_t kMessagesWidth = 4;
-constexpr std::size_t kErrorsWidth = 3;
-
-// One line of the table: the cells up to the network, the connection (the
-// log's bytes), and the cells after it.
-struct TableRow {
-  std::string_view number, date, time, direction, node, network;
-  std::string_view connection;
-  std::string_view sent, received, messages, errors;
-};
-
-// Appends the cells of a line after its number's, which is `number_columns`
-// wide: 80 glyphs in all at most, the log's texts as their glyphs when
-// `glyphs` is given (else as bytes).
-void append_table_cells(const TableRow& r, std::size_t number_columns, std::string& line,
-                        const platform::GlyphSet* glyphs) {
-  const std::pair<std::string_view, std::size_t> left[] = {{r.date, kDateWidth},
-                                                           {r.time, kDateWidth},
-                                                           {r.direction, kDirectionWidth},
-                                                           {r.node, kNodeWidth},
-                                                           {r.network, kNetworkWidth}};
-  std::size_t used = number_columns;
-  for (const auto& [bytes, width] : left) {
-    line.push_back(' ');
-    append_cell(line, bytes, width, glyphs);
-    used += 1 + width;
-  }
-  line.push_back(' ');
-  ++used;
-  const std::pair<std::string_view, std::size_t> right[] = {{r.sent, kAmountWidth},
-                                                            {r.received, kAmountWidth},
-                                                            {r.messages, kMessagesWidth},
-                                                            {r.errors, kErrorsWidth}};
-  for (const auto& [text, width] : right) used += 1 + std::max(text.size(), width);
-  const std::size_t room = used < kReportColumns ? kReportColumns - used : 0;
-  append_cell(line, words_within(r.connection, room), room, glyphs);
-  for (const auto& [text, width] : right) {
-    line.push_back(' ');
-    append_right_aligned(line, text, width);
-  }
-}
-
-// The line as bytes, into `line`; `number_width` is the width of the log's
-// largest entry number.
-void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
-  line.clear();
-  append_right_aligned(line, r.number, number_width);
-  append_table_cells(r, std::max(r.number.size(), number_width), line, nullptr);
-}
 
 std::string count_heading(const char* title, std::int64_t count) {
   return std::string(title) + " (" + std::to_string(count) + ")";
@@ -202,12 +139,23 @@ struct ReportWriter::NodeTable {
 // counts; and the items of the sections after the table.
 class ReportWriter::Part : public EntryPart {
  public:
-  // An item of a section after the table, of the part's entry `index`.
+  // An item of a section after the table, of the part's entry `index`, as
+  // it was met: put into words only when the report keeps it, as a part
+  // made while those before it are read may keep many the report has no
+  // room for.
   struct Item {
+    enum class Kind : unsigned char { error, duplicate, subrequest };
     int index;
-    bool response;
-    std::string call;  // what follows the entry's number
-    std::string words;
+    Kind kind;
+    std::uint16_t node;
+    std::uint16_t subtype;  // of a duplicate post
+    char time[sizeof net_struct::time];
+    char text[std::max(sizeof net_struct::errormsg[0], sizeof net_struct::subreqs[0]) + 1];
+  };
+  // A failed call the summary lists: what follows the entry's number.
+  struct FailedCall {
+    int index;
+    std::string call;
   };
   struct NodeSums {
     std::int64_t messages = 0, size_k = 0;
@@ -226,9 +174,30 @@ class ReportWriter::Part : public EntryPart {
   // nodes first appear.
   std::array<std::int64_t, static_cast<std::size_t>(ErrorKind::unknown_code) + 1> error_kinds{};
   std::int64_t duplicates = 0, failed = 0;
-  std::vector<Item> failed_calls;
+  std::vector<FailedCall> failed_calls;
   FirstSeenNumbers nodes;
   std::vector<NodeSums> node_sums;
+  // The number of the first entry whose number the rows' number cells hold:
+  // the part's text is then the table's lines as they are written; 0 while
+  // the cells are blank.
+  int numbered_from = 0;
+
+  // Puts the numbers into the rows' cells, right-aligned, unless a number
+  // is wider than the cell (a log that grew after it was counted).
+  void number_from(int first) override {
+    numbered_from = 0;
+    if (layout.form != ReportForm::full) return;
+    std::string& text = text_to_number();
+    std::size_t row = 0;
+    char number[kMostDecimalBytes];
+    for (const Selected& s : selected()) {
+      const std::size_t digits = put_decimal(number, first + s.index);
+      if (digits > layout.number_width) return;
+      std::memcpy(text.data() + row + layout.number_width - digits, number, digits);
+      row = s.end;
+    }
+    numbered_from = first;
+  }
 
  private:
   void write(int index, const net_struct& e, std::string& out) override {
@@ -249,6 +218,7 @@ class ReportWriter::Part : public EntryPart {
     failed_calls.clear();
     nodes = FirstSeenNumbers();
     node_sums.clear();
+    numbered_from = 0;
   }
   void append_row(const net_struct& e, std::string& out);
   void collect_items(int index, const net_struct& e);
@@ -260,14 +230,13 @@ class ReportWriter::Part : public EntryPart {
   }
 
   const Room& room_;
-  std::string stored_;  // a text of the entry's lists, with its terminator
 };
 
 void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   // The figures are written into buffers of their own, as this is done for
   // every call of a log.
   struct Figure {
-    char text[24];
+    char text[kMostRightCell];
     std::size_t size = 0;
     std::string_view view() const { return {text, size}; }
     Figure& put(std::string_view s) {
@@ -276,66 +245,69 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
       return *this;
     }
     Figure& put(std::int64_t n) {
-      size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text - 1, n).ptr - text);
+      size += put_decimal(text + size, n);
       return *this;
     }
   };
-  // An amount, or "n/t" where the host marked it as not tallied.
-  const auto amount = [this](std::int16_t k, bool not_tallied) {
-    Figure f;
-    if (!not_tallied) return f.put(k).put("k");
+  // An amount, or "n/t" where the host marked it as not tallied. (Each
+  // figure is made where it stays: a copy of one just written would wait
+  // for its bytes to be stored.)
+  const auto put_amount = [this](Figure& f, std::int16_t k, bool not_tallied) {
+    if (!not_tallied) {
+      f.put(k).put("k");
+      return;
+    }
     not_tallied_shown = true;
-    return f.put("n/t");
+    f.put("n/t");
   };
-  Figure node, messages, errors_count;
+  Figure node, messages, errors_count, sent, received;
   node.put("@").put(e.node);
   messages.put(e.totalmsg);
   errors_count.put(e.errorsgot);
-  const Figure sent = amount(e.sent, e.sent_not_tallied);
-  const Figure received = amount(e.rcvd, e.rcvd_not_tallied);
-  // The number's cell is written with the number.
-  const std::size_t start = out.size();
-  append_table_cells({"", field_text(e.date), field_text(e.time), direction_word(e.tofrom),
-                      node.view(), field_text(e.network), field_text(e.connstr), sent.view(),
-                      received.view(), messages.view(), errors_count.view()},
-                     layout.number_width, out, &layout.glyphs);
+  put_amount(sent, e.sent, e.sent_not_tallied);
+  put_amount(received, e.rcvd, e.rcvd_not_tallied);
+  // The number's cell is left blank for the number.
+  TableLine line;
+  line.blanks(layout.number_width);
+  put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_word(e.tofrom),
+                   node.view(), whole_field(e.network), whole_field(e.connstr), sent.view(),
+                   received.view(), messages.view(), errors_count.view()},
+                  layout.number_width, line, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
-  const std::size_t end = out.find_last_not_of(' ');
-  out.resize(end == std::string::npos || end < start ? start : end + 1);
-  out += '\n';
+  line.trim_blanks(layout.number_width);
+  line.put('\n');
+  out.append(line.text());
 }
 
 void ReportWriter::Part::collect_items(int index, const net_struct& e) {
-  // The call as the sections after the table name it, after its number.
-  std::string call;
-  const auto call_text = [&call, &e]() -> const std::string& {
-    if (call.empty()) {
-      call = " ";
-      call += field_text(e.time);
-      call += ' ';
-      call += cell_bytes(at_node(e.node), kNodeWidth);
-    }
-    return call;
+  const auto item = [index, &e](Item::Kind kind) {
+    Item met{index, kind, e.node, 0, {}, {}};
+    std::memcpy(met.time, e.time, sizeof met.time);
+    return met;
+  };
+  const auto with_text = [](Item met, std::string_view text) {
+    text.copy(met.text, sizeof met.text - 1);
+    met.text[std::min(text.size(), sizeof met.text - 1)] = '\0';
+    return met;
   };
   for (const auto& text : listed(e.errormsg, e.errorsgot)) {
     // A code the program does not know shows nothing, as on the screen.
     if (error_kind(text) == ErrorKind::unknown_code) continue;
     ++errors_seen;
-    if (!has_room(errors.size(), room_.errors)) continue;
-    stored_ = field_text(text);
-    errors.push_back({index, false, call_text(), joined(decode_error(stored_.c_str()).words)});
+    if (has_room(errors.size(), room_.errors))
+      errors.push_back(with_text(item(Item::Kind::error), field_text(text)));
   }
   for (std::uint16_t subtype : listed(e.dupeposts, e.dupesgot)) {
     ++errors_seen;
-    if (has_room(errors.size(), room_.errors))
-      errors.push_back({index, false, call_text(), joined(duplicate_words(subtype))});
+    if (!has_room(errors.size(), room_.errors)) continue;
+    Item met = item(Item::Kind::duplicate);
+    met.subtype = subtype;
+    errors.push_back(met);
   }
   for (const auto& text : listed(e.subreqs, e.subsgot)) {
     ++subreqs_seen;
-    if (!has_room(subreqs.size(), room_.subreqs)) continue;
-    stored_ = field_text(text);
-    subreqs.push_back({index, is_response(stored_.c_str()), call_text(),
-                       joined(decode_subrequest(stored_.c_str(), RequestWording::entry).words)});
+    if (has_room(subreqs.size(), room_.subreqs))
+      subreqs.push_back(with_text(item(Item::Kind::subrequest), field_text(text)));
   }
 }
 
@@ -361,7 +333,7 @@ void ReportWriter::Part::count(int index, const net_struct& e) {
     line += at_node(e.node);
     line += ' ';
     line += field_text(e.network);
-    failed_calls.push_back({index, false, std::move(line), {}});
+    failed_calls.push_back({index, std::move(line)});
   }
 }
 
@@ -432,14 +404,19 @@ std::unique_ptr<EntryPart> ReportWriter::make_part(const Selection& selection) c
 
 void ReportWriter::write_rows(int first, const Part& part) {
   const std::string& text = part.text();
+  if (part.numbered_from == first) {
+    out_.put(text);
+    return;
+  }
+  // Each number, and its row after the number's blank cell.
+  const std::size_t cell = part.layout.number_width;
   std::size_t from = 0;
-  char number[16];
+  char number[kMostDecimalBytes];
   for (const EntryPart::Selected& s : part.selected()) {
-    const char* end = std::to_chars(number, number + sizeof number, first + s.index).ptr;
-    const auto digits = static_cast<std::size_t>(end - number);
-    for (std::size_t pad = digits; pad < part.layout.number_width; ++pad) out_.put(' ');
+    const std::size_t digits = put_decimal(number, first + s.index);
+    for (std::size_t pad = digits; pad < cell; ++pad) out_.put(' ');
     out_.put(number, digits);
-    out_.put(text.data() + from, s.end - from);
+    out_.put(text.data() + from + cell, s.end - from - cell);
     from = s.end;
   }
 }
@@ -449,12 +426,28 @@ void ReportWriter::keep_items(const std::string& log_name, int first, const Part
                         const std::vector<Part::Item>& from) {
     for (const Part::Item& item : from) {
       if (items.size() == capacity) break;
+      // The call: its log, number, time and node.
       std::string call = log_name;
       std::string number = "#";
       number += std::to_string(first + item.index);
       call += cell_bytes(number, part.layout.number_width + 1);
-      call += item.call;
-      items.push_back({item.response, std::move(call), item.words});
+      call += ' ';
+      call += field_text(item.time);
+      call += ' ';
+      call += cell_bytes(at_node(item.node), kNodeWidth);
+      switch (item.kind) {
+        case Part::Item::Kind::error:
+          items.push_back({false, std::move(call), joined(decode_error(item.text).words)});
+          break;
+        case Part::Item::Kind::duplicate:
+          items.push_back({false, std::move(call), joined(duplicate_words(item.subtype))});
+          break;
+        case Part::Item::Kind::subrequest:
+          items.push_back(
+              {is_response(item.text), std::move(call),
+               joined(decode_subrequest(item.text, RequestWording::entry).words)});
+          break;
+      }
     }
   };
   keep(errors_, std::extent_v<decltype(total_struct::errormsg)>, part.errors);
@@ -478,7 +471,7 @@ void ReportWriter::count_calls(const std::string& log_name, int first, const Par
     sums.messages += part.node_sums[i].messages;
     sums.size_k += part.node_sums[i].size_k;
   }
-  for (const Part::Item& call : part.failed_calls) {
+  for (const Part::FailedCall& call : part.failed_calls) {
     if (failed_calls_.size() == kSummaryFailedCalls) break;
     std::string line = "  ";
     line += log_name;

@@ -24,12 +24,11 @@
 
 #include "export/chunked_output.h"
 #include "export/log_writer.h"
+#include "export/report_table.h"
 #include "log/coded_text_decoding.h"
 #include "system/cp437.h"
 
 namespace kestravo {
-
-constexpr int kReportColumns = 80;
 
 enum class ReportForm { full, summary };
 

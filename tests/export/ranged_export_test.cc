@@ -97,10 +97,14 @@ std::unique_ptr<kestravo::LogWriter> writer_for(Output output, std::FILE* out) {
                                                   kestravo::ReportForm::summary, false);
 }
 
+// How the export's totals are summed: apart from the read's, or (for the
+// first log of an export) by the read itself where it may.
+enum class Sums { apart, first_log };
+
 // The log NETDAT0.LOG of the current directory written by the output, read
 // once with this plan; `blocks_in_ranges` counts the blocks the ranges read.
 std::string exported(Output output, const Selection& selection, const RangePlan& plan,
-                     int* blocks_in_ranges = nullptr) {
+                     int* blocks_in_ranges = nullptr, Sums summed = Sums::apart) {
   kestravo::LogState log;
   EXPECT_TRUE(kestravo::open_log(log, ""));
   auto totals = std::make_unique<kestravo::total_struct>();
@@ -113,7 +117,10 @@ std::string exported(Output output, const Selection& selection, const RangePlan&
     writer->begin(selection);
     kestravo::TotalsAccumulator sums(*totals);
     kestravo::LogInfo info{0, "NETDAT0.LOG", "NETDAT0.LOG", -1};
-    const kestravo::LogPass pass = kestravo::export_fresh_log(log, info, selection, sums, *writer, how);
+    const kestravo::LogPass pass =
+        summed == Sums::apart
+            ? kestravo::export_fresh_log(log, info, selection, sums, *writer, how)
+            : kestravo::export_first_log(log, info, selection, *totals, sums, *writer, how);
     EXPECT_FALSE(pass.out_of_memory);
     writer->end({&info, 1}, *totals);
   });
@@ -186,12 +193,15 @@ TEST(RangedExport, WritesWhatTheReadInOneThreadWrites) {
                      std::to_string(static_cast<int>(output)) + ", " + what);
         const std::string one_thread = exported(output, selection, kOneThread);
         EXPECT_EQ(one_thread, exported_by_seek(output, selection));
-        for (const RangePlan& plan : kPlans) {
-          int blocks = 0;
-          EXPECT_EQ(exported(output, selection, plan, &blocks), one_thread)
-              << plan.ranges << " ranges, " << plan.threads << " threads";
-          EXPECT_GT(blocks, 0) << "not read in ranges";
-        }
+        EXPECT_EQ(exported(output, selection, kOneThread, nullptr, Sums::first_log), one_thread);
+        for (const RangePlan& plan : kPlans)
+          for (Sums summed : {Sums::apart, Sums::first_log}) {
+            int blocks = 0;
+            EXPECT_EQ(exported(output, selection, plan, &blocks, summed), one_thread)
+                << plan.ranges << " ranges, " << plan.threads << " threads, sums "
+                << static_cast<int>(summed);
+            EXPECT_GT(blocks, 0) << "not read in ranges";
+          }
       }
     }
   }
@@ -223,7 +233,11 @@ TEST(RangedExport, SeveralLogsInRangesAreOneTimeline) {
         log.lognum = n;
         EXPECT_TRUE(kestravo::open_log(log, ""));
         kestravo::LogInfo info{n, "NETDAT" + std::to_string(n) + ".LOG", "", -1};
-        kestravo::export_fresh_log(log, info, {}, sums, *writer, how);
+        // As an export does: the first log's read may sum the totals itself.
+        if (infos.empty())
+          kestravo::export_first_log(log, info, {}, *totals, sums, *writer, how);
+        else
+          kestravo::export_fresh_log(log, info, {}, sums, *writer, how);
         infos.push_back(info);
       }
       writer->end(infos, *totals);

@@ -158,6 +158,31 @@ TEST(Report, WideValuesKeepTheTableWithinEightyColumns) {
   EXPECT_NE(last.find(" @65535 "), std::string::npos);
 }
 
+// A log that grew after its entries were counted: the numbers wider than
+// the heading's count made the cell are written whole, and every row after
+// its number is the same.
+TEST(Report, NumbersPastTheCountedEntriesAreWrittenWhole) {
+  auto totals = std::make_unique<kestravo::total_struct>();
+  const std::string text = written([&](std::FILE* out) {
+    kestravo::ReportWriter writer(out, platform::GlyphSet::kUtf8, kestravo::ReportForm::full,
+                                  false);
+    const kestravo::LogInfo log{2, "NETDAT2.LOG", "logs/NETDAT2.LOG", 900};
+    writer.begin({});
+    writer.begin_log(log);
+    for (int number = 1; number <= 1200; ++number)
+      EXPECT_TRUE(writer.write_entry(log, {}, number, sample_entry()));
+    writer.end({&log, 1}, *totals);
+  });
+  const std::vector<std::string> lines = lines_of(text);
+  EXPECT_EQ(lines[0], "Call log NETDAT2.LOG (logs/NETDAT2.LOG): 900 calls");
+  const std::string row = lines[3].substr(3);
+  for (int number : {1, 10, 999, 1000, 1200}) {
+    const std::string digits = std::to_string(number);
+    EXPECT_EQ(lines[static_cast<std::size_t>(number) + 2],
+              std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits + row);
+  }
+}
+
 TEST(Report, OneEntryOnlyInTheTable) {
   kestravo::Selection second;
   second.entry = 2;

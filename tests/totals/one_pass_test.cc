@@ -412,13 +412,15 @@ TEST(RangedPass, ASlowFirstRangeHoldsUpTheRangesPastThoseHeldAtOnce) {
   kestravo::total_struct want{};
   const kestravo::LogPass want_pass = kestravo::do_totals(want_log, want_last, want, {});
 
-  std::atomic<bool> first_held{false};         // the first range's thread waits in it
-  std::atomic<std::size_t> last_taken{0};      // the last range taken
-  std::atomic<std::size_t> taken_meanwhile{0};  // the last taken while the first waited
+  // The ranges taken before the first range is read to its end count, also
+  // those taken before its first entry: the threads may start them first.
+  std::atomic<bool> first_released{false};      // the first range's thread goes on
+  std::atomic<std::size_t> last_taken{0};       // the last range taken
+  std::atomic<std::size_t> taken_meanwhile{0};  // the last taken while the first was held
   const auto note_taken = [&](std::size_t range) {
     for (std::size_t was = last_taken; range > was && !last_taken.compare_exchange_weak(was, range);) {
     }
-    if (first_held)
+    if (!first_released)
       for (std::size_t was = taken_meanwhile;
            range > was && !taken_meanwhile.compare_exchange_weak(was, range);) {
       }
@@ -427,14 +429,13 @@ TEST(RangedPass, ASlowFirstRangeHoldsUpTheRangesPastThoseHeldAtOnce) {
   std::atomic<bool> waited{false};
   const auto hold_first = [&](std::size_t range, const kestravo::net_struct&) {
     if (range != 0 || waited.exchange(true)) return;
-    first_held = true;
     // Until the other threads have taken what they may (or long enough that
     // they would have), then a while more for any that would take more.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (taken_meanwhile + 1 < held && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    first_held = false;
+    first_released = true;
   };
   kestravo::LogState log;
   log.net_log_file = open_case(false, *c);

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "export/report_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace kestravo {
+
+namespace {
+
+// A text of the row and the width of its cell. (The text is referred to,
+// not copied: a copy of the row just put together would wait for its
+// stores.)
+struct Cell {
+  const std::string_view* text;
+  std::size_t width;
+};
+
+constexpr auto kColumns = static_cast<std::size_t>(kReportColumns);
+// The columns of the cells left of the connection, each after a blank, and
+// the blank before the connection.
+constexpr std::size_t kLeftColumns =
+    5 + kDateWidth + kDateWidth + kDirectionWidth + kNodeWidth + kNetworkWidth + 1;
+
+// Printable ASCII is its own glyph in either set, and a byte of its own.
+bool plain(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+bool all_plain(std::string_view bytes) {
+  for (char c : bytes)
+    if (!plain(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Bytes without a line end, as their glyphs when `glyphs` is given.
+void put_glyphs(TableLine& line, std::string_view bytes, const platform::GlyphSet* glyphs) {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (glyphs == nullptr || plain(byte))
+      line.put(c);
+    else if (*glyphs == platform::GlyphSet::kUtf8)
+      line.put(platform::cp437_utf8(byte));
+    else
+      line.put(platform::cp437_ascii(byte));
+  }
+}
+
+// Puts the bytes of a text without its line ends, cut or padded with blanks
+// to `width` glyphs.
+void put_cell(TableLine& line, std::string_view bytes, std::size_t width,
+              const platform::GlyphSet* glyphs) {
+  // Mostly the text is plain and goes in at once.
+  const std::size_t head = std::min(bytes.size(), width);
+  if (all_plain(bytes.substr(0, head))) {
+    line.put(bytes.substr(0, head));
+    line.blanks(width - head);
+    return;
+  }
+  std::size_t room = width;
+  while (room > 0 && !bytes.empty()) {
+    // The bytes up to the next line end go in at once.
+    const std::size_t run = std::min(bytes.find('\n'), bytes.size());
+    const std::size_t taken = std::min(run, room);
+    put_glyphs(line, bytes.substr(0, taken), glyphs);
+    room -= taken;
+    bytes.remove_prefix(std::min(run + 1, bytes.size()));
+  }
+  line.blanks(room);
+}
+
+void put_right_aligned(TableLine& line, std::string_view text, std::size_t width) {
+  if (text.size() < width) line.blanks(width - text.size());
+  line.put(text);
+}
+
+// How much of a connection text longer than `width` fits it: cut before a
+// blank or a '/', never inside a word, so "CONNECT 14400/ARQ" keeps its
+// speed; a first word wider than the cell is cut at the cell. Reads the
+// text up to text[width].
+std::size_t words_fitting(const char* text, std::size_t width) {
+  std::size_t cut = width;
+  while (cut > 0 && text[cut] != ' ' && text[cut] != '/') --cut;
+  while (cut > 0 && (text[cut - 1] == ' ' || text[cut - 1] == '/')) --cut;
+  return cut == 0 ? width : cut;
+}
+
+std::string_view words_within(std::string_view text, std::size_t width) {
+  return text.size() <= width ? text : text.substr(0, words_fitting(text.data(), width));
+}
+
+// A text of the log up to its terminator, where it has one.
+std::string_view up_to_terminator(std::string_view text) {
+  return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
+// Eight bytes of a text at once, where they all lie within it.
+constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that is not printable ASCII: below a
+// blank (a terminator, a line end, a control), 0x7F or above. Exact up to
+// the first such byte; one after it may be marked wrongly.
+std::uint64_t not_plain_bytes(std::uint64_t word) {
+  const std::uint64_t below_blank = (word - kEveryByte * 0x20) & ~word;
+  const std::uint64_t delete_flipped = word ^ (kEveryByte * 0x7F);
+  const std::uint64_t delete_byte = (delete_flipped - kEveryByte) & ~delete_flipped;
+  return (below_blank | delete_byte | word) & kHighBits;
+}
+
+// Puts the text up to its terminator, up to `most` bytes of it, over the
+// blanks at `to` (a word put at once may put blanks again over up to 7
+// bytes after them); returns its size, or kNotPlain, with some of it put,
+// when a byte before that is not printable ASCII.
+constexpr std::size_t kNotPlain = SIZE_MAX;
+std::size_t put_plain(char* to, std::string_view text, std::size_t most) {
+  const std::size_t end = std::min(text.size(), most);
+  std::size_t i = 0;
+  if constexpr (kWordsAtOnce) {
+    for (; i < end && i + 8 <= text.size(); i += 8) {
+      std::uint64_t word = word_at(text.data() + i);
+      const std::uint64_t marked = not_plain_bytes(word);
+      const std::size_t plain_bytes =
+          marked == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+      const std::size_t taken = std::min(plain_bytes, end - i);
+      if (taken < 8) {
+        const std::uint64_t kept = (std::uint64_t{1} << (8 * taken)) - 1;
+        word = (word & kept) | (kEveryByte * ' ' & ~kept);
+      }
+      std::memcpy(to + i, &word, sizeof word);
+      if (taken == end - i) return end;
+      if (taken < 8) return text[i + taken] == '\0' ? i + taken : kNotPlain;
+    }
+  }
+  for (; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0) return i;
+    if (!plain(byte)) return kNotPlain;
+    to[i] = text[i];
+  }
+  return end;
+}
+
+// The cells as put_general_cells puts them where the log's texts are all
+// printable ASCII, a byte a column, into a line of blanks at once (this is
+// done for every call of a log); false, with the line as it was, where they
+// are not.
+bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
+                     const Cell (&left)[5], const Cell (&right)[4]) {
+  std::size_t right_columns = 0;
+  for (const Cell& cell : right) right_columns += 1 + std::max(cell.text->size(), cell.width);
+  const std::size_t used = number_columns + kLeftColumns + right_columns;
+  const std::size_t room = used < kColumns ? kColumns - used : 0;
+
+  const std::size_t start = line.size();
+  char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
+  std::size_t column = 0;
+  for (const Cell& cell : left) {
+    if (put_plain(at + column + 1, *cell.text, cell.width) == kNotPlain) {
+      line.resize(start);
+      return false;
+    }
+    column += 1 + cell.width;
+  }
+  // Put up to one past the room, where a cut before a blank looks; what is
+  // cut off is made blanks again.
+  char* const connection = at + column + 1;
+  const std::size_t size = put_plain(connection, r.connection, room + 1);
+  if (size == kNotPlain) {
+    line.resize(start);
+    return false;
+  }
+  if (size > room) {
+    const std::size_t shown = words_fitting(r.connection.data(), room);
+    std::memset(connection + shown, ' ', size - shown);
+  }
+  column += 1 + room;
+  for (const Cell& cell : right) {
+    column += 1 + std::max(cell.text->size(), cell.width);
+    const std::string_view text = *cell.text;
+    for (std::size_t i = 0; i < text.size(); ++i) at[column - text.size() + i] = text[i];
+  }
+  return true;
+}
+
+void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
+                       const platform::GlyphSet* glyphs, const Cell (&left)[5],
+                       const Cell (&right)[4]) {
+  std::size_t used = number_columns;
+  for (const Cell& cell : left) {
+    line.put(' ');
+    put_cell(line, up_to_terminator(*cell.text), cell.width, glyphs);
+    used += 1 + cell.width;
+  }
+  line.put(' ');
+  ++used;
+  for (const Cell& cell : right) used += 1 + std::max(cell.text->size(), cell.width);
+  const std::size_t room = used < kColumns ? kColumns - used : 0;
+  put_cell(line, words_within(up_to_terminator(r.connection), room), room, glyphs);
+  for (const Cell& cell : right) {
+    line.put(' ');
+    put_right_aligned(line, *cell.text, cell.width);
+  }
+}
+
+}  // namespace
+
+void put_table_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
+                     const platform::GlyphSet* glyphs) {
+  const Cell left[] = {{&r.date, kDateWidth},
+                       {&r.time, kDateWidth},
+                       {&r.direction, kDirectionWidth},
+                       {&r.node, kNodeWidth},
+                       {&r.network, kNetworkWidth}};
+  const Cell right[] = {{&r.sent, kAmountWidth},
+                        {&r.received, kAmountWidth},
+                        {&r.messages, kMessagesWidth},
+                        {&r.errors, kErrorsWidth}};
+  if (!put_plain_cells(r, number_columns, line, left, right))
+    put_general_cells(r, number_columns, line, glyphs, left, right);
+}
+
+void table_line(const TableRow& r, std::size_t number_width, std::string& line) {
+  TableLine cells;
+  put_right_aligned(cells, r.number, number_width);
+  put_table_cells(r, std::max(r.number.size(), number_width), cells, nullptr);
+  line.assign(cells.text());
+}
+
+}  // namespace kestravo
