@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A set of 16-bit numbers: the first few in a sorted list, and once there
-// are more, a map of 65536 bits (8 KiB however many it holds). Nothing is
-// held on the heap until the first number, so a set of a few numbers (a
-// range of a log of few entries) stays small.
+// A set of 16-bit numbers: those of its first few adds in a sorted list,
+// and from then on a map of 65536 bits (8 KiB however many it holds).
+// Nothing is held on the heap until the first number, so a set added to a
+// few times (a range of a log of few entries) stays small, and one added to
+// often costs a bit set an add.
 #pragma once
 
 #include <algorithm>
@@ -15,8 +16,8 @@ namespace kestravo {
 
 class NumberSet {
  public:
-  // How many numbers are listed before the set takes its map: the list
-  // is then a sixteenth of the map's size.
+  // How many adds (repeats too) are listed before the set takes its map:
+  // the list is then at most a sixteenth of the map's size.
   static constexpr std::size_t kMostListed = 256;
 
   void add(std::uint16_t number) {
@@ -24,10 +25,10 @@ class NumberSet {
       mark(number);
       return;
     }
-    const auto at = std::lower_bound(listed_.begin(), listed_.end(), number);
-    if (at != listed_.end() && *at == number) return;
-    if (listed_.size() < kMostListed) {
-      listed_.insert(at, number);
+    if (listed_adds_ < kMostListed) {
+      ++listed_adds_;
+      const auto at = std::lower_bound(listed_.begin(), listed_.end(), number);
+      if (at == listed_.end() || *at != number) listed_.insert(at, number);
       return;
     }
     words_.assign(kWords, 0);
@@ -53,6 +54,7 @@ class NumberSet {
 
   static constexpr std::size_t kWords = (1 << 16) / 64;
   std::vector<std::uint16_t> listed_;  // ascending; empty once mapped
+  std::size_t listed_adds_ = 0;
   std::vector<std::uint64_t> words_;
 };
 

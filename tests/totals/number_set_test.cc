@@ -19,19 +19,24 @@ std::vector<std::uint16_t> held(const NumberSet& set) {
 }
 
 // Numbers added in a scrambled order, with repeats, are given back once
-// each and lowest first, whether the set still lists them or has mapped them.
+// each and lowest first, whether the set still lists them or has mapped
+// them: it lists those of its first adds, repeats counted.
 TEST(NumberSet, HoldsEachNumberOnceLowestFirstListedOrMapped) {
   struct Case {
     const char* name;
-    std::size_t distinct;
+    std::size_t adds;
+    std::size_t distinct;  // numbers among them, each added in turn
     bool mapped;
   };
+  constexpr std::size_t kListed = NumberSet::kMostListed;
   const Case cases[] = {
-      {"none", 0, false},
-      {"one", 1, false},
-      {"as many as are listed", NumberSet::kMostListed, false},
-      {"one more than are listed", NumberSet::kMostListed + 1, true},
-      {"every number", 65536, true},
+      {"none", 0, 1, false},
+      {"one", 1, 1, false},
+      {"as many adds as are listed, all distinct", kListed, kListed, false},
+      {"as many adds as are listed, with repeats", kListed, 5, false},
+      {"one add more, a repeat", kListed + 1, 5, true},
+      {"one add more, distinct", kListed + 1, kListed + 1, true},
+      {"every number", 65536, 65536, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,12 +45,11 @@ TEST(NumberSet, HoldsEachNumberOnceLowestFirstListedOrMapped) {
     const auto number = [](std::size_t i) {
       return static_cast<std::uint16_t>(65535 - i * 40503u);
     };
-    for (std::size_t i = 0; i < c.distinct; ++i) {
-      set.add(number(i));
-      set.add(number(i / 2));  // one seen already
-      want.insert(number(i));
+    for (std::size_t i = 0; i < c.adds; ++i) {
+      set.add(number(i % c.distinct));
+      want.insert(number(i % c.distinct));
     }
-    EXPECT_EQ(set.empty(), c.distinct == 0);
+    EXPECT_EQ(set.empty(), c.adds == 0);
     EXPECT_EQ(set.mapped(), c.mapped);
     EXPECT_EQ(held(set), std::vector<std::uint16_t>(want.begin(), want.end()));
   }
