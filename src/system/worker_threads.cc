@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -52,8 +54,9 @@ class AllSignalsBlocked {
 };
 
 // A thread's stack with a guard page below it, mapped by this object and
-// unmapped once the thread is joined: stacks the C library made would stay
-// mapped in its cache, address space a process short of memory needs back.
+// unmapped once the thread has ended and is joined: stacks the C library
+// made would stay mapped in its cache, address space a process short of
+// memory needs back (see end_waiting_threads).
 class OwnStack {
  public:
   OwnStack() {
@@ -122,8 +125,6 @@ struct WorkerThreads::Shared {
   std::mutex mutex;
   std::condition_variable ended;
   std::size_t running = 0;
-  std::vector<pthread_t> threads;
-  std::vector<std::unique_ptr<OwnStack>> stacks;  // freed once all are joined
 };
 
 namespace {
@@ -133,28 +134,107 @@ struct Started {
   WorkerThreads::Job job;
 };
 
+// A thread of the pool: it runs the jobs handed to it one at a time, and
+// waits for the next in between.
+struct PoolThread {
+  std::unique_ptr<OwnStack> stack;
+  pthread_t thread{};
+  std::unique_ptr<Started> work;  // handed in under the pool's mutex
+  bool quit = false;              // ends the thread instead of another job
+  std::condition_variable handed;
+};
+
+// The threads whose jobs have ended, kept for the next jobs: a thread that
+// ends runs the C library's clean-up of a thread, whose code (some 160 KiB
+// of it) then stays mapped in the process, and a new thread touches a new
+// stack. Never destroyed: the threads that wait at the process's exit end
+// with it.
+struct Pool {
+  std::mutex mutex;
+  std::vector<PoolThread*> idle;
+};
+
+Pool& pool() {
+  static Pool* const kept = [] {
+    Pool* made = new Pool;
+    // A child of fork has none of the threads: it starts its own.
+    pthread_atfork([] { pool().mutex.lock(); }, [] { pool().mutex.unlock(); },
+                   [] {
+                     pool().idle.clear();
+                     pool().mutex.unlock();
+                   });
+    return made;
+  }();
+  return *kept;
+}
+
 }  // namespace
 
 extern "C" {
-static void* run_job(void* arg) noexcept {
-  std::unique_ptr<Started> started(static_cast<Started*>(arg));
-  started->job();
-  WorkerThreads::Shared& shared = *started->shared;
-  std::lock_guard<std::mutex> lock(shared.mutex);
-  --shared.running;
-  shared.ended.notify_all();
-  return nullptr;
+static void* run_jobs(void* arg) noexcept {
+  PoolThread& self = *static_cast<PoolThread*>(arg);
+  Pool& threads = pool();
+  for (;;) {
+    std::unique_ptr<Started> started;
+    {
+      std::unique_lock<std::mutex> lock(threads.mutex);
+      self.handed.wait(lock, [&self] { return self.work || self.quit; });
+      if (!self.work) return nullptr;
+      started = std::move(self.work);
+    }
+    started->job();
+    const std::shared_ptr<WorkerThreads::Shared> shared = std::move(started->shared);
+    started.reset();  // what the job holds goes before its end is told
+    // Waiting for another job before the end is told, so that whoever ends
+    // the waiting threads once it is told finds this one among them.
+    {
+      std::lock_guard<std::mutex> lock(threads.mutex);
+      threads.idle.push_back(&self);
+    }
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    --shared->running;
+    shared->ended.notify_all();
+  }
 }
 }
 
-WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
-  shared_->threads.reserve(jobs.size());
-  shared_->stacks.reserve(jobs.size());
+namespace {
+
+// Hands the job to a thread of the pool that waits for one, or to a new
+// thread, which starts on it at once; false when no thread can be had.
+bool start_on_a_thread(std::unique_ptr<Started>& started) {
+  Pool& threads = pool();
+  {
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    if (!threads.idle.empty()) {
+      PoolThread* thread = threads.idle.back();
+      threads.idle.pop_back();
+      thread->work = std::move(started);
+      thread->handed.notify_one();
+      return true;
+    }
+  }
+  auto made = std::unique_ptr<PoolThread>(new (std::nothrow) PoolThread());
+  if (!made) return false;
+  made->stack.reset(new (std::nothrow) OwnStack());
+  if (!made->stack || made->stack->attributes() == nullptr) return false;
+  made->work = std::move(started);
+  // Every signal blocked in the thread for good: it inherits the mask.
   AllSignalsBlocked blocked;
+  if (pthread_create(&made->thread, made->stack->attributes(), run_jobs, made.get()) != 0) {
+    started = std::move(made->work);
+    return false;
+  }
+  made.release();  // the pool's now
+  return true;
+}
+
+}  // namespace
+
+WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<Shared>()) {
   for (Job& job : jobs) {
     auto started = std::unique_ptr<Started>(new (std::nothrow) Started{shared_, std::move(job)});
-    auto stack = std::unique_ptr<OwnStack>(new (std::nothrow) OwnStack());
-    if (!started || !stack || stack->attributes() == nullptr) {
+    if (!started) {
       all_started_ = false;
       break;
     }
@@ -162,16 +242,12 @@ WorkerThreads::WorkerThreads(std::vector<Job> jobs) : shared_(std::make_shared<S
       std::lock_guard<std::mutex> lock(shared_->mutex);
       ++shared_->running;
     }
-    pthread_t thread;
-    if (pthread_create(&thread, stack->attributes(), run_job, started.get()) != 0) {
+    if (!start_on_a_thread(started)) {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       --shared_->running;
       all_started_ = false;
       break;
     }
-    started.release();  // the thread's now
-    shared_->threads.push_back(thread);
-    shared_->stacks.push_back(std::move(stack));
   }
 }
 
@@ -184,9 +260,30 @@ bool WorkerThreads::wait_for(int ms) {
 }
 
 void WorkerThreads::wait_all() {
-  for (pthread_t thread : shared_->threads) pthread_join(thread, nullptr);
-  shared_->threads.clear();
-  shared_->stacks.clear();
+  {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->ended.wait(lock, [this] { return shared_->running == 0; });
+  }
+  // Threads could not be had: the process is short of memory or of
+  // address space, and the work will be done in fewer threads.
+  if (!all_started_) end_waiting_threads();
+}
+
+void WorkerThreads::end_waiting_threads() {
+  std::vector<PoolThread*> ending;
+  {
+    Pool& threads = pool();
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    ending.swap(threads.idle);
+    for (PoolThread* thread : ending) {
+      thread->quit = true;
+      thread->handed.notify_one();
+    }
+  }
+  for (PoolThread* thread : ending) {
+    pthread_join(thread->thread, nullptr);
+    delete thread;  // and its stack
+  }
 }
 
 }  // namespace platform

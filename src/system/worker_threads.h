@@ -3,7 +3,9 @@
 // thread goes on watching them. Signals are blocked in the jobs' threads, so
 // that a signal always reaches the thread that keeps the terminal. The
 // threads run on small stacks: a job keeps its data on the heap, and a
-// process under a limit of address space can still have them.
+// process under a limit of address space can still have them. A thread
+// whose job has ended waits for a job of the next WorkerThreads instead of
+// ending, so that a log read again takes no memory the first read did not.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +37,12 @@ class WorkerThreads {
   // Waits at most `ms` milliseconds for the jobs still running; true once
   // all have ended.
   bool wait_for(int ms);
-  // Waits until all have ended.
+  // Waits until all have ended; when not all could be started, also ends
+  // the threads that wait for jobs (end_waiting_threads).
   void wait_all();
+  // Ends the threads that wait for jobs, giving back their stacks: for a
+  // process short of memory or address space. Later jobs start new ones.
+  static void end_waiting_threads();
   bool all_started() const { return all_started_; }
 
   struct Shared;  // what the threads share with this object

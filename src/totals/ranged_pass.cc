@@ -549,9 +549,10 @@ std::optional<LogPass> index_and_total_in_ranges(LogState& log, net_struct& entr
   } catch (const std::bad_alloc&) {
   } catch (const platform::OutOfMemory&) {
   }
-  // Short of memory: what the ranges held is let go, and the log is read
-  // again in one thread, which needs less.
+  // Short of memory: what the ranges held is let go (their threads too),
+  // and the log is read again in one thread, which needs less.
   log.file_pos.clear();
+  platform::WorkerThreads::end_waiting_threads();
   platform::give_back_free_memory();
   stream.seek(0);
   return std::nullopt;

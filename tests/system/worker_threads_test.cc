@@ -68,6 +68,35 @@ TEST(WorkerThreads, RunJobsWithEverySignalBlocked) {
   EXPECT_EQ(sigismember(&mine, SIGINT), 0);
 }
 
+// Jobs run on the threads that earlier jobs ran on, until the threads that
+// wait for jobs are ended: then on new ones.
+TEST(WorkerThreads, RunLaterJobsOnTheThreadsOfEarlierOnesUntilThoseAreEnded) {
+  platform::WorkerThreads::end_waiting_threads();
+  constexpr int kJobs = 3;
+  // How many jobs each job's thread had run before it. No job ends before
+  // all have begun, so each runs on a thread of its own.
+  const auto jobs_run_before = [] {
+    std::vector<int> before(kJobs, -1);
+    std::atomic<int> begun{0};
+    std::vector<platform::WorkerThreads::Job> jobs;
+    for (int i = 0; i < kJobs; ++i)
+      jobs.push_back([i, &before, &begun] {
+        static thread_local int ran = 0;
+        before[i] = ran++;
+        ++begun;
+        while (begun < kJobs) std::this_thread::yield();
+      });
+    platform::WorkerThreads workers(std::move(jobs));
+    EXPECT_TRUE(workers.all_started());
+    workers.wait_all();
+    return before;
+  };
+  EXPECT_EQ(jobs_run_before(), std::vector<int>(kJobs, 0));
+  EXPECT_EQ(jobs_run_before(), std::vector<int>(kJobs, 1));
+  platform::WorkerThreads::end_waiting_threads();
+  EXPECT_EQ(jobs_run_before(), std::vector<int>(kJobs, 0));
+}
+
 // Only the processors the thread may run on count, as under taskset.
 TEST(UsableProcessors, AreThoseTheThreadMayRunOn) {
   unsigned seen = 0;
