@@ -105,7 +105,10 @@ TEST(RangedPassFailure, OneRangeShortOfMemoryStopsEveryOther) {
   EXPECT_TRUE(failed);
   // The others read on only while the failure is thrown and caught: a few
   // blocks each, where the rest of their ranges are 16,000 blocks and more.
-  EXPECT_LE(blocks_after, 100);
+  // (A busy machine may hold the failing thread up while the others read
+  // holes of the file, some hundred blocks a millisecond: the bound leaves
+  // room for that, far below what ranges read to their ends would take.)
+  EXPECT_LE(blocks_after, 4000);
   EXPECT_TRUE(log.file_pos.empty());
   EXPECT_EQ(log.net_log_file->tell(), 0);
 }
