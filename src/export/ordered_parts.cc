@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "export/ordered_parts.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+
+#include "system/signal_mask.h"
 
 namespace kestravo {
 
@@ -14,26 +14,6 @@ namespace {
 // How long a range waits at most before its thread looks whether the read
 // was stopped.
 constexpr std::chrono::milliseconds kWait{2};
-
-// A range's thread holds every signal blocked; while it writes, SIGPIPE
-// is let through, so that a reader that went away ends the program as a
-// write from the main thread does (as it ends `cat`), where the blocked
-// signal would only make the write fail.
-class PipeSignalLetThrough {
- public:
-  PipeSignalLetThrough() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_UNBLOCK, &pipe, &old_);
-  }
-  ~PipeSignalLetThrough() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  PipeSignalLetThrough(const PipeSignalLetThrough&) = delete;
-  PipeSignalLetThrough& operator=(const PipeSignalLetThrough&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 }  // namespace
 
@@ -62,7 +42,11 @@ void OrderedParts::finished(std::size_t range) {
   slots_[range].complete = true;
   if (writing_) return;  // the thread writing sees it
   writing_ = true;
-  const PipeSignalLetThrough pipe_signal;
+  // A range's thread holds every signal blocked; while it writes, SIGPIPE
+  // is let through, so that a reader that went away ends the program as a
+  // write from the main thread does (as it ends `cat`), where the blocked
+  // signal would only make the write fail.
+  const platform::SignalMaskScope pipe_signal(SIG_UNBLOCK, platform::SignalMaskScope::pipe());
   try {
     while (next_ < slots_.size() && slots_[next_].complete) {
       std::unique_ptr<EntryPart> part = std::move(slots_[next_].part);

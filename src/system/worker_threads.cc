@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "system/signal_mask.h"
+
 namespace platform {
 
 namespace {
@@ -35,23 +37,6 @@ constexpr std::size_t kStackBytes = std::size_t{4} << 20;
 // A range's read uses a few KiB of stack; the rest is margin.
 constexpr std::size_t kStackBytes = std::size_t{256} << 10;
 #endif
-
-// Blocks every signal in this thread while it lives, so that the threads
-// started meanwhile inherit the full mask; the old mask comes back after.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old_);
-  }
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 // A thread's stack with a guard page below it, mapped by this object and
 // unmapped once the thread has ended and is joined: stacks the C library
@@ -219,8 +204,9 @@ bool start_on_a_thread(std::unique_ptr<Started>& started) {
   made->stack.reset(new (std::nothrow) OwnStack());
   if (!made->stack || made->stack->attributes() == nullptr) return false;
   made->work = std::move(started);
-  // Every signal blocked in the thread for good: it inherits the mask.
-  AllSignalsBlocked blocked;
+  // Every signal blocked in the thread for good: it inherits this
+  // thread's mask, blocked meanwhile and put back after.
+  const SignalMaskScope blocked(SIG_SETMASK, SignalMaskScope::all());
   if (pthread_create(&made->thread, made->stack->attributes(), run_jobs, made.get()) != 0) {
     started = std::move(made->work);
     return false;
