@@ -46,28 +46,60 @@ const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"))
 bool has_avx2 = cpu_has_avx2;
 
 // The newline, carriage-return and Ctrl-Z bits of `words` words of 64
-// bytes; true when there is a Ctrl-Z.
+// bytes, and with kWanted the bits of the bytes equal to `wanted` in the
+// same pass; true when there is a Ctrl-Z.
+template <bool kWanted>
 __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
-                                              std::uint64_t* controls) {
+                                              std::uint64_t* controls, unsigned char wanted,
+                                              std::uint64_t* wanted_bits) {
   const __m256i nl = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  const __m256i eq = _mm256_set1_epi8(static_cast<char>(wanted));
   __m256i any_z = _mm256_setzero_si256();
   for (std::size_t w = 0; w < words; ++w) {
     const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
     std::uint32_t bits[2];
+    std::uint32_t equal[2];
     for (int h = 0; h < 2; ++h) {
       const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
       any_z = _mm256_or_si256(any_z, zs);
       bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
           _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
+      if constexpr (kWanted)
+        equal[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half[h], eq)));
     }
     controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
+    if constexpr (kWanted) wanted_bits[w] = (std::uint64_t{equal[1]} << 32) | equal[0];
   }
   return !_mm256_testz_si256(any_z, any_z);
 }
+
+// The bits of the bytes equal to c in `words` words of 64 bytes.
+__attribute__((target("avx2"))) void avx2_equal_bits(const unsigned char* p, std::size_t words,
+                                                     unsigned char c, std::uint64_t* bits) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
+  for (std::size_t w = 0; w < words; ++w) {
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)), wanted)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32)), wanted)));
+    bits[w] = (std::uint64_t{high} << 32) | low;
+  }
+}
 #endif
+
+// The bits of the bytes equal to c in `words` words of 64 bytes at p.
+void equal_bits(const unsigned char* p, std::size_t words, unsigned char c, std::uint64_t* bits) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2) {
+    avx2_equal_bits(p, words, c, bits);
+    return;
+  }
+#endif
+  for (std::size_t w = 0; w < words; ++w) bits[w] = scalar_mask(p + w * 64, c);
+}
 
 // The bits of word w that lie in [from, to) (w * 64 < to, w >= from / 64).
 std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
@@ -161,9 +193,13 @@ void TextStream::map_controls() {
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
+  // A watch searches the block for its byte: mapped in the same pass.
+  wanted_mapped_ = watch_ ? watch_->wanted : -1;
+  if (watch_ && wanted_.size() < byte_words) wanted_.resize(byte_words);
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2) {
-    any_ctrl_z = avx2_map(p, byte_words, controls_.data());
+    any_ctrl_z = watch_ ? avx2_map<true>(p, byte_words, controls_.data(), watch_->wanted, wanted_.data())
+                        : avx2_map<false>(p, byte_words, controls_.data(), 0, nullptr);
   } else
 #endif
   {
@@ -171,6 +207,7 @@ void TextStream::map_controls() {
       const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
       controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
       any_ctrl_z |= ctrl_zs != 0;
+      if (watch_) wanted_[w] = scalar_mask(p + w * 64, watch_->wanted);
     }
   }
   if (byte_words < words) controls_[byte_words] = 0;
@@ -344,31 +381,68 @@ std::size_t TextStream::find_read_start(std::size_t from, std::size_t end, unsig
   return end;
 }
 
+std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
+  Watch& w = *watch_;
+  if (from >= end) return 0;
+  const char* p = buf_.data();
+  // The block's bytes equal to the one wanted, a word of bits for each 64,
+  // mapped with the block's control bytes unless the watch began after that.
+  const std::size_t first_word = from / 64;
+  const std::size_t words = (end + 63) / 64 - first_word;
+  if (wanted_mapped_ != w.wanted) {
+    if (wanted_.size() < first_word + words) wanted_.resize(first_word + words);
+    equal_bits(reinterpret_cast<const unsigned char*>(p) + first_word * 64, words, w.wanted,
+               wanted_.data() + first_word);
+  }
+  std::size_t noted = 0;
+  std::size_t passed = from;  // w.state holds at this byte
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::size_t word = (first_word + i) * 64;
+    for (std::uint64_t bits = wanted_[first_word + i] & range_bits(first_word + i, from, end);
+         bits != 0;
+         bits &= bits - 1) {
+      const std::size_t candidate = word + static_cast<std::size_t>(__builtin_ctzll(bits));
+      // Most candidates stand right after a newline, where a read always
+      // starts: no carriage return before it, none of the line's characters.
+      if (candidate > passed && p[candidate - 1] == '\n') {
+        w.state = ReadState{};
+      } else {
+        pass_bytes(passed, candidate, w.piece, w.state);
+        if (w.state.line_chars != 0) {
+          pass_bytes(candidate, candidate + 1, w.piece, w.state);
+          passed = candidate + 1;
+          continue;
+        }
+      }
+      w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - w.state.returns_before);
+      ++noted;
+      // The wanted byte is a plain character: the line holds one now.
+      w.state.line_chars = 1 < w.piece ? 1 : 0;
+      w.state.returns_before = 0;
+      passed = candidate + 1;
+    }
+  }
+  pass_bytes(passed, end, w.piece, w.state);
+  return noted;
+}
+
 bool TextStream::scan_watch() {
   Watch& w = *watch_;
   const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
   if (w.at < buf_offset_ || w.at >= block_end) return false;
-  auto from = static_cast<std::size_t>(w.at - buf_offset_);
+  const auto from = static_cast<std::size_t>(w.at - buf_offset_);
   // The search ends at the first Ctrl-Z, or at the limit when that comes first.
   const bool limit_first = w.limit - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_);
   const std::size_t end =
       limit_first ? static_cast<std::size_t>(std::max(w.limit - buf_offset_, w.at - buf_offset_))
                   : ctrl_z_;
-  bool noted = false;
-  while (from < end) {
-    const std::size_t found = find_read_start(from, end, w.wanted, w.piece, w.state);
-    from = found;
-    if (found == end) break;
-    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - w.state.returns_before);
-    noted = true;
-    pass_bytes(found, found + 1, w.piece, w.state);
-    ++from;
-  }
-  w.at = buf_offset_ + static_cast<std::int64_t>(from);
-  if (from == end && limit_first) {
+  if (from > end) return false;
+  const bool noted = note_read_starts(from, end) > 0;
+  w.at = buf_offset_ + static_cast<std::int64_t>(end);
+  if (limit_first) {
     reached_watch_limit_ = true;
     watch_.reset();
-  } else if (from == end && end < len_) {
+  } else if (end < len_) {
     watch_.reset();  // nothing after a Ctrl-Z is ever read
   }
   return noted;
