@@ -16,6 +16,8 @@
 
 namespace kestravo {
 
+static_assert(kLineSearchPadding >= 16, "a cursor loads up to sixteen bytes at its place");
+
 namespace {
 
 template <class Word>
@@ -117,12 +119,12 @@ bool has_phrase_start(const char* text, std::size_t length) {
 
 std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 
-}  // namespace
-
-static_assert(kLineSearchPadding >= 16, "a cursor loads up to sixteen bytes at its place");
-
-namespace {
-
+// A shape with figures spells out every character of the text up to its
+// line end: no zero byte, and no first character of a phrase tested before
+// its own, so the general rule takes the same test and splits out the very
+// digits read here (the delimiters of its splits stand where the shape has
+// them). A text opening with "Received file" holds the first phrase,
+// whatever follows; one without any phrase's first character holds none.
 // Inline in both callers: the rule tests every statistics line here first.
 [[gnu::always_inline]] inline bool applied_as_shape(net_struct& r, const LineView& line) {
   ShapeCursor c(line.text, line.length);
@@ -169,7 +171,9 @@ namespace {
 
 }  // namespace
 
-bool apply_statistics_shape(net_struct& r, const LineView& line) { return applied_as_shape(r, line); }
+bool apply_statistics_shape(net_struct& r, const LineView& line) {
+  return applied_as_shape(r, line);
+}
 
 void apply_statistics_line(net_struct& r, const LineView& line) {
   if (!applied_as_shape(r, line)) apply_statistics_line_general(r, line);

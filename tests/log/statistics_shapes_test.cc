@@ -59,7 +59,9 @@ constexpr Delivery kDeliveries[] = {
 class DeliveredLine {
  public:
   DeliveredLine(const std::string& text, const Delivery& d)
-      : buffer_(text + std::string(d.counted)), length_(buffer_.size()), newline_after_(d.newline_after) {
+      : buffer_(text + std::string(d.counted)),
+        length_(buffer_.size()),
+        newline_after_(d.newline_after) {
     buffer_ += d.following;
     buffer_ += std::string(kestravo::kLineSearchPadding, '7');
   }
@@ -77,11 +79,8 @@ net_struct record_with_nodes(int numnodes) {
   net_struct r;
   std::memset(&r, 0xA5, sizeof r);
   kestravo::blank_log_rec(r);
-  r.compression = 11;
-  r.totalmsg = 12;
-  r.totalk = 13;
-  r.localmsg = 14;
-  r.localk = 15;
+  std::int32_t figure = 11;  // each its own, so that a figure set in the wrong field shows
+  for (std::int32_t* f : {&r.compression, &r.totalmsg, &r.totalk, &r.localmsg, &r.localk}) *f = figure++;
   r.numnodes = static_cast<std::int16_t>(numnodes);
   return r;
 }
