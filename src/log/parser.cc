@@ -27,7 +27,9 @@ struct GeneralWays {
   static void connection(net_struct& r, const LineView& line) {
     apply_connection_line_in_order(r, line);
   }
-  static void statistics(net_struct& r, const LineView& line) { apply_statistics_line(r, line); }
+  static void statistics(net_struct& r, const LineView& line) {
+    apply_statistics_line_general(r, line);
+  }
   static void message(net_struct& r, int kind, LineText& line, std::size_t length) {
     apply_message_line(r, kind, line, length);
   }
