@@ -33,16 +33,24 @@ inline void add_wrapping(std::int64_t& sum, std::int64_t amount) {
                                   static_cast<std::uint64_t>(amount));
 }
 
-// Adds an entry's amounts to sums in the order of kAmountSums, each straight
-// from its field: an array of them made first is read back in wider pieces
-// than it was written, which stalls the processor at every entry.
+// Adds an entry's amounts to sum(0) ... sum(5), in the order of kAmountSums,
+// each straight from its field: an array of them made first is read back in
+// wider pieces than it was written, which stalls the processor at every
+// entry.
+template <class Sum>
+inline void add_amounts_to(const Sum& sum, const net_struct& e) {
+  add_wrapping(sum(0), e.sent);
+  add_wrapping(sum(1), e.rcvd);
+  add_wrapping(sum(2), e.totalmsg);
+  add_wrapping(sum(3), e.totalk);
+  add_wrapping(sum(4), e.localmsg);
+  add_wrapping(sum(5), e.localk);
+}
 inline void add_amounts(Amounts& sums, const net_struct& e) {
-  add_wrapping(sums[0], e.sent);
-  add_wrapping(sums[1], e.rcvd);
-  add_wrapping(sums[2], e.totalmsg);
-  add_wrapping(sums[3], e.totalk);
-  add_wrapping(sums[4], e.localmsg);
-  add_wrapping(sums[5], e.localk);
+  add_amounts_to([&sums](std::size_t i) -> std::int64_t& { return sums[i]; }, e);
+}
+inline void add_amounts(total_struct& t, const net_struct& e) {
+  add_amounts_to([&t](std::size_t i) -> std::int64_t& { return t.*kAmountSums[i]; }, e);
 }
 static_assert(kAmounts == 6, "add_amounts adds every amount");
 

@@ -7,35 +7,22 @@
 
 #include "system/heap.h"
 #include "totals/ranged_pass.h"
+#include "totals/sum_every_entry.h"
 #include "totals/totals_accumulator.h"
 
 namespace kestravo {
 
 namespace {
 
-// Every entry the pass parses, summed and then handed on; with `held`, one
-// whose parse met the end of the log is held out of the sums instead, until
-// another entry follows it.
-template <class Sums>
-LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const EntryFound& found,
-                        const BlockRead& block, std::int64_t limit, const EntryParsed& each,
-                        std::unique_ptr<net_struct>* held) {
-  const platform::TextStream& stream = *log.net_log_file;
-  return index_and_parse(
-      log, entry, found,
-      [&sums, &each, &stream, held](const net_struct& parsed) {
-        if (held != nullptr && *held) {
-          sums.add(**held);
-          held->reset();
-        }
-        if (held != nullptr && stream.eof())
-          *held = std::make_unique<net_struct>(parsed);
-        else
-          sums.add(parsed);
-        if (each) each(parsed);
-      },
-      block, limit);
-}
+// Hands each entry to `each`.
+struct HandTo {
+  const EntryParsed& each;
+  void operator()(const net_struct& parsed) const { each(parsed); }
+};
+
+struct HandToNoOne {
+  void operator()(const net_struct&) const {}
+};
 
 }  // namespace
 
@@ -53,8 +40,10 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
   } else {
     held.reset();
     TotalsAccumulator sums(totals);
-    pass = sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit, each,
-                           hold);
+    pass = each ? sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit,
+                                  HandTo{each}, hold)
+                : sum_every_entry(log, entry, sums, found, block, platform::TextStream::kNoLimit,
+                                  HandToNoOne{}, hold);
   }
   if (held) {
     // The entry held is the last one parsed: summed last, as in order. The
@@ -67,12 +56,6 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
   // the memory where the first read left it, not scattered over more pages.
   platform::give_back_free_memory();
   return pass;
-}
-
-LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
-                  std::int64_t limit, const EntryParsed& each, const BlockRead& block,
-                  std::unique_ptr<net_struct>* held) {
-  return sum_every_entry(log, entry, part, found, block, limit, each, held);
 }
 
 }  // namespace kestravo

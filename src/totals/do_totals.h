@@ -11,7 +11,6 @@
 #include "log/net_struct.h"
 #include "files/text_stream.h"
 #include "totals/total_struct.h"
-#include "totals/totals_part.h"
 
 namespace kestravo {
 
@@ -32,14 +31,5 @@ namespace kestravo {
 LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntryFound& found,
                   const BlockRead& block = {}, const EntryParsed& each = {},
                   std::unique_ptr<total_struct>* without_last = nullptr);
-
-// The same loop over one range of a log, from where its stream stands to
-// `limit` (see index_and_parse), summed into a part of the totals; `block`
-// after each block read. With `held`: an entry whose parse met the end of
-// the log is left out of the part and held there, unless another entry is
-// parsed after it (the log grew meanwhile), which then sums it first.
-LogPass do_totals(LogState& log, net_struct& entry, TotalsPart& part, const EntryFound& found,
-                  std::int64_t limit, const EntryParsed& each = {}, const BlockRead& block = {},
-                  std::unique_ptr<net_struct>* held = nullptr);
 
 }  // namespace kestravo

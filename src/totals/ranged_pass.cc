@@ -18,7 +18,7 @@
 #include "system/signals.h"
 #include "files/text_stream.h"
 #include "system/worker_threads.h"
-#include "totals/do_totals.h"
+#include "totals/sum_every_entry.h"
 #include "totals/totals_accumulator.h"
 #include "totals/totals_part.h"
 
@@ -350,19 +350,18 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
     if (how.range_block) how.range_block();
   };
   try {
-    r.pass = do_totals(
+    const auto after_each = [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
+      if (stop()) throw RangeStopped{};
+      if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
+      if (how.range_entry) how.range_entry(index, parsed);
+    };
+    r.pass = sum_every_entry(
         log, entry, r.part,
         [&r] {
           // This thread alone writes the count: no locked add is needed.
           r.found.store(r.found.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         },
-        r.to,
-        [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
-          if (stop()) throw RangeStopped{};
-          if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
-          if (how.range_entry) how.range_entry(index, parsed);
-        },
-        each_block, hold_last ? &r.held : nullptr);
+        each_block, r.to, after_each, hold_last ? &r.held : nullptr);
   } catch (...) {
     stream = std::move(log.net_log_file);
     throw;

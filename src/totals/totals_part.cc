@@ -5,30 +5,29 @@
 #include <utility>
 
 #include "log/record_lists.h"
+#include "totals/node_position.h"
 
 namespace kestravo {
 
 namespace {
 
 bool in_table(const TotalsPart::NodeTable& table, std::uint16_t node) {
-  return std::find(table.begin(), table.end(), node) != table.end();
+  return node_position(table.data(), kMaxTotalNodes, node) >= 0;
 }
 
 }  // namespace
 
 void TotalsPart::add(const net_struct& entry) {
   add_amounts(sums_, entry);
+  // Most entries bring no text of a kind and no subtype.
+  if (entry.subsgot > 0) subreqs_.add(entry.subreqs, entry.subsgot);
+  if (entry.errorsgot > 0) errors_.add(entry.errormsg, entry.errorsgot);
+  if (entry.filesgot > 0) files_.add(entry.gotfile, entry.filesgot);
+  if (entry.dupesgot > 0) add_dupes(entry);
+  if (entry.numnodes > 0) add_nodes(entry);
+}
 
-  subreqs_.add(entry.subreqs, entry.subsgot);
-  errors_.add(entry.errormsg, entry.errorsgot);
-  files_.add(entry.gotfile, entry.filesgot);
-
-  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i) {
-    if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
-      dupes_.find_or_add(entry.dupeposts[i]);
-    else
-      other_dupes_.add(entry.dupeposts[i]);
-  }
+void TotalsPart::add_nodes(const net_struct& entry) {
   for (int i = 0; i < listed_count(entry.nodes, entry.numnodes); ++i) {
     if ((settled_ & kNodes) != 0 && !in_table(table_, entry.nodes[i])) {
       other_nodes_.add(entry.nodes[i]);
@@ -39,6 +38,15 @@ void TotalsPart::add(const net_struct& entry) {
     NodeSums& sums = node_sums_[found.position];
     add_wrapping(sums.msgs, entry.nodemsg[i]);
     add_wrapping(sums.k, entry.nodek[i]);
+  }
+}
+
+void TotalsPart::add_dupes(const net_struct& entry) {
+  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i) {
+    if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
+      dupes_.find_or_add(entry.dupeposts[i]);
+    else
+      other_dupes_.add(entry.dupeposts[i]);
   }
 }
 

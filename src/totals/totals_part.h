@@ -75,6 +75,9 @@ class TotalsPart {
   const NumberSet& other_dupes() const { return other_dupes_; }
 
  private:
+  void add_dupes(const net_struct& entry);
+  void add_nodes(const net_struct& entry);
+
   Sums sums_{};
   FileTexts files_;
   ErrorTexts errors_;
