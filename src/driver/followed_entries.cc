@@ -168,7 +168,6 @@ void FollowedEntries::take_growth(Clock::time_point now) {
       scan_growth(*scan_stream_, scan_from_, last_start(log_), [this](std::int64_t at) {
         if (log_.has_entries()) settle_pending();
         log_.file_pos.push_back(at);
-        log_.file_pos.let_go_before(static_cast<std::int64_t>(log_.file_pos.size()));
         ++log_.num_recs;
       });
   line_ended_ = scan.line_ended;

@@ -116,12 +116,11 @@ LogGrowth take_growth(RunState& run) {
   }
   // Where the parses begin, known before the index grows past it.
   const std::int64_t first_at = first < old_count ? seek_entry(log, first) : -1;
-  // The sparse rule of the index holds for what it grows by: each start is
-  // let go as soon as it is noted (the last one's is always known).
+  // The sparse rule of the index holds for what it grows by (the last
+  // start is always known).
   const GrowthScan scan =
       scan_growth(*log.net_log_file, follow.scan_from, last_start(log), [&log](std::int64_t at) {
         log.file_pos.push_back(at);
-        log.file_pos.let_go_before(static_cast<std::int64_t>(log.file_pos.size()));
         ++log.num_recs;
       });
   const int count = log.num_recs + 1;

@@ -67,7 +67,31 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
   }
   return !_mm256_testz_si256(any_z, any_z);
 }
+
+// The bits of the bytes equal to c in `words` words of 64 bytes.
+__attribute__((target("avx2"))) void avx2_equal_bits(const unsigned char* p, std::size_t words,
+                                                     unsigned char c, std::uint64_t* bits) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
+  for (std::size_t w = 0; w < words; ++w) {
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)), wanted)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32)), wanted)));
+    bits[w] = (std::uint64_t{high} << 32) | low;
+  }
+}
 #endif
+
+// The bits of the bytes equal to c in `words` words of 64 bytes at p.
+void equal_bits(const unsigned char* p, std::size_t words, unsigned char c, std::uint64_t* bits) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (has_avx2) {
+    avx2_equal_bits(p, words, c, bits);
+    return;
+  }
+#endif
+  for (std::size_t w = 0; w < words; ++w) bits[w] = scalar_mask(p + w * 64, c);
+}
 
 // The bits of word w that lie in [from, to) (w * 64 < to, w >= from / 64).
 std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
@@ -344,31 +368,65 @@ std::size_t TextStream::find_read_start(std::size_t from, std::size_t end, unsig
   return end;
 }
 
+std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
+  Watch& w = *watch_;
+  if (from >= end) return 0;
+  const char* p = buf_.data();
+  // The block's bytes equal to the one wanted, a word of bits for each 64;
+  // the words past the block's padding are never looked at.
+  const std::size_t first_word = from / 64;
+  const std::size_t words = (end + 63) / 64 - first_word;
+  if (wanted_.size() < words) wanted_.resize(words);
+  equal_bits(reinterpret_cast<const unsigned char*>(p) + first_word * 64, words, w.wanted,
+             wanted_.data());
+  std::size_t noted = 0;
+  std::size_t passed = from;  // w.state holds at this byte
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::size_t word = (first_word + i) * 64;
+    for (std::uint64_t bits = wanted_[i] & range_bits(first_word + i, from, end); bits != 0;
+         bits &= bits - 1) {
+      const std::size_t candidate = word + static_cast<std::size_t>(__builtin_ctzll(bits));
+      // Most candidates stand right after a newline, where a read always
+      // starts: no carriage return before it, none of the line's characters.
+      if (candidate > passed && p[candidate - 1] == '\n') {
+        w.state = ReadState{};
+      } else {
+        pass_bytes(passed, candidate, w.piece, w.state);
+        if (w.state.line_chars != 0) {
+          pass_bytes(candidate, candidate + 1, w.piece, w.state);
+          passed = candidate + 1;
+          continue;
+        }
+      }
+      w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - w.state.returns_before);
+      ++noted;
+      // The wanted byte is a plain character: the line holds one now.
+      w.state.line_chars = 1 < w.piece ? 1 : 0;
+      w.state.returns_before = 0;
+      passed = candidate + 1;
+    }
+  }
+  pass_bytes(passed, end, w.piece, w.state);
+  return noted;
+}
+
 bool TextStream::scan_watch() {
   Watch& w = *watch_;
   const std::int64_t block_end = buf_offset_ + static_cast<std::int64_t>(len_);
   if (w.at < buf_offset_ || w.at >= block_end) return false;
-  auto from = static_cast<std::size_t>(w.at - buf_offset_);
+  const auto from = static_cast<std::size_t>(w.at - buf_offset_);
   // The search ends at the first Ctrl-Z, or at the limit when that comes first.
   const bool limit_first = w.limit - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_);
   const std::size_t end =
       limit_first ? static_cast<std::size_t>(std::max(w.limit - buf_offset_, w.at - buf_offset_))
                   : ctrl_z_;
-  bool noted = false;
-  while (from < end) {
-    const std::size_t found = find_read_start(from, end, w.wanted, w.piece, w.state);
-    from = found;
-    if (found == end) break;
-    w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(found) - w.state.returns_before);
-    noted = true;
-    pass_bytes(found, found + 1, w.piece, w.state);
-    ++from;
-  }
-  w.at = buf_offset_ + static_cast<std::int64_t>(from);
-  if (from == end && limit_first) {
+  if (from > end) return false;
+  const bool noted = note_read_starts(from, end) > 0;
+  w.at = buf_offset_ + static_cast<std::int64_t>(end);
+  if (limit_first) {
     reached_watch_limit_ = true;
     watch_.reset();
-  } else if (from == end && end < len_) {
+  } else if (end < len_) {
     watch_.reset();  // nothing after a Ctrl-Z is ever read
   }
   return noted;

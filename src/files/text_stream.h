@@ -227,6 +227,9 @@ class TextStream {
   // Searches the watched bytes of this block from where the watch stands,
   // noting the starts. True when it noted one.
   bool scan_watch();
+  // Notes the read starts of the watched byte in block bytes [from, end),
+  // the watch's state carried from `from` to `end`; returns how many.
+  std::size_t note_read_starts(std::size_t from, std::size_t end);
 
   struct Watch {
     unsigned char wanted;
@@ -252,6 +255,7 @@ class TextStream {
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
   std::unique_ptr<Watch> watch_;
+  std::vector<std::uint64_t> wanted_;  // scan_watch's bits of the watched byte
   bool reached_watch_limit_ = false;
   std::function<void()> block_hook_;
 };

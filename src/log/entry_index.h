@@ -5,9 +5,8 @@
 // found by reading on from the nearest start kept (log_index.h:
 // seek_entry), which passes over fewer than kKeepEvery entries and at most
 // kKeepBytes. The starts of the run read on through last are held, so that
-// entries read in order are found at once; and the starts noted lately are
-// held exactly until let go, so that a read that parses entries as it finds
-// them seeks straight to each.
+// entries read in order are found at once. (A read that parses entries as it
+// finds them holds their starts itself until each is parsed.)
 #pragma once
 
 #include <cstddef>
@@ -35,7 +34,14 @@ class EntryIndex {
       : keep_every_(keep_every), keep_bytes_(keep_bytes) {}
 
   // Notes where the next entry starts: at least 0 and past the last start.
-  void push_back(std::int64_t offset);
+  // Inline: every entry of a log is noted.
+  void push_back(std::int64_t offset) {
+    const bool by_count = --until_kept_ == 0;
+    if (by_count) until_kept_ = keep_every_;
+    if (by_count || offset - kept_offset_ > keep_bytes_) keep(offset);
+    last_offset_ = offset;
+    ++size_;
+  }
   // Entries noted.
   std::size_t size() const { return static_cast<std::size_t>(size_); }
   bool empty() const { return size_ == 0; }
@@ -45,7 +51,7 @@ class EntryIndex {
   void clear();
 
   // The nearest start known at or before entry `entry` (below size()): its
-  // own when it is kept, held lately, the last one or in the run read last;
+  // own when it is kept, the last one or in the run read last;
   // else the start kept before it, or the one found, whichever is nearer.
   Start nearest(std::int64_t entry) const;
   // The first start kept after entry `entry`; {size(), -1} when there is
@@ -58,11 +64,7 @@ class EntryIndex {
   // the first entry it parses again), held until another is: the entries
   // after it are found from there when no start kept is nearer.
   void found(Start start) { found_ = start; }
-  // Lets go of the exact starts held lately of the entries before `entry`.
-  void let_go_before(std::int64_t entry);
-
-  // Appends the entries of `more`, which all start past the last one here
-  // (the starts it held lately are let go).
+  // Appends the entries of `more`, which all start past the last one here.
   void append(const EntryIndex& more);
 
   // The starts kept, for tests.
@@ -71,16 +73,18 @@ class EntryIndex {
  private:
   // The first start kept after entry `entry`, or the end.
   std::deque<Start>::const_iterator after_kept(std::int64_t entry) const;
+  // Keeps the start of entry size_.
+  void keep(std::int64_t offset);
 
   std::int64_t keep_every_ = kKeepEvery;
   std::int64_t keep_bytes_ = kKeepBytes;
   std::int64_t size_ = 0;
   std::int64_t last_offset_ = -1;
   std::deque<Start> kept_;  // in order; entry 0 always among them
-  // The starts of the last entries noted, entries size_ - (recent_.size() -
-  // recent_head_) onwards.
-  std::vector<std::int64_t> recent_;
-  std::size_t recent_head_ = 0;
+  // The entries noted until the next is kept by count (1: the next one),
+  // and where the last one kept starts.
+  std::int64_t until_kept_ = 1;
+  std::int64_t kept_offset_ = 0;
   // The run read on through last: the starts of entries run_first_ onwards.
   std::int64_t run_first_ = 0;
   std::vector<std::int64_t> run_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "log/decimal.h"
+#include "log/header_numbers.h"
 #include "log/net_struct.h"
 #include "system/scratch_block.h"
 
@@ -70,12 +71,34 @@ void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not
     amount = read_decimal16_field<kAmountWidth>(h + at);
 }
 
+// The amount of the usual fields, read with the others.
+void usual_amount(const char* h, std::size_t at, std::int32_t read, std::int16_t& amount,
+                  bool& not_tallied) {
+  if (h[at - 1] == 'T')
+    mark_not_tallied(amount, not_tallied);
+  else
+    amount = static_cast<std::int16_t>(static_cast<std::uint16_t>(read));
+}
+
+static_assert(HeaderNumberFields::kNodeAt == kNodeAt && HeaderNumberFields::kNodeWidth == kNodeWidth &&
+                  HeaderNumberFields::kSentAt == kSentAt && HeaderNumberFields::kRcvdAt == kRcvdAt &&
+                  HeaderNumberFields::kAmountWidth == kAmountWidth &&
+                  HeaderNumberFields::kBytesRead <= kPlainFieldsWidth,
+              "the numbers are read from the header's fields");
+
 void read_plain_fields(const char* h, net_struct& r) {
   std::memcpy(r.date, h + kDateAt, kDateWidth);
   r.date[kDateWidth] = '\0';
   std::memcpy(r.time, h + kTimeAt, kTimeWidth);
   r.time[kTimeWidth] = '\0';
   r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
+  // Most headers' numbers are blanks and digits: read at once.
+  if (HeaderNumbers n; read_usual_header_numbers(h, n)) {
+    r.node = static_cast<std::uint16_t>(n.node);
+    usual_amount(h, kSentAt, n.sent, r.sent, r.sent_not_tallied);
+    usual_amount(h, kRcvdAt, n.rcvd, r.rcvd, r.rcvd_not_tallied);
+    return;
+  }
   r.node = static_cast<std::uint16_t>(read_decimal16_field<kNodeWidth>(h + kNodeAt));
   plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
   plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);

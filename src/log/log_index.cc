@@ -54,7 +54,6 @@ void get_file_positions(LogState& log, const EntryFound& found) {
     const std::int64_t start = stream.skip_to_line_starting('=', kEntryPieceChars);
     if (start < 0) break;
     log.file_pos.push_back(start);
-    log.file_pos.let_go_before(static_cast<std::int64_t>(log.file_pos.size()));
     ++log.num_recs;
     if (found) found();
     if (stream.eof()) break;

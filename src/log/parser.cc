@@ -44,16 +44,26 @@ void read_sections(EntryReader& reader, net_struct& r) {
   }
 }
 
+// The parse of the entry the stream stands at, once `to_entry` has moved it
+// there (with the scratch block held, as every parse holds it).
+template <class ToEntry>
+void read_entry(LogState& log, net_struct& record, const ToEntry& to_entry) {
+  blank_log_rec(record);
+  platform::ScratchBlock scratch;
+  to_entry();
+  EntryReader reader(*log.net_log_file);
+  read_header(reader, scratch.get(), record);
+  read_sections(reader, record);
+}
+
 }  // namespace
 
 void read_log_entry(LogState& log, int recnum, net_struct& record) {
-  blank_log_rec(record);
-  platform::ScratchBlock scratch;
-  platform::TextStream& stream = *log.net_log_file;
-  seek_entry(log, recnum);
-  EntryReader reader(stream);
-  read_header(reader, scratch.get(), record);
-  read_sections(reader, record);
+  read_entry(log, record, [&log, recnum] { seek_entry(log, recnum); });
+}
+
+void read_log_entry_at(LogState& log, std::int64_t offset, net_struct& record) {
+  read_entry(log, record, [&log, offset] { log.net_log_file->seek(offset); });
 }
 
 }  // namespace kestravo

@@ -2,6 +2,8 @@
 // The entry parser: fills a record from one indexed entry of the open log.
 #pragma once
 
+#include <cstdint>
+
 #include "log/log_index.h"
 #include "log/net_struct.h"
 
@@ -11,5 +13,8 @@ namespace kestravo {
 // `record`. Throws platform::OutOfMemory when no scratch block can be had.
 // Any bytes at all give a parse that ends within the record's capacities.
 void read_log_entry(LogState& log, int recnum, net_struct& record);
+// The same parse of the entry that starts at byte `offset`, as a read that
+// parses the entries it finds knows where each starts.
+void read_log_entry_at(LogState& log, std::int64_t offset, net_struct& record);
 
 }  // namespace kestravo

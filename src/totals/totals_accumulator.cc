@@ -21,6 +21,8 @@ void add_dropped(std::int32_t& sum, std::uint32_t amount) {
 template <std::size_t N, std::size_t M, class Texts>
 std::uint32_t append_texts(char (&to)[M][N], std::int16_t& have, const Texts& from,
                            std::int64_t count) {
+  // Most entries bring no text of a kind.
+  if (count <= 0) return 0;
   constexpr std::int64_t capacity = static_cast<std::int64_t>(M);
   std::int64_t room = capacity - have;
   std::int64_t taken = std::clamp<std::int64_t>(count, 0, room);
@@ -63,8 +65,13 @@ TotalsAccumulator::TotalsAccumulator(total_struct& t) : t_(t) {
 }
 
 void TotalsAccumulator::add(const net_struct& entry) {
-  const Amounts amounts = amounts_of(entry);
-  for (std::size_t i = 0; i < kAmounts; ++i) add_wrapping(t_.*kAmountSums[i], amounts[i]);
+  add_wrapping(t_.sent, entry.sent);
+  add_wrapping(t_.rcvd, entry.rcvd);
+  add_wrapping(t_.totalmsg, entry.totalmsg);
+  add_wrapping(t_.totalk, entry.totalk);
+  add_wrapping(t_.localmsg, entry.localmsg);
+  add_wrapping(t_.localk, entry.localk);
+  static_assert(kAmounts == 6, "every amount is added");
 
   // An entry's counts are taken within its arrays' capacities, whatever
   // they say.

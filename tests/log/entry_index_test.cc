@@ -42,7 +42,6 @@ TEST(EntryIndexKeeps, EveryKthEntryAndAnyFarPastTheLastKept) {
   };
   for (const Case& c : cases) {
     kestravo::EntryIndex index = index_of(c.offsets);
-    index.let_go_before(static_cast<std::int64_t>(index.size()));
     EXPECT_EQ(kept(index), c.want) << c.name;
     EXPECT_EQ(index.size(), c.offsets.size()) << c.name;
   }
@@ -52,7 +51,6 @@ TEST(EntryIndexKeeps, EveryKthEntryAndAnyFarPastTheLastKept) {
 // it again at every look.
 TEST(EntryIndexNearest, IsTheLastKeptAtOrBeforeTheEntry) {
   kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
-  index.let_go_before(11);
   const std::pair<std::int64_t, std::int64_t> want[] = {
       {0, 0},  {0, 0},  {0, 0},  {0, 0},  {4, 40},  {4, 40},
       {4, 40}, {4, 40}, {8, 80}, {8, 80}, {10, 100}};
@@ -62,26 +60,8 @@ TEST(EntryIndexNearest, IsTheLastKeptAtOrBeforeTheEntry) {
   }
 }
 
-TEST(EntryIndexNearest, IsExactForTheStartsHeldUntilLetGo) {
-  kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50});
-  for (std::int64_t e = 0; e < 6; ++e) EXPECT_EQ(index.nearest(e).offset, e * 10) << e;
-  index.let_go_before(3);
-  EXPECT_EQ(index.nearest(2).entry, 0);
-  EXPECT_EQ(index.nearest(3).offset, 30);
-  EXPECT_EQ(index.nearest(5).offset, 50);
-  // Letting go of fewer than are gone already changes nothing.
-  index.let_go_before(1);
-  EXPECT_EQ(index.nearest(3).offset, 30);
-  index.push_back(60);
-  EXPECT_EQ(index.nearest(6).offset, 60);
-  index.let_go_before(7);
-  EXPECT_EQ(index.nearest(5).entry, 4);
-  EXPECT_EQ(index.nearest(6).offset, 60);  // the last
-}
-
 TEST(EntryIndexNearest, IsExactInTheRunFoundLastAndReadsOnFromTheStartFound) {
   kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60, 70, 80});
-  index.let_go_before(9);
   index.found_run(4, {40, 50, 60});
   for (std::int64_t e = 4; e < 7; ++e) {
     EXPECT_EQ(index.nearest(e).entry, e);
@@ -102,7 +82,6 @@ TEST(EntryIndexNearest, IsExactInTheRunFoundLastAndReadsOnFromTheStartFound) {
   EXPECT_TRUE(index.empty());
   EXPECT_TRUE(index.kept().empty());
   for (std::int64_t o : {5, 15, 25, 35, 45, 55}) index.push_back(o);
-  index.let_go_before(6);
   // The run and the start found before are forgotten.
   EXPECT_EQ(index.nearest(3).offset, 5);
   EXPECT_EQ(index.nearest(2).offset, 5);
@@ -110,7 +89,6 @@ TEST(EntryIndexNearest, IsExactInTheRunFoundLastAndReadsOnFromTheStartFound) {
 
 TEST(EntryIndexNextKept, IsTheFirstKeptAfterTheEntryOrTheEnd) {
   kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50, 60});
-  index.let_go_before(7);
   EXPECT_EQ(index.next_kept(0).entry, 4);
   EXPECT_EQ(index.next_kept(0).offset, 40);
   EXPECT_EQ(index.next_kept(3).entry, 4);
@@ -124,16 +102,19 @@ TEST(EntryIndexAppend, NumbersTheEntriesOfTheNextPartOnFromTheLast) {
   first.append(second);
   EXPECT_EQ(first.size(), 11u);
   EXPECT_EQ(kept(first), (Pairs{{0, 0}, {4, 40}, {6, 300}, {10, 340}}));
-  // The starts the first part held are let go with the join.
   EXPECT_EQ(first.nearest(5).entry, 4);
   EXPECT_EQ(first.nearest(9).entry, 6);
+  // After a join the count of k and the bytes past the last kept go on
+  // from the joined entries: 11 and 13 are not kept, 12 is (a multiple),
+  // and so is 14 (more than 100 bytes past 12's).
+  for (std::int64_t o : {350, 360, 370, 480}) first.push_back(o);
+  EXPECT_EQ(kept(first), (Pairs{{0, 0}, {4, 40}, {6, 300}, {10, 340}, {12, 360}, {14, 480}}));
 }
 
 // The last start is known whatever is kept, after a join and after clear.
 TEST(EntryIndexLastOffset, IsTheStartOfTheLastEntryNoted) {
   kestravo::EntryIndex index = index_of({0, 10, 20, 30, 40, 50});
   EXPECT_EQ(index.last_offset(), 50);
-  index.let_go_before(6);
   EXPECT_EQ(index.last_offset(), 50);
   index.append(index_of({300, 310}));
   EXPECT_EQ(index.last_offset(), 310);
