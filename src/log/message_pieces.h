@@ -22,15 +22,20 @@ using CharMask = std::uint64_t;
 // The bytes a short text and its terminator lie in.
 constexpr std::size_t kShortTextLimit = 64;
 
-// The first 64 bytes of a text, all readable, kept for building masks.
+// The first 64 bytes of a text, all readable, kept for building masks: the
+// first 32 alone when the text ends among them, as most do.
 class ShortText {
  public:
   explicit ShortText(const char* text) {
 #if defined(__SSE2__)
-    CharMask zeros = 0;
-    for (std::size_t c = 0; c < kChunks; ++c) {
-      chunks_[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * c));
-      zeros |= bits(_mm_cmpeq_epi8(chunks_[c], _mm_setzero_si128()), c);
+    load(text, 0);
+    load(text, 1);
+    CharMask zeros = zeros_in(0) | zeros_in(1);
+    wide_ = zeros == 0;
+    if (wide_) {
+      load(text, 2);
+      load(text, 3);
+      zeros = zeros_in(2) | zeros_in(3);
     }
     end_ = zeros != 0 ? static_cast<std::size_t>(__builtin_ctzll(zeros)) : kShortTextLimit;
 #else
@@ -44,30 +49,40 @@ class ShortText {
   // Where the first zero byte stands; 64 when none is among the 64.
   std::size_t end() const { return end_; }
 
-  // Where any of the characters Cs stands among the 64 bytes.
+  // Where any of the characters Cs stands, up to the end at least (the
+  // bits past it may be clear).
   template <char... Cs>
   CharMask where() const {
-    CharMask m = 0;
 #if defined(__SSE2__)
-    for (std::size_t c = 0; c < kChunks; ++c) {
-      __m128i hit = _mm_setzero_si128();
-      ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunks_[c], _mm_set1_epi8(Cs)))), ...);
-      m |= bits(hit, c);
-    }
+    const CharMask narrow = matches<Cs...>(0) | matches<Cs...>(1);
+    return wide_ ? narrow | matches<Cs...>(2) | matches<Cs...>(3) : narrow;
 #else
+    CharMask m = 0;
     for (std::size_t i = 0; i < kShortTextLimit; ++i)
       if (((text_[i] == Cs) || ...)) m |= CharMask{1} << i;
-#endif
     return m;
+#endif
   }
 
  private:
 #if defined(__SSE2__)
-  static constexpr std::size_t kChunks = kShortTextLimit / 16;
+  void load(const char* text, std::size_t chunk) {
+    chunks_[chunk] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+  }
   static CharMask bits(__m128i hits, std::size_t chunk) {
     return static_cast<CharMask>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * chunk);
   }
-  __m128i chunks_[kChunks];
+  CharMask zeros_in(std::size_t chunk) const {
+    return bits(_mm_cmpeq_epi8(chunks_[chunk], _mm_setzero_si128()), chunk);
+  }
+  template <char... Cs>
+  CharMask matches(std::size_t chunk) const {
+    __m128i hit = _mm_setzero_si128();
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunks_[chunk], _mm_set1_epi8(Cs)))), ...);
+    return bits(hit, chunk);
+  }
+  __m128i chunks_[kShortTextLimit / 16];
+  bool wide_;  // the text runs past the first 32 bytes
 #else
   const char* text_;
 #endif
@@ -103,15 +118,14 @@ struct Span {
 // overwritten characters change nothing that follows.
 class MaskSplitter {
  public:
-  explicit MaskSplitter(std::size_t end)
-      : end_(end), inside_((CharMask{1} << end) - 1), from_(~CharMask{0}) {}
+  explicit MaskSplitter(std::size_t end) : end_bit_(CharMask{1} << end), from_(end_bit_ - 1) {}
 
   Span next(CharMask delims) { return piece(1, delims); }
 
   // Steps 1 to n, all with `delims`: piece n. Pieces are runs of
   // characters outside the set, so piece n starts at the n-th run start.
   Span piece(int n, CharMask delims) {
-    const CharMask open = ~delims & inside_ & from_;  // characters pieces are made of
+    const CharMask open = ~delims & from_;  // characters pieces are made of
     CharMask starts = open & ~(open << 1);
     for (int i = 1; i < n; ++i) starts &= starts - 1;
     if (starts == 0) {
@@ -119,16 +133,19 @@ class MaskSplitter {
       return {};
     }
     const auto begin = static_cast<std::size_t>(__builtin_ctzll(starts));
-    const CharMask stops = (delims & inside_) | (CharMask{1} << end_);
-    const auto stop = static_cast<std::size_t>(__builtin_ctzll(stops & (~CharMask{0} << begin)));
-    from_ = stop < end_ ? ~CharMask{0} << (stop + 1) : 0;
+    // The first delimiter behind the piece or the terminator: whatever
+    // the bits past the terminator say, the search stops there.
+    const CharMask stops = (delims | end_bit_) & (~CharMask{0} << begin);
+    const auto stop = static_cast<std::size_t>(__builtin_ctzll(stops));
+    // The next step starts behind the delimiter; behind the terminator
+    // nothing is left.
+    from_ &= (~CharMask{0} << stop) << 1;
     return {begin, stop};
   }
 
  private:
-  std::size_t end_;
-  CharMask inside_;  // the characters before the terminator
-  CharMask from_;    // where the next step starts
+  CharMask end_bit_;  // the terminator
+  CharMask from_;     // where the next piece may be: behind the last, before the terminator
 };
 
 // Copies n characters, sizeof(Word) to twice that many, as two words that

@@ -81,43 +81,34 @@ void store_duplicate_post(net_struct& r, const char* line, const ShortText& text
       r, static_cast<std::uint16_t>(read_decimal16(line + number.begin, number.length())));
 }
 
-// The rules that cut pieces, for a short text.
-void apply_to_pieces(net_struct& r, int kind, const LineText& line, std::size_t length,
-                     const ShortText& text) {
-  switch (kind) {
-    case '1': store_unknown_subtype(r, line, text); break;
-    case '2':
-      store_coded_error(r, '2', line, MaskSplitter(text.end()).piece(2, text.where<'e'>()));
-      break;
-    case '3':
-      store_coded_error(r, '3', line, MaskSplitter(text.end()).piece(3, text.where<'e'>()));
-      break;
-    case '4':
-      store_coded_error(r, '4', line, MaskSplitter(text.end()).piece(4, text.where<' '>()));
-      break;
-    case '7': store_not_allowed(r, line, text); break;
-    case '8':
-      store_coded_error(r, '8', line, MaskSplitter(text.end()).piece(6, text.where<' '>()));
-      break;
-    case '9': store_duplicate_post(r, line, text); break;
-    default: store_short_subrequest(r, line, length, text); break;  // 'S'
-  }
+// The rule of one piece: piece n of the text, all steps with one set.
+template <char kKind, int kPiece, char kDelimiter>
+void store_piece_error(net_struct& r, const char* line, const ShortText& text) {
+  store_coded_error(r, kKind, line, MaskSplitter(text.end()).piece(kPiece, text.where<kDelimiter>()));
 }
 
 }  // namespace
 
 void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length) {
+  // Each rule that cuts pieces reads a short text where it stands, and
+  // splits any other.
+  const auto cut = [&](auto rule) {
+    const ShortText text(line);
+    if (text.is_short()) return rule(text);
+    apply_message_line_by_splitting(r, kind, line, length);
+  };
   switch (kind) {
-    case '5': case '6':
-      store_coded_error(r, static_cast<char>(kind), [](PieceWriter&) {});
-      return;
-    case '+': store_file_received(r, line); return;
-    case '1': case '2': case '3': case '4': case '7': case '8': case '9': case 'S': {
-      const ShortText text(line);
-      if (text.is_short()) return apply_to_pieces(r, kind, line, length, text);
-      return apply_message_line_by_splitting(r, kind, line, length);
-    }
-    default: return;  // 'M', 'R', the zero byte and no message kind: nothing stored
+    case '+': store_file_received(r, line); break;
+    case '1': cut([&](const ShortText& text) { store_unknown_subtype(r, line, text); }); break;
+    case '2': cut([&](const ShortText& text) { store_piece_error<'2', 2, 'e'>(r, line, text); }); break;
+    case '3': cut([&](const ShortText& text) { store_piece_error<'3', 3, 'e'>(r, line, text); }); break;
+    case '4': cut([&](const ShortText& text) { store_piece_error<'4', 4, ' '>(r, line, text); }); break;
+    case '5': case '6': store_coded_error(r, static_cast<char>(kind), [](PieceWriter&) {}); break;
+    case '7': cut([&](const ShortText& text) { store_not_allowed(r, line, text); }); break;
+    case '8': cut([&](const ShortText& text) { store_piece_error<'8', 6, ' '>(r, line, text); }); break;
+    case '9': cut([&](const ShortText& text) { store_duplicate_post(r, line, text); }); break;
+    case 'S': cut([&](const ShortText& text) { store_short_subrequest(r, line, length, text); }); break;
+    default: break;  // 'M', 'R', the zero byte and no message kind: nothing stored
   }
 }
 
