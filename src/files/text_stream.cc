@@ -46,24 +46,32 @@ const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"))
 bool has_avx2 = cpu_has_avx2;
 
 // The newline, carriage-return and Ctrl-Z bits of `words` words of 64
-// bytes; true when there is a Ctrl-Z.
+// bytes, and with kWanted the bits of the bytes equal to `wanted` in the
+// same pass; true when there is a Ctrl-Z.
+template <bool kWanted>
 __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
-                                              std::uint64_t* controls) {
+                                              std::uint64_t* controls, unsigned char wanted,
+                                              std::uint64_t* wanted_bits) {
   const __m256i nl = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  const __m256i eq = _mm256_set1_epi8(static_cast<char>(wanted));
   __m256i any_z = _mm256_setzero_si256();
   for (std::size_t w = 0; w < words; ++w) {
     const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
     std::uint32_t bits[2];
+    std::uint32_t equal[2];
     for (int h = 0; h < 2; ++h) {
       const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
       any_z = _mm256_or_si256(any_z, zs);
       bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
           _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
+      if constexpr (kWanted)
+        equal[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half[h], eq)));
     }
     controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
+    if constexpr (kWanted) wanted_bits[w] = (std::uint64_t{equal[1]} << 32) | equal[0];
   }
   return !_mm256_testz_si256(any_z, any_z);
 }
@@ -185,9 +193,13 @@ void TextStream::map_controls() {
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
+  // A watch searches the block for its byte: mapped in the same pass.
+  wanted_mapped_ = watch_ ? watch_->wanted : -1;
+  if (watch_ && wanted_.size() < byte_words) wanted_.resize(byte_words);
 #if defined(__x86_64__) && defined(__GNUC__)
   if (has_avx2) {
-    any_ctrl_z = avx2_map(p, byte_words, controls_.data());
+    any_ctrl_z = watch_ ? avx2_map<true>(p, byte_words, controls_.data(), watch_->wanted, wanted_.data())
+                        : avx2_map<false>(p, byte_words, controls_.data(), 0, nullptr);
   } else
 #endif
   {
@@ -195,6 +207,7 @@ void TextStream::map_controls() {
       const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
       controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
       any_ctrl_z |= ctrl_zs != 0;
+      if (watch_) wanted_[w] = scalar_mask(p + w * 64, watch_->wanted);
     }
   }
   if (byte_words < words) controls_[byte_words] = 0;
@@ -372,18 +385,21 @@ std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
   Watch& w = *watch_;
   if (from >= end) return 0;
   const char* p = buf_.data();
-  // The block's bytes equal to the one wanted, a word of bits for each 64;
-  // the words past the block's padding are never looked at.
+  // The block's bytes equal to the one wanted, a word of bits for each 64,
+  // mapped with the block's control bytes unless the watch began after that.
   const std::size_t first_word = from / 64;
   const std::size_t words = (end + 63) / 64 - first_word;
-  if (wanted_.size() < words) wanted_.resize(words);
-  equal_bits(reinterpret_cast<const unsigned char*>(p) + first_word * 64, words, w.wanted,
-             wanted_.data());
+  if (wanted_mapped_ != w.wanted) {
+    if (wanted_.size() < first_word + words) wanted_.resize(first_word + words);
+    equal_bits(reinterpret_cast<const unsigned char*>(p) + first_word * 64, words, w.wanted,
+               wanted_.data() + first_word);
+  }
   std::size_t noted = 0;
   std::size_t passed = from;  // w.state holds at this byte
   for (std::size_t i = 0; i < words; ++i) {
     const std::size_t word = (first_word + i) * 64;
-    for (std::uint64_t bits = wanted_[i] & range_bits(first_word + i, from, end); bits != 0;
+    for (std::uint64_t bits = wanted_[first_word + i] & range_bits(first_word + i, from, end);
+         bits != 0;
          bits &= bits - 1) {
       const std::size_t candidate = word + static_cast<std::size_t>(__builtin_ctzll(bits));
       // Most candidates stand right after a newline, where a read always

@@ -255,7 +255,10 @@ class TextStream {
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
   std::unique_ptr<Watch> watch_;
-  std::vector<std::uint64_t> wanted_;  // scan_watch's bits of the watched byte
+  // The bits of the watched byte, a word for each 64 of the block; mapped
+  // with the block's control bytes for the byte wanted_mapped_ (-1: none).
+  std::vector<std::uint64_t> wanted_;
+  int wanted_mapped_ = -1;
   bool reached_watch_limit_ = false;
   std::function<void()> block_hook_;
 };

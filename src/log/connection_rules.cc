@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "log/decimal.h"
+#include "log/connection_text.h"
 #include "log/delimiter_sets.h"
 #include "log/entry_store.h"
 #include "log/net_struct.h"
@@ -13,6 +13,8 @@
 namespace kestravo {
 
 namespace {
+
+using connection_text::copy_piece_less;
 
 enum ConnectionPhrase : std::size_t { kConnected, kUsed, kTried, kFailure, kSending, kReceiving };
 constexpr PhraseSet<6> kConnectionPhrases({"Connected", "Used", "Tried", "Connection Failure",
@@ -32,20 +34,6 @@ struct RuleText {
     if (first.begin != nullptr) length = static_cast<std::size_t>(first.end - text);
   }
 };
-
-// A piece less its last `drop` characters, copied as a text.
-void copy_piece_less(char* dst, std::size_t capacity, Piece piece, std::size_t drop,
-                     const char* newline) {
-  std::size_t n = 0;
-  if (piece.begin != nullptr) {
-    const auto length = static_cast<std::size_t>(piece.end - piece.begin);
-    n = length > drop ? length - drop : 0;
-  }
-  copy_text_prefix(dst, capacity, piece.begin != nullptr ? piece.begin : "", n);
-  if (newline != nullptr && newline >= piece.begin && newline < piece.begin + n &&
-      static_cast<std::size_t>(newline - piece.begin) < capacity - 1)
-    dst[newline - piece.begin] = '\n';
-}
 
 // "Connected": the text after the first apostrophe up to the next comma,
 // less its last two characters.
@@ -72,16 +60,9 @@ char* new_error_text_of(net_struct& r, const char* text) {
 
 }  // namespace
 
-const char* transfer_error_reason(int code) {
-  switch (code) {
-    case 0: return "No Network\n";
-    case 3: return "Line Noise\n";
-    case 4: return "Bad Password\n";
-    default: return "Unknown Error\n";
-  }
-}
+const char* transfer_error_reason(int code) { return connection_text::reason_for(code).data(); }
 
-void apply_connection_line(net_struct& r, const LineView& line) {
+void apply_connection_line_in_order(net_struct& r, const LineView& line) {
   std::size_t ended = 0;
   const auto ends = kConnectionPhrases.first_ends_in_line(line.text, line.length, ended);
   // A zero byte ends the text before its newline.
@@ -100,21 +81,15 @@ void apply_connection_line(net_struct& r, const LineView& line) {
       copy_piece_less(made, kDetailTextSize, Piece{from, t.text + t.length}, 0, t.newline);
     }
   }
-  if (has(kFailure)) new_error_text_of(r, "Connection Failure\n");
+  if (has(kFailure)) new_error_text_of(r, connection_text::kFailureText.data());
 
   bool sending = has(kSending);
   bool receiving = has(kReceiving);
   char* last_made = nullptr;
-  if (sending) last_made = new_error_text_of(r, "Sending Data Error: ");
-  if (receiving) last_made = new_error_text_of(r, "Receiving Data Error: ");
+  if (sending) last_made = new_error_text_of(r, connection_text::kSendingLabel.data());
+  if (receiving) last_made = new_error_text_of(r, connection_text::kReceivingLabel.data());
   if (sending || receiving) {
-    // The code is the first piece of the text: "(4) ..." gives 4, a text
-    // that begins with a word gives 0.
-    const Piece code_piece = PieceReader(t.text, t.length).next(delims::kParentheses);
-    int code = code_piece.begin == nullptr
-                   ? 0
-                   : read_decimal16(code_piece.begin,
-                                    static_cast<std::size_t>(code_piece.end - code_piece.begin));
+    const int code = connection_text::transfer_error_code(t.text, t.length);
     if (last_made != nullptr) append_text(last_made, kDetailTextSize, transfer_error_reason(code));
   }
 }

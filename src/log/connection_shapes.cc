@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "log/connection_shapes.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "log/connection_marks.h"
+#include "log/connection_rules.h"
+#include "log/connection_text.h"
+#include "log/entry_store.h"
+#include "log/net_struct.h"
+#include "log/splitter.h"
+
+namespace kestravo {
+
+namespace {
+
+using connection_text::copy_piece_less;
+
+using Zero = CharClass<'\0'>;
+using Apostrophe = CharClass<'\''>;
+using Comma = CharClass<','>;
+using Blank = CharClass<' '>;
+using LetterC = CharClass<'C'>;
+// The first letters of the rules' phrases.
+using PhraseStart = AnyOf<CharClass<'C'>, CharRange<'R', 'U'>>;
+
+constexpr std::string_view kConnected = "Connected";
+constexpr std::string_view kUsed = "Used";
+constexpr std::string_view kTried = "Tried";
+constexpr std::string_view kFailure = "Connection Failure";
+constexpr std::string_view kSending = "Sending";
+constexpr std::string_view kReceiving = "Receiving";
+
+// The line text as the rules see it: `length` characters, the place of the
+// newline counted when the line has one (`newline` then points at it).
+// Phrases are looked for in the first `searched` characters only.
+struct Line {
+  const char* text;
+  std::size_t length;
+  const char* newline;
+  std::size_t searched;
+
+  bool phrase_at(std::size_t at, std::string_view phrase) const {
+    return at + phrase.size() <= searched &&
+           std::memcmp(text + at, phrase.data(), phrase.size()) == 0;
+  }
+  // The piece that starts at the first character from `from` on that is
+  // not `delimiter` and ends at the next marked one (a delimiter) or at
+  // the end; none when only delimiters are left.
+  Piece piece_from(std::size_t from, char delimiter, const LineMarks& delimiters) const {
+    while (from < length && text[from] == delimiter) ++from;
+    if (from >= length) return {};
+    const std::size_t end = delimiters.first_from(from);
+    return {text + from, text + (end < length ? end : length)};
+  }
+};
+
+// "Connected" at the start: the connection text is the second piece, after
+// the first apostrophe up to the next comma, and the cut at that apostrophe
+// leaves "Connected" and the words before the apostrophe. When none of
+// those words begins a phrase no other rule applies.
+[[gnu::always_inline]] inline bool apply_connected_line(net_struct& r, const Line& t) {
+  LineMarks zero, apostrophe, comma;
+  mark_classes<Zero, Apostrophe, Comma>(t.text, t.length, zero, apostrophe, comma);
+  if (zero.any()) return false;
+  const std::size_t first_apostrophe = apostrophe.first_from(0);
+  const std::size_t cut = first_apostrophe < t.length ? first_apostrophe : t.length;
+  LineMarks starts;
+  mark_classes<PhraseStart>(t.text, cut, starts);
+  if (starts.any_in(kConnected.size(), cut)) return false;
+  const Piece text = cut < t.length ? t.piece_from(cut + 1, ',', comma) : Piece{};
+  r.connected = true;
+  copy_piece_less(r.connstr, sizeof r.connstr, text, 2, t.newline);
+  return true;
+}
+
+// "Used" at the start: the protocol is the second blank-separated word,
+// and the cut at the first blank leaves "Used" alone. "Connected" anywhere
+// would have come first.
+[[gnu::always_inline]] inline bool apply_protocol_line(net_struct& r, const Line& t) {
+  LineMarks zero, blank, letter_c;
+  mark_classes<Zero, Blank, LetterC>(t.text, t.length, zero, blank, letter_c);
+  if (zero.any()) return false;
+  if (!letter_c.each([&t](std::size_t at) { return !t.phrase_at(at, kConnected); })) return false;
+  const std::size_t first_blank = blank.first_from(0);
+  const std::size_t cut = first_blank < t.length ? first_blank : t.length;
+  for (std::size_t i = kUsed.size(); i < cut; ++i)
+    if (PhraseStart::has(t.text[i])) return false;
+  const Piece protocol = cut < t.length ? t.piece_from(cut + 1, ' ', blank) : Piece{};
+  copy_piece_less(r.used, sizeof r.used, protocol, 1, t.newline);
+  return true;
+}
+
+// A fixed text as a new error text; the made text or nullptr.
+char* store_error_text(net_struct& r, std::string_view text) {
+  char* made = new_error_text(r);
+  if (made != nullptr) std::memcpy(made, text.data(), text.size() + 1);
+  return made;
+}
+
+// The transfer error code. The host writes it first, in parentheses:
+// "(<digits>)" is read where it stands, any other text as a piece.
+int transfer_code_of(const Line& t) {
+  if (t.text[0] == '(') {
+    int code = 0;
+    std::size_t i = 1;
+    for (; i < t.length && i <= 4 && t.text[i] >= '0' && t.text[i] <= '9'; ++i)
+      code = code * 10 + (t.text[i] - '0');
+    if (i > 1 && i < t.length && t.text[i] == ')') return code;
+  }
+  return connection_text::transfer_error_code(t.text, t.length);
+}
+
+// Neither "Connected" nor "Used": nothing cuts the text, so each phrase is
+// looked for in all of it. The error texts come in the rules' order.
+[[gnu::always_inline]] inline bool apply_error_line(net_struct& r, const Line& t) {
+  // A zero byte is marked with the phrases' first letters: it declines the line.
+  LineMarks starts;
+  mark_classes<AnyOf<Zero, PhraseStart>>(t.text, t.length, starts);
+  std::size_t first_t = LineMarks::kNone;
+  bool tried = false, failure = false, sending = false, receiving = false;
+  const bool uncut = starts.each([&](std::size_t at) {
+    switch (t.text[at]) {
+      case '\0': return false;
+      case 'C':
+        if (t.phrase_at(at, kConnected)) return false;
+        failure = failure || t.phrase_at(at, kFailure);
+        break;
+      case 'U': return !t.phrase_at(at, kUsed);
+      case 'T':
+        if (first_t == LineMarks::kNone) first_t = at;
+        tried = tried || t.phrase_at(at, kTried);
+        break;
+      case 'S': sending = sending || t.phrase_at(at, kSending); break;
+      default: receiving = receiving || t.phrase_at(at, kReceiving); break;
+    }
+    return true;
+  });
+  if (!uncut) return false;
+  if (tried) {
+    if (char* made = new_error_text(r))
+      copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0,
+                      t.newline);
+  }
+  if (failure) store_error_text(r, connection_text::kFailureText);
+  if (sending || receiving) {
+    char* last_made = nullptr;
+    if (sending) last_made = store_error_text(r, connection_text::kSendingLabel);
+    if (receiving) last_made = store_error_text(r, connection_text::kReceivingLabel);
+    if (last_made != nullptr) {
+      // The label and any reason fit an error text together ("Unknown
+      // Error\n" is the longest reason).
+      const std::string_view label =
+          receiving ? connection_text::kReceivingLabel : connection_text::kSendingLabel;
+      const std::string_view reason = connection_text::reason_for(transfer_code_of(t));
+      static_assert(connection_text::kReceivingLabel.size() +
+                            connection_text::reason_for(-1).size() <
+                        kDetailTextSize,
+                    "a label and its reason are never cut");
+      std::memcpy(last_made + label.size(), reason.data(), reason.size() + 1);
+    }
+  }
+  return true;
+}
+
+// The shorter way, in both of the functions that take it.
+[[gnu::always_inline]] inline bool apply_if_usual(net_struct& r, const LineView& line) {
+  if (line.length + (line.newline_after ? 1 : 0) > LineMarks::kMaxLength) return false;
+  const Line t{line.text, line.length + (line.newline_after ? 1 : 0),
+               line.newline_after ? line.text + line.length : nullptr, line.length};
+  if (t.phrase_at(0, kConnected)) return apply_connected_line(r, t);
+  if (t.phrase_at(0, kUsed)) return apply_protocol_line(r, t);
+  return apply_error_line(r, t);
+}
+
+}  // namespace
+
+bool apply_usual_connection_line(net_struct& r, const LineView& line) {
+  return apply_if_usual(r, line);
+}
+
+// Here, beside the shorter way, so that it is taken without a call of its own.
+void apply_connection_line(net_struct& r, const LineView& line) {
+  if (!apply_if_usual(r, line)) apply_connection_line_in_order(r, line);
+}
+
+}  // namespace kestravo
