@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The phrases that code a sub-request line, in the order they are tested,
-// and their prefixes; and the first of them in a short text, found from the
-// places its phrases' first letters stand.
+// and their prefixes; and the first of them in a short text, found from
+// where the phrases' first letters and first blanks stand.
 #pragma once
 
 #include <array>
