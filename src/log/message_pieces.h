@@ -187,12 +187,28 @@ inline void copy_piece(char* dst, const char* src, std::size_t n) {
 // separators together are shorter than 64 characters.
 class PieceWriter {
  public:
-  explicit PieceWriter(char* dst) : at_(dst) {}
+  template <std::size_t N>
+  explicit PieceWriter(char (&field)[N]) : at_(field), end_(field + N) {}
   void add(const char* text, std::size_t n) {
     copy_piece(at_, text, n);
     at_ += n;
   }
-  void add(const char* text, Span piece) { add(text + piece.begin, piece.length()); }
+  // The same for characters of a line text, which has 16 bytes readable
+  // from any place of a short text: most pieces are short and far from the
+  // field's end, and are copied sixteen bytes at once, the ones past the
+  // piece overwritten later or left behind the terminator.
+  void add_from_line(const char* text, std::size_t n) {
+#if defined(__SSE2__)
+    if (n <= 16 && end_ - at_ >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at_),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+      at_ += n;
+      return;
+    }
+#endif
+    add(text, n);
+  }
+  void add(const char* line, Span piece) { add_from_line(line + piece.begin, piece.length()); }
   void add(char c) { *at_++ = c; }
   ~PieceWriter() { *at_ = '\0'; }
 
@@ -201,6 +217,7 @@ class PieceWriter {
 
  private:
   char* at_;
+  const char* end_;
 };
 
 }  // namespace kestravo

@@ -45,7 +45,7 @@ void store_coded_error(net_struct& r, char kind, const char* line, Span first, S
 void store_file_received(net_struct& r, const char* line) {
   if (r.filesgot >= kMaxFiles) return;
   PieceWriter out(r.gotfile[r.filesgot++]);
-  out.add(line, text_length_within(line, sizeof r.gotfile[0] - 1));
+  out.add_from_line(line, text_length_within(line, sizeof r.gotfile[0] - 1));
 }
 
 // Unknown subtype from a node: the fourth word, then the second
