@@ -14,20 +14,42 @@ namespace kestravo {
 
 namespace {
 
+// The line rules a parse applies: those that take the usual shapes a
+// shorter way, or each rule's general way alone.
+struct UsualShapes {
+  static void connection(net_struct& r, const LineView& line) { apply_connection_line(r, line); }
+  static void statistics(net_struct& r, const LineView& line) { apply_statistics_line(r, line); }
+  static void message(net_struct& r, int kind, LineText& line, std::size_t length) {
+    apply_message_line(r, kind, line, length);
+  }
+};
+struct GeneralWays {
+  static void connection(net_struct& r, const LineView& line) {
+    apply_connection_line_in_order(r, line);
+  }
+  static void statistics(net_struct& r, const LineView& line) {
+    apply_statistics_line_general(r, line);
+  }
+  static void message(net_struct& r, int kind, LineText& line, std::size_t length) {
+    apply_message_line(r, kind, line, length);
+  }
+};
+
 // The sections after the header, in their order. One blank line may follow
 // the connection lines and one the statistics lines; a zero byte after the
 // second of these places is passed over too. The entry ends at the first
 // kind character that fits no section still open, or at the end of the file.
+template <class Rules>
 void read_sections(EntryReader& reader, net_struct& r) {
   LineText line{};
   int kind = reader.read_kind();
   while (kind == '-') {
-    apply_connection_line(r, reader.read_text_view(line));
+    Rules::connection(r, reader.read_text_view(line));
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
   while (kind == '!') {
-    apply_statistics_line(r, reader.read_text_view(line));
+    Rules::statistics(r, reader.read_text_view(line));
     kind = reader.read_kind();
   }
   if (kind == '\n') kind = reader.read_kind();
@@ -35,7 +57,7 @@ void read_sections(EntryReader& reader, net_struct& r) {
   while (is_message_kind(kind)) {
     if (message_line_stores(r, kind)) {
       const std::size_t length = reader.read_text(line);
-      apply_message_line(r, kind, line, length);
+      Rules::message(r, kind, line, length);
       kind = reader.read_kind();
     } else {
       // Nothing is stored meanwhile, so the lines passed over stay the same.
@@ -46,20 +68,24 @@ void read_sections(EntryReader& reader, net_struct& r) {
 
 // The parse of the entry the stream stands at, once `to_entry` has moved it
 // there (with the scratch block held, as every parse holds it).
-template <class ToEntry>
+template <class Rules = UsualShapes, class ToEntry>
 void read_entry(LogState& log, net_struct& record, const ToEntry& to_entry) {
   blank_log_rec(record);
   platform::ScratchBlock scratch;
   to_entry();
   EntryReader reader(*log.net_log_file);
   read_header(reader, scratch.get(), record);
-  read_sections(reader, record);
+  read_sections<Rules>(reader, record);
 }
 
 }  // namespace
 
 void read_log_entry(LogState& log, int recnum, net_struct& record) {
   read_entry(log, record, [&log, recnum] { seek_entry(log, recnum); });
+}
+
+void read_log_entry_by_general_ways(LogState& log, int recnum, net_struct& record) {
+  read_entry<GeneralWays>(log, record, [&log, recnum] { seek_entry(log, recnum); });
 }
 
 void read_log_entry_at(LogState& log, std::int64_t offset, net_struct& record) {

@@ -9,14 +9,13 @@
 #include "log/net_struct.h"
 #include "log/phrase_set.h"
 #include "log/splitter.h"
+#include "log/statistics_phrases.h"
 
 namespace kestravo {
 
 namespace {
 
-enum StatisticsPhrase : std::size_t { kReceivedFile, kCompression, kTotal, kLocal, kDead, kNode };
-constexpr PhraseSet<6> kStatisticsPhrases({"Received file", "Compression", "Total", "Local", "Dead",
-                                           "@"});
+constexpr PhraseSet<6> kStatisticsPhrases(kStatisticsPhraseTexts);
 
 // A piece ends at a delimiter or at the end of the text, and no delimiter
 // of these sets is a digit, a sign or white space: the number read up to
@@ -38,7 +37,7 @@ void read_count_and_size(PieceReader pieces, std::int32_t& count, std::int32_t& 
 
 }  // namespace
 
-void apply_statistics_line(net_struct& r, const LineView& line) {
+void apply_statistics_line_general(net_struct& r, const LineView& line) {
   // The rules split the text up to its first zero byte and never test it
   // again, so they read it where it stands.
   std::size_t length = 0;

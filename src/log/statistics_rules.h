@@ -10,7 +10,13 @@
 
 namespace kestravo {
 
-// Applies the first matching rule to the line text.
+// Applies the first matching rule to the line text: the lines of the
+// usual shapes (statistics_shapes.h) directly, every other one by the
+// general rule, with the same effect.
 void apply_statistics_line(net_struct& r, const LineView& line);
+
+// The general rule, for any line text whatever: the phrases searched for,
+// then the pieces split out of the text.
+void apply_statistics_line_general(net_struct& r, const LineView& line);
 
 }  // namespace kestravo
