@@ -101,7 +101,8 @@ char* store_error_text(net_struct& r, std::string_view text) {
 }
 
 // The transfer error code. The host writes it first, in parentheses:
-// "(<digits>)" is read where it stands, any other text as a piece.
+// "(<digits>)" is read where it stands (four digits at most, which keep
+// their value in 16 bits), any other text as a piece.
 [[gnu::always_inline]] inline int transfer_code_of(const Line& t) {
   if (t.text[0] == '(') {
     int code = 0;
