@@ -109,7 +109,7 @@ std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
 }  // namespace
 
 TextStream::TextStream(int fd, const std::string& bytes)
-    : fd_(fd), buf_(fd < 0 ? bytes.size() : kBlockSize) {
+    : fd_(fd), buf_((fd < 0 ? bytes.size() : kBlockSize) + kPaddingBytes) {
   if (fd_ < 0) {
     std::memcpy(buf_.data(), bytes.data(), bytes.size());
     len_ = bytes.size();
@@ -190,7 +190,7 @@ void TextStream::map_controls() {
   const std::size_t byte_words = (len_ + 63) / 64;
   const std::size_t words = len_ / 64 + 1;
   if (controls_.size() < words) controls_.resize(words);
-  std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_);
+  std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_ + kPaddingBytes);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
   // A watch searches the block for its byte: mapped in the same pass.

@@ -10,6 +10,7 @@
 // of any size or kind keeps the program from stopping.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,9 +83,11 @@ class TextStream {
   // taken, and the characters before the line end returned in place, their
   // count in `length`. nullptr otherwise, and nothing taken.
   const char* take_line(std::size_t max_chars, std::size_t readable_after, std::size_t& length) {
-    // The bytes up to the word boundary past len_ are set (map_controls).
+    // The block is followed by kPaddingBytes blanks and more up to the
+    // word boundary past len_ (map_controls).
     if (next_control_ < pos_ || next_control_ - pos_ >= max_chars || next_control_ >= len_ ||
-        next_control_ + readable_after > (len_ + 63) / 64 * 64)
+        (readable_after > kPaddingBytes &&
+         next_control_ + readable_after > (len_ + 63) / 64 * 64 + kPaddingBytes))
       return nullptr;
     const std::size_t after = after_line_end();
     if (after == 0) return nullptr;
@@ -186,10 +189,17 @@ class TextStream {
   std::size_t after_line_end() const {
     const char* block = buf_.data();
     if (block[next_control_] == '\n') return next_control_ + 1;
-    if (block[next_control_] == '\r' && next_control_ + 1 < len_ && block[next_control_ + 1] == '\n')
-      return next_control_ + 2;
+    // The two bytes at once; the byte at len_ is a blank of the padding.
+    std::uint16_t two;
+    std::memcpy(&two, block + next_control_, sizeof two);
+    if (two == kReturnNewline) return next_control_ + 2;
     return 0;
   }
+  static constexpr std::uint16_t kReturnNewline = std::endian::native == std::endian::little
+                                                      ? std::uint16_t{'\r' | '\n' << 8}
+                                                      : std::uint16_t{'\r' << 8 | '\n'};
+  // Every block is followed in its buffer by this many blanks.
+  static constexpr std::size_t kPaddingBytes = 64;
   // The position in the block of the next newline, carriage return or
   // Ctrl-Z at or after pos_, len_ when the block has none. The answer is
   // kept and stays right while pos_ has not passed it, so each byte is

@@ -101,8 +101,9 @@ char* store_error_text(net_struct& r, std::string_view text) {
 }
 
 // The transfer error code. The host writes it first, in parentheses:
-// "(<digits>)" is read where it stands, any other text as a piece.
-int transfer_code_of(const Line& t) {
+// "(<digits>)" is read where it stands (four digits at most, which keep
+// their value in 16 bits), any other text as a piece.
+[[gnu::always_inline]] inline int transfer_code_of(const Line& t) {
   if (t.text[0] == '(') {
     int code = 0;
     std::size_t i = 1;
@@ -159,7 +160,21 @@ int transfer_code_of(const Line& t) {
                             connection_text::reason_for(-1).size() <
                         kDetailTextSize,
                     "a label and its reason are never cut");
-      std::memcpy(last_made + label.size(), reason.data(), reason.size() + 1);
+      // The reason and its terminator, 12 to 15 bytes: two copies of eight
+      // that overlap, a short way for so few.
+      char* to = last_made + label.size();
+      const std::size_t n = reason.size() + 1;
+      static_assert(
+          [] {
+            for (const int code : {0, 3, 4, -1})
+              if (const auto size = connection_text::reason_for(code).size() + 1;
+                  size < 8 || size > 16)
+                return false;
+            return true;
+          }(),
+          "each reason is copied as two pieces of eight");
+      std::memcpy(to, reason.data(), 8);
+      std::memcpy(to + n - 8, reason.data() + n - 8, 8);
     }
   }
   return true;

@@ -5,13 +5,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "log/entry_reader.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
 
-// Applies the rule of `kind` to the line text.
+// Applies the rule of `kind` to the line text. A short line text (see
+// message_pieces.h) is read where it stands; any other is split.
 void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t length);
+
+// The general rule, for every line text: splits it where it stands (see
+// splitter.h). apply_message_line stores what this stores, for every line
+// text and record, and falls back on it for the texts that are not short.
+void apply_message_line_by_splitting(net_struct& r, int kind, LineText& line, std::size_t length);
+
+// A duplicate post's subtype: each is kept once, in the order of its first
+// line, and at most kMaxDupes of them.
+void note_duplicate_post(net_struct& r, std::uint16_t subtype);
 
 }  // namespace kestravo

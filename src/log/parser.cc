@@ -31,7 +31,7 @@ struct GeneralWays {
     apply_statistics_line_general(r, line);
   }
   static void message(net_struct& r, int kind, LineText& line, std::size_t length) {
-    apply_message_line(r, kind, line, length);
+    apply_message_line_by_splitting(r, kind, line, length);
   }
 };
 

@@ -129,7 +129,10 @@ TEST(TextStream, TakesALineInPlaceWhereItEndsInTheBlock) {
       {"a_return_at_the_end", "-ab\r", 80, 4, nullptr},
       {"a_ctrl_z", "-ab\x1A" "cd\n", 80, 4, nullptr},
       {"no_line_end", "-abc", 80, 4, nullptr},
-      {"too_little_room_behind", "-abc\n" + std::string(58, 'x'), 80, 64, nullptr},
+      // The block's buffer holds blanks past its end: 64 bytes are there
+      // behind any line end, more may not be.
+      {"room_in_the_padding", "-abc\n" + std::string(58, 'x'), 80, 64, "abc"},
+      {"too_little_room_behind", "-abc\n" + std::string(58, 'x'), 80, 200, nullptr},
   };
   for (const Case& c : cases) {
     auto taken = TextStream::from_bytes(c.bytes);
