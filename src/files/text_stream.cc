@@ -395,34 +395,38 @@ std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
                wanted_.data() + first_word);
   }
   std::size_t noted = 0;
-  std::size_t passed = from;  // w.state holds at this byte
-  for (std::size_t i = 0; i < words; ++i) {
-    const std::size_t word = (first_word + i) * 64;
-    for (std::uint64_t bits = wanted_[first_word + i] & range_bits(first_word + i, from, end);
-         bits != 0;
-         bits &= bits - 1) {
-      const std::size_t candidate = word + static_cast<std::size_t>(__builtin_ctzll(bits));
+  std::size_t passed = from;  // `state` holds at this byte
+  ReadState state = w.state;
+  // The wanted byte is a plain character: right after one, the line holds one.
+  const ReadState after_start{std::size_t{1 < w.piece ? 1u : 0u}, 0};
+  OffsetList& starts = *w.starts;
+  const std::size_t last_word = first_word + words - 1;
+  for (std::size_t word = first_word; word <= last_word; ++word) {
+    std::uint64_t bits = wanted_[word];
+    if (word == first_word) bits &= bits_from(from % 64);
+    if (word == last_word) bits &= bits_below(end - word * 64);
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t candidate = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
       // Most candidates stand right after a newline, where a read always
       // starts: no carriage return before it, none of the line's characters.
       if (candidate > passed && p[candidate - 1] == '\n') {
-        w.state = ReadState{};
+        starts.push_back(buf_offset_ + static_cast<std::int64_t>(candidate));
       } else {
-        pass_bytes(passed, candidate, w.piece, w.state);
-        if (w.state.line_chars != 0) {
-          pass_bytes(candidate, candidate + 1, w.piece, w.state);
+        pass_bytes(passed, candidate, w.piece, state);
+        if (state.line_chars != 0) {
+          pass_bytes(candidate, candidate + 1, w.piece, state);
           passed = candidate + 1;
           continue;
         }
+        starts.push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - state.returns_before);
       }
-      w.starts->push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - w.state.returns_before);
       ++noted;
-      // The wanted byte is a plain character: the line holds one now.
-      w.state.line_chars = 1 < w.piece ? 1 : 0;
-      w.state.returns_before = 0;
+      state = after_start;
       passed = candidate + 1;
     }
   }
-  pass_bytes(passed, end, w.piece, w.state);
+  pass_bytes(passed, end, w.piece, state);
+  w.state = state;
   return noted;
 }
 

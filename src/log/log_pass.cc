@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "log/log_pass.h"
 
-#include <vector>
-
 #include "log/parser.h"
 #include "system/scratch_block.h"
 #include "files/text_stream.h"
@@ -38,36 +36,31 @@ LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& foun
   platform::TextStream& stream = *log.net_log_file;
   LogPass pass;
   // The starts the watch has noted, put into the index, counted and
-  // announced as they come; each is held here until its entry is parsed
-  // (the index keeps few of them).
+  // announced as they come, and held until each entry is parsed (the index
+  // keeps few of them); the list starts again once all it holds are done.
   platform::OffsetList noted;
-  std::vector<std::int64_t> unparsed;
+  std::size_t announced = 0;
   std::size_t next_unparsed = 0;
   auto announce = [&] {
-    if (next_unparsed == unparsed.size()) {
-      unparsed.clear();
-      next_unparsed = 0;
-    }
-    for (std::size_t i = 0; i < noted.size(); ++i) {
-      const std::int64_t start = noted[i];
-      log.file_pos.push_back(start);
-      if (!pass.out_of_memory) unparsed.push_back(start);
+    for (; announced < noted.size(); ++announced) {
+      log.file_pos.push_back(noted[announced]);
       ++log.num_recs;
       if (found) found();
     }
-    noted.restart();
+    if (pass.out_of_memory || next_unparsed == announced) {
+      noted.restart();
+      announced = next_unparsed = 0;
+    }
   };
   PassScope scope(stream, noted, block, limit);
   for (;;) {
     announce();
-    if (!pass.out_of_memory && next_unparsed < unparsed.size()) {
+    if (!pass.out_of_memory && next_unparsed < announced) {
       try {
-        read_log_entry_at(log, unparsed[next_unparsed], entry);
+        read_log_entry_at(log, noted[next_unparsed], entry);
       } catch (const platform::OutOfMemory&) {
         // The rest is still indexed; the caller reports the shortage.
         pass.out_of_memory = true;
-        std::vector<std::int64_t>().swap(unparsed);
-        next_unparsed = 0;
         continue;
       }
       ++pass.parsed;

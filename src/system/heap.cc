@@ -11,26 +11,24 @@
 namespace platform {
 
 namespace {
-std::atomic<int> takes_left{-1};  // -1: no limit
-
 // Address space, not memory: never touched, it costs no page.
 constexpr std::size_t kWayOutBytes = std::size_t{512} << 10;
 void* way_out = nullptr;
 
-// The last block a thread gave back, kept for its next take of that size: a
-// pass over a log takes and gives back one block an entry.
-struct Spare {
-  void* block = nullptr;
-  std::size_t size = 0;
-  Spare() = default;
-  Spare(const Spare&) = delete;
-  Spare& operator=(const Spare&) = delete;
-  ~Spare() { std::free(block); }
+// Frees the block a thread kept when the thread ends. Made at the thread's
+// first take, which always comes here: nothing is kept before it.
+struct SpareAtThreadEnd {
+  bool made = false;
+  ~SpareAtThreadEnd() {
+    std::free(heap_detail::spare.block);
+    heap_detail::spare.block = nullptr;
+  }
 };
-thread_local Spare spare;
+thread_local SpareAtThreadEnd spare_at_thread_end;
 
 // Counts one take against the limit; false when none is left.
 bool count_take() {
+  std::atomic<int>& takes_left = heap_detail::takes_left;
   int left = takes_left.load(std::memory_order_relaxed);
   while (left > 0 && !takes_left.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
   }
@@ -38,7 +36,10 @@ bool count_take() {
 }
 }  // namespace
 
-void* take_block(std::size_t size) {
+namespace heap_detail {
+
+void* take_block_slowly(std::size_t size) {
+  spare_at_thread_end.made = true;
   if (!count_take()) return nullptr;
   if (spare.block != nullptr && spare.size == size) {
     void* block = spare.block;
@@ -48,7 +49,7 @@ void* take_block(std::size_t size) {
   return std::malloc(size);
 }
 
-void give_back_block(void* block, std::size_t size) {
+void give_back_block_slowly(void* block, std::size_t size) {
   if (block == nullptr) return;
   if (spare.block == nullptr) {
     spare.block = block;
@@ -57,6 +58,8 @@ void give_back_block(void* block, std::size_t size) {
   }
   std::free(block);
 }
+
+}  // namespace heap_detail
 
 void use_one_heap() {
 #if defined(__GLIBC__)
@@ -80,6 +83,6 @@ void release_way_out() {
   way_out = nullptr;
 }
 
-void limit_block_takes(int successes) { takes_left = successes < 0 ? -1 : successes; }
+void limit_block_takes(int successes) { heap_detail::takes_left = successes < 0 ? -1 : successes; }
 
 }  // namespace platform

@@ -3,14 +3,49 @@
 // take from the heap, in any thread. A test can make the next takes fail.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace platform {
 
+namespace heap_detail {
+// The last block a thread gave back, kept for its next take of that size: a
+// pass over a log takes and gives back one block an entry, so both are
+// inline for the block kept. Plain data, so that the thread's copy is
+// reached without a call; the block left at a thread's end is freed there
+// (heap.cc).
+struct Spare {
+  void* block;
+  std::size_t size;
+};
+inline thread_local Spare spare{nullptr, 0};
+// The takes left before every take fails; -1: no limit.
+inline std::atomic<int> takes_left{-1};
+void* take_block_slowly(std::size_t size);
+void give_back_block_slowly(void* block, std::size_t size);
+}  // namespace heap_detail
+
 // A block of `size` bytes, or nullptr when the heap can't supply it.
-void* take_block(std::size_t size);
+inline void* take_block(std::size_t size) {
+  heap_detail::Spare& spare = heap_detail::spare;
+  if (spare.block != nullptr && spare.size == size &&
+      heap_detail::takes_left.load(std::memory_order_relaxed) < 0) {
+    void* block = spare.block;
+    spare.block = nullptr;
+    return block;
+  }
+  return heap_detail::take_block_slowly(size);
+}
 // Gives back a block of `size` bytes taken by take_block.
-void give_back_block(void* block, std::size_t size);
+inline void give_back_block(void* block, std::size_t size) {
+  heap_detail::Spare& spare = heap_detail::spare;
+  if (block != nullptr && spare.block == nullptr) {
+    spare.block = block;
+    spare.size = size;
+    return;
+  }
+  heap_detail::give_back_block_slowly(block, size);
+}
 
 // Every thread of the process allocates from the one heap. The jobs of the
 // threaded read allocate little; a heap a thread would reserve 64 MiB of

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "system/heap.h"
+
 namespace platform {
 
 // Every user of the block may rely on this many bytes.
@@ -16,15 +18,21 @@ struct OutOfMemory {};
 class ScratchBlock {
  public:
   // Takes the block; throws OutOfMemory when the heap can't supply it.
-  ScratchBlock();
+  // Inline, as the next: every parse takes one.
+  ScratchBlock() : block_(static_cast<char*>(take_block(kScratchSize))) {
+    if (block_ == nullptr) throw OutOfMemory{};
+  }
   // Gives the block back if give_back was not called, also when the work is
   // left by a stop of the program.
-  ~ScratchBlock();
+  ~ScratchBlock() { give_back(); }
   ScratchBlock(const ScratchBlock&) = delete;
   ScratchBlock& operator=(const ScratchBlock&) = delete;
 
   // Gives the block back early (a detail screen does so before its pause).
-  void give_back();
+  void give_back() {
+    if (block_ != nullptr) give_back_block(block_, kScratchSize);
+    block_ = nullptr;
+  }
   char* get() { return block_; }
 
  private:
