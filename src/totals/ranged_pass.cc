@@ -352,7 +352,10 @@ void read_range(std::size_t index, Range& r, std::unique_ptr<platform::TextStrea
   try {
     const auto after_each = [&stop, &r, &first_fills, &how, index](const net_struct& parsed) {
       if (stop()) throw RangeStopped{};
-      if (r.part.settled() != FirstRangeFills::kAll || r.from == 0) settle_part(r, first_fills);
+      // A later range has only to settle when more is told than it settled on.
+      if (r.from == 0 ||
+          (first_fills.tables.load(std::memory_order_acquire) & ~r.part.settled()) != 0)
+        settle_part(r, first_fills);
       if (how.range_entry) how.range_entry(index, parsed);
     };
     r.pass = sum_every_entry(
