@@ -10,12 +10,14 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/connection_rules.h"
 #include "log/connection_shapes.h"
 #include "log/entry_reader.h"
 #include "log/net_struct.h"
+#include "support/line_variations.h"
 #include "support/same_record.h"
 
 namespace {
@@ -96,19 +98,9 @@ net_struct record_with_errors(int errors) {
 constexpr int kErrorCounts[] = {0, kestravo::kMaxErrors - 2, kestravo::kMaxErrors - 1,
                                 kestravo::kMaxErrors};
 
+// The line text within quotes, and its length.
 std::string shown(const std::string& text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F || c == '"') {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\" (" + std::to_string(text.size()) + " characters)";
+  return testing_support::quoted(text) + " (" + std::to_string(text.size()) + " characters)";
 }
 
 // The rule and its shorter way give what the rules in order give, every way
@@ -214,21 +206,11 @@ std::vector<std::string> variations_of(const std::string& line) {
 // without a sign or a blank before them.
 std::vector<std::string> with_other_numbers(const std::string& line) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] < '0' || line[i] > '9') {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-    for (int digits = 1; digits <= 12; ++digits)
-      for (const char* before : {"", "-", "+", " ", "0"}) {
-        const std::string number =
-            std::string(before) + std::string("396584127043").substr(0, digits);
-        out.push_back(line.substr(0, i) + number + line.substr(end));
-      }
-    i = end;
-  }
+  for (int digits = 1; digits <= 12; ++digits)
+    for (const char* before : {"", "-", "+", " ", "0"})
+      for (std::string& varied : testing_support::with_each_number_as(
+               line, std::string(before) + std::string("396584127043").substr(0, digits)))
+        out.push_back(std::move(varied));
   return out;
 }
 

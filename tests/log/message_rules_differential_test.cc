@@ -13,9 +13,12 @@
 #include "log/entry_reader.h"
 #include "log/message_rules.h"
 #include "log/net_struct.h"
+#include "support/line_variations.h"
 #include "support/same_record.h"
 
 namespace {
+
+using testing_support::shown;
 
 using kestravo::LineText;
 using kestravo::net_struct;
@@ -63,20 +66,6 @@ const std::vector<RecordState>& record_states() {
       {"sub requests full", [](net_struct& r) { r.subsgot = kestravo::kMaxSubreqs; }},
   };
   return states;
-}
-
-std::string shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 // The rule and the general rule on one line text and record state.

@@ -14,26 +14,15 @@
 #include "log/statistics_phrases.h"
 #include "log/statistics_rules.h"
 #include "log/statistics_shapes.h"
+#include "support/line_variations.h"
 #include "support/same_record.h"
 
 namespace {
 
 using kestravo::LineView;
 using kestravo::net_struct;
-
-std::string shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+using testing_support::shown;
+using testing_support::with_each_number_as;
 
 // The ways a line text reaches the rule. In place, the text is followed by
 // its line end, not counted; a read copy counts its newline (or has none,
@@ -109,22 +98,6 @@ constexpr int kNodeStates[] = {0, kestravo::kMaxNodes - 1, kestravo::kMaxNodes};
 // letters of the phrases, signs, line ends, the zero byte and a plain letter.
 const std::string kTelling = std::string("059 \t:m,k@%()'+-RCTLDsx\r\n") + '\0';
 
-// The text with each run of digits in turn replaced by `number`.
-std::vector<std::string> with_numbers(const std::string& text, const std::string& number) {
-  std::vector<std::string> out;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text[at] < '0' || text[at] > '9') {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    out.push_back(text.substr(0, at) + number + text.substr(end));
-    at = end;
-  }
-  return out;
-}
-
 // The variations of a line: every character replaced by, and every gap
 // given, each telling character; every character deleted; every number of
 // 1 to 12 digits, signed or not; each phrase before and after it; and the
@@ -143,7 +116,7 @@ std::vector<std::string> variations(const std::string& text) {
   for (int n = 1; n <= 12; ++n) {
     digits += static_cast<char>('0' + (n * 7) % 10);
     for (const std::string& number : {digits, "+" + digits, "-" + digits, " " + digits})
-      for (const std::string& varied : with_numbers(text, number)) out.push_back(varied);
+      for (const std::string& varied : with_each_number_as(text, number)) out.push_back(varied);
   }
   for (const char* phrase : kestravo::kStatisticsPhraseTexts) {
     out.push_back(phrase + text);

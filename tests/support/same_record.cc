@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support/same_record.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "support/line_variations.h"
 
 namespace testing_support {
 
@@ -20,7 +21,7 @@ class Comparison {
   }
   void text(const char* name, const char* a, const char* b) {
     if (differs_ || std::strcmp(a, b) == 0) return;
-    note(name, quoted(a), quoted(b));
+    note(name, testing_support::quoted(a), testing_support::quoted(b));
   }
   template <class T, std::size_t N>
   void items(const char* name, const T (&a)[N], const T (&b)[N], int count) {
@@ -37,20 +38,6 @@ class Comparison {
   }
 
  private:
-  static std::string quoted(const char* s) {
-    std::string out = "\"";
-    for (const char* p = s; *p != '\0'; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (c < 0x20 || c >= 0x7F) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-    return out + "\"";
-  }
   void note(const char* name, const std::string& a, const std::string& b) {
     differs_ = true;
     message_ = std::string(name) + ": " + a + " vs " + b;
