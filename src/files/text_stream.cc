@@ -76,30 +76,7 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
   return !_mm256_testz_si256(any_z, any_z);
 }
 
-// The bits of the bytes equal to c in `words` words of 64 bytes.
-__attribute__((target("avx2"))) void avx2_equal_bits(const unsigned char* p, std::size_t words,
-                                                     unsigned char c, std::uint64_t* bits) {
-  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
-  for (std::size_t w = 0; w < words; ++w) {
-    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)), wanted)));
-    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32)), wanted)));
-    bits[w] = (std::uint64_t{high} << 32) | low;
-  }
-}
 #endif
-
-// The bits of the bytes equal to c in `words` words of 64 bytes at p.
-void equal_bits(const unsigned char* p, std::size_t words, unsigned char c, std::uint64_t* bits) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2) {
-    avx2_equal_bits(p, words, c, bits);
-    return;
-  }
-#endif
-  for (std::size_t w = 0; w < words; ++w) bits[w] = scalar_mask(p + w * 64, c);
-}
 
 // The bits of word w that lie in [from, to) (w * 64 < to, w >= from / 64).
 std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
@@ -386,14 +363,11 @@ std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
   if (from >= end) return 0;
   const char* p = buf_.data();
   // The block's bytes equal to the one wanted, a word of bits for each 64,
-  // mapped with the block's control bytes unless the watch began after that.
+  // mapped with the block's control bytes; a watch begun in a block mapped
+  // before it maps the block again.
+  if (wanted_mapped_ != w.wanted) map_controls();
   const std::size_t first_word = from / 64;
   const std::size_t words = (end + 63) / 64 - first_word;
-  if (wanted_mapped_ != w.wanted) {
-    if (wanted_.size() < first_word + words) wanted_.resize(first_word + words);
-    equal_bits(reinterpret_cast<const unsigned char*>(p) + first_word * 64, words, w.wanted,
-               wanted_.data() + first_word);
-  }
   std::size_t noted = 0;
   std::size_t passed = from;  // `state` holds at this byte
   ReadState state = w.state;

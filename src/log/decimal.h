@@ -43,6 +43,42 @@ inline std::int32_t read_decimal32(const char* text, std::size_t width) {
   return decimal_detail::read<true>(text, text + width);
 }
 
+// Eight characters read as one little-endian word, character i in byte i,
+// for the reads that take eight at once.
+namespace decimal_words {
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHigh = kOnes * 0x80;
+inline constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+
+// The word of the eight characters at p, and the same less '0' in each
+// byte (a digit's byte then holds its value).
+inline std::uint64_t load(const char* p) {
+  std::uint64_t x = 0;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+inline std::uint64_t less_zeros(std::uint64_t x) { return x ^ (kOnes * '0'); }
+
+// The high bit of each byte of t (less_zeros of the characters) that is not
+// a digit: 0 to 9 after the xor. The low seven bits are added apart, so no
+// carry crosses a byte.
+inline std::uint64_t not_digits(std::uint64_t t) {
+  return (((t & kLow7) + kOnes * (0x80 - 10)) | t) & kHigh;
+}
+
+// The number of eight digit values, the first in byte 0 (leading zeros
+// for the bytes a shorter number is moved up past).
+inline std::uint32_t value_of_eight(std::uint64_t v) {
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace decimal_words
+
 // The number in a header field of W characters, read as
 // read_decimal32(text, W) reads it; eight bytes are read at text. The usual
 // field, blanks and then digits up to its end, is read eight characters at
@@ -53,17 +89,13 @@ inline std::int32_t read_decimal32_field(const char* text) {
   if constexpr (std::endian::native != std::endian::little) {
     return read_decimal32(text, W);
   } else {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
-    constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+    using namespace decimal_words;
     constexpr std::uint64_t kField = W == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * W)) - 1;
-    std::uint64_t x = 0;
-    std::memcpy(&x, text, sizeof x);  // character i in byte i
-    const std::uint64_t t = x ^ (kOnes * '0');  // a digit's byte holds its value
+    const std::uint64_t x = load(text);
+    const std::uint64_t t = less_zeros(x);
     const std::uint64_t s = x ^ (kOnes * ' ');  // a blank's byte holds 0
-    // High bit of each byte: not a digit (0 to 9 after the xor), not a blank
-    // (0); the low seven bits are added apart, so no carry crosses a byte.
-    const std::uint64_t not_digit = (((t & kLow7) + kOnes * (0x80 - 10)) | t) & kHigh;
+    // High bit of each byte: not a digit, not a blank (0).
+    const std::uint64_t not_digit = not_digits(t);
     const std::uint64_t not_blank = (((s & kLow7) + kLow7) | s) & kHigh;
     const std::uint64_t digits = (((~not_digit & kHigh) >> 7) * 0xFF) & kField;  // 0xFF a digit
     // Digits run to the end of the field when adding the lowest of them
@@ -72,12 +104,7 @@ inline std::int32_t read_decimal32_field(const char* text) {
                        ((digits + (digits & (0 - digits))) & kField) == 0;
     if (!usual) return read_decimal32(text, W);
     // The field's digits at the top of eight, blanks as leading zeros.
-    std::uint64_t v = (t & digits) << (8 * (8 - W));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-         (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-        32;
-    return static_cast<std::int32_t>(v);
+    return static_cast<std::int32_t>(value_of_eight((t & digits) << (8 * (8 - W))));
   }
 }
 

@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "log/char_classes.h"
+
 namespace kestravo {
 
 // Bit i of a mask stands for character i of a short text.
@@ -59,7 +61,7 @@ class ShortText {
 #else
     CharMask m = 0;
     for (std::size_t i = 0; i < kShortTextLimit; ++i)
-      if (((text_[i] == Cs) || ...)) m |= CharMask{1} << i;
+      if (CharClass<Cs...>::has(text_[i])) m |= CharMask{1} << i;
     return m;
 #endif
   }
@@ -77,9 +79,7 @@ class ShortText {
   }
   template <char... Cs>
   CharMask matches(std::size_t chunk) const {
-    __m128i hit = _mm_setzero_si128();
-    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunks_[chunk], _mm_set1_epi8(Cs)))), ...);
-    return bits(hit, chunk);
+    return bits(CharClass<Cs...>::hits(chunks_[chunk]), chunk);
   }
   __m128i chunks_[kShortTextLimit / 16];
   bool wide_;  // the text runs past the first 32 bytes

@@ -6,7 +6,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "log/decimal.h"
 
 namespace kestravo {
 
@@ -18,27 +19,15 @@ namespace kestravo {
 inline bool read_digits(const char*& p, const char* end, std::uint32_t& value) {
   std::size_t run = 8;  // the digits found by the word, or 8 to count on
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = kOnes * 0x80;
-    constexpr std::uint64_t kLow7 = kOnes * 0x7F;
-    std::uint64_t x = 0;
-    std::memcpy(&x, p, sizeof x);  // character i in byte i
-    const std::uint64_t t = x ^ (kOnes * '0');  // a digit's byte holds its value
-    // High bit of each byte: not a digit (0 to 9 after the xor); the low
-    // seven bits are added apart, so no carry crosses a byte.
-    const std::uint64_t not_digit = ((((t & kLow7) + kOnes * (0x80 - 10)) | t) & kHigh);
+    const std::uint64_t t = decimal_words::less_zeros(decimal_words::load(p));
+    const std::uint64_t not_digit = decimal_words::not_digits(t);
     if (not_digit != 0) run = static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
     const auto room = static_cast<std::size_t>(end - p);
     if (run > room) run = room;
     if (run == 0) return false;
     if (run < 8 || run == room) {
       // The run's digits at the top of eight, zeros before them.
-      std::uint64_t v = t << (8 * (8 - run));
-      v = v * 10 + (v >> 8);
-      v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-           (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-          32;
-      value = static_cast<std::uint32_t>(v);
+      value = decimal_words::value_of_eight(t << (8 * (8 - run)));
       p += run;
       return true;
     }
