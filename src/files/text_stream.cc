@@ -484,7 +484,7 @@ bool use_vector_search(bool on) {
 #endif
 }
 
-bool TextStream::seek(std::int64_t offset) {
+bool TextStream::seek_outside_block(std::int64_t offset) {
   if (offset < 0) return false;
   eof_ = false;
   bool in_block = offset >= buf_offset_ && offset <= buf_offset_ + static_cast<std::int64_t>(len_);

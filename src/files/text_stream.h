@@ -172,7 +172,17 @@ class TextStream {
   // The byte offset of the next character to be read.
   std::int64_t tell() const { return buf_offset_ + static_cast<std::int64_t>(pos_); }
   // Moves to a byte offset and clears the end-of-file indicator.
-  bool seek(std::int64_t offset);
+  bool seek(std::int64_t offset) {
+    // Most seeks are to a start in the block read last (a parse of each
+    // entry the reads pass): no more than a move.
+    if (offset >= buf_offset_ && offset - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_)) {
+      eof_ = false;
+      pos_ = static_cast<std::size_t>(offset - buf_offset_);
+      next_control_ = search_control();
+      return true;
+    }
+    return seek_outside_block(offset);
+  }
 
   bool eof() const { return eof_; }
   // How many blocks the file has been read in so far: a change tells a
@@ -217,6 +227,7 @@ class TextStream {
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();
+  bool seek_outside_block(std::int64_t offset);
   std::size_t read_line_searching(char* buf, std::size_t max_chars);
   // read_line and skip_line: the read, copied into buf unless it is null.
   std::size_t read(char* buf, std::size_t max_chars, int& first);

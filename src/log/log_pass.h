@@ -11,7 +11,10 @@
 
 #include "log/log_index.h"
 #include "log/net_struct.h"
+#include "log/parser.h"
 #include "files/text_stream.h"
+#include "system/offset_list.h"
+#include "system/scratch_block.h"
 
 namespace kestravo {
 
@@ -40,5 +43,71 @@ struct LogPass {
 LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& found,
                         const EntryParsed& parsed, const BlockRead& block = {},
                         std::int64_t limit = platform::TextStream::kNoLimit);
+
+
+namespace log_pass_detail {
+
+// The stream's watch and block hook last as long as the pass, however it ends.
+class PassScope {
+ public:
+  PassScope(platform::TextStream& stream, platform::OffsetList& starts, const BlockRead& block,
+            std::int64_t limit);
+  ~PassScope();
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  platform::TextStream& stream_;
+};
+
+}  // namespace log_pass_detail
+
+// index_and_parse with `parsed` called as it is, inline: the summing passes
+// hand every entry on this way, at no call of their own.
+template <class Parsed>
+LogPass index_and_parse_each(LogState& log, net_struct& entry, const EntryFound& found,
+                             const Parsed& parsed, const BlockRead& block = {},
+                             std::int64_t limit = platform::TextStream::kNoLimit) {
+  platform::TextStream& stream = *log.net_log_file;
+  LogPass pass;
+  // The starts the watch has noted, put into the index, counted and
+  // announced as they come, and held until each entry is parsed (the index
+  // keeps few of them); the list starts again once all it holds are done.
+  platform::OffsetList noted;
+  std::size_t announced = 0;
+  std::size_t next_unparsed = 0;
+  auto announce = [&] {
+    for (; announced < noted.size(); ++announced) {
+      log.file_pos.push_back(noted[announced]);
+      ++log.num_recs;
+      if (found) found();
+    }
+    if (pass.out_of_memory || next_unparsed == announced) {
+      noted.restart();
+      announced = next_unparsed = 0;
+    }
+  };
+  log_pass_detail::PassScope scope(stream, noted, block, limit);
+  for (;;) {
+    announce();
+    if (!pass.out_of_memory && next_unparsed < announced) {
+      try {
+        read_log_entry_at(log, noted[next_unparsed], entry);
+      } catch (const platform::OutOfMemory&) {
+        // The rest is still indexed; the caller reports the shortage.
+        pass.out_of_memory = true;
+        continue;
+      }
+      ++pass.parsed;
+      ++next_unparsed;
+      parsed(entry);
+    } else if (!stream.watch_next()) {
+      break;
+    }
+  }
+  announce();
+  pass.reached_limit = stream.reached_watch_limit();
+  return pass;
+}
 
 }  // namespace kestravo

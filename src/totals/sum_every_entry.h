@@ -22,7 +22,7 @@ LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const Entr
                         const BlockRead& block, std::int64_t limit, const Then& then,
                         std::unique_ptr<net_struct>* held) {
   if (held == nullptr) {
-    return index_and_parse(
+    return index_and_parse_each(
         log, entry, found,
         [&sums, &then](const net_struct& parsed) {
           sums.add(parsed);
@@ -38,7 +38,7 @@ LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const Entr
     const platform::TextStream& stream;
     std::unique_ptr<net_struct>& held;
   } holding{sums, then, *log.net_log_file, *held};
-  return index_and_parse(
+  return index_and_parse_each(
       log, entry, found,
       [&holding](const net_struct& parsed) {
         if (holding.held) {
