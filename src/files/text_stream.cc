@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -45,6 +46,45 @@ std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
 const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 bool has_avx2 = cpu_has_avx2;
 
+// Writes a word of 64 bits as the two 32-bit masks of its halves, low half
+// first: two stores instead of a shift and a merge.
+inline void store_halves(std::uint64_t* word, std::uint32_t low, std::uint32_t high) {
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(reinterpret_cast<char*>(word), &low, sizeof low);
+  std::memcpy(reinterpret_cast<char*>(word) + sizeof low, &high, sizeof high);
+}
+
+// In the table of line ends below: no byte that a look-up is compared with.
+constexpr char kNone = static_cast<char>(0x80);
+
+// The control bits of 32 bytes, with kWanted their bits of `eq` too; the
+// Ctrl-Z bytes are gathered in any_z.
+template <bool kWanted>
+__attribute__((target("avx2"), always_inline)) inline void avx2_map_half(
+    const unsigned char* at, __m256i line_ends, __m256i z, __m256i eq, __m256i& any_z,
+    std::uint32_t& control_bits, std::uint32_t& equal_bits) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i zs = _mm256_cmpeq_epi8(bytes, z);
+  any_z = _mm256_or_si256(any_z, zs);
+  const __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(line_ends, bytes), bytes);
+  control_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ends, zs)));
+  if constexpr (kWanted)
+    equal_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, eq)));
+}
+
+// Word w of the maps.
+template <bool kWanted>
+__attribute__((target("avx2"), always_inline)) inline void avx2_map_word(
+    const unsigned char* p, std::size_t w, __m256i line_ends, __m256i z, __m256i eq,
+    __m256i& any_z, std::uint64_t* controls, std::uint64_t* wanted_bits) {
+  std::uint32_t bits[2];
+  std::uint32_t equal[2] = {};
+  avx2_map_half<kWanted>(p + w * 64, line_ends, z, eq, any_z, bits[0], equal[0]);
+  avx2_map_half<kWanted>(p + w * 64 + 32, line_ends, z, eq, any_z, bits[1], equal[1]);
+  store_halves(controls + w, bits[0], bits[1]);
+  if constexpr (kWanted) store_halves(wanted_bits + w, equal[0], equal[1]);
+}
+
 // The newline, carriage-return and Ctrl-Z bits of `words` words of 64
 // bytes, and with kWanted the bits of the bytes equal to `wanted` in the
 // same pass; true when there is a Ctrl-Z.
@@ -52,27 +92,24 @@ template <bool kWanted>
 __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
                                               std::uint64_t* controls, unsigned char wanted,
                                               std::uint64_t* wanted_bits) {
-  const __m256i nl = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
+  // A newline and a carriage return differ in their low four bits, so one
+  // table look-up by those bits gives back the byte itself for those two
+  // and for no other byte: kNone (0x80) at every other place, which no byte
+  // below 0x80 equals, and a byte from 0x80 up looks up 0.
+  const __m256i line_ends = _mm256_setr_epi8(
+      kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, '\n', kNone, kNone, '\r',
+      kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, '\n', kNone,
+      kNone, '\r', kNone, kNone);
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
   const __m256i eq = _mm256_set1_epi8(static_cast<char>(wanted));
   __m256i any_z = _mm256_setzero_si256();
-  for (std::size_t w = 0; w < words; ++w) {
-    const __m256i half[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64)),
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + w * 64 + 32))};
-    std::uint32_t bits[2];
-    std::uint32_t equal[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i zs = _mm256_cmpeq_epi8(half[h], z);
-      any_z = _mm256_or_si256(any_z, zs);
-      bits[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(half[h], nl), _mm256_cmpeq_epi8(half[h], cr)), zs)));
-      if constexpr (kWanted)
-        equal[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(half[h], eq)));
-    }
-    controls[w] = (std::uint64_t{bits[1]} << 32) | bits[0];
-    if constexpr (kWanted) wanted_bits[w] = (std::uint64_t{equal[1]} << 32) | equal[0];
+  // Two words a turn: half the loop's own steps.
+  std::size_t w = 0;
+  for (; w + 2 <= words; w += 2) {
+    avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, wanted_bits);
+    avx2_map_word<kWanted>(p, w + 1, line_ends, z, eq, any_z, controls, wanted_bits);
   }
+  if (w < words) avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, wanted_bits);
   return !_mm256_testz_si256(any_z, any_z);
 }
 

@@ -139,6 +139,16 @@ std::string control_rich(std::size_t n, const std::string& alphabet) {
   return s;
 }
 
+// Lines of each byte value, long enough to stand at every place of a word
+// of the block's map, an entry start between them; a Ctrl-Z last, as it
+// ends the file.
+std::string every_byte_value() {
+  std::string s;
+  for (int v = 0; v < 256; ++v)
+    if (v != 0x1A) s += std::string(67, static_cast<char>(v)) + "\n=" + static_cast<char>(v) + "\r\n";
+  return s + std::string(67, '\x1A');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextStreamReads,
     ::testing::Combine(::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
@@ -175,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string(65536 - 2 - 3 * 81, 'x') + "\n" + std::string(3 * 81, 'y') +
                                      "\r\r=" + std::string(80, 'z') + "=\n"},
                       StreamCase{"EqualsRightAfterACtrlZ", "=a\n\x1A=b\n"},
-                      StreamCase{"LastLineWithoutNewline", "x\n=tail"}),
+                      StreamCase{"LastLineWithoutNewline", "x\n=tail"},
+                      StreamCase{"EveryByteValue", every_byte_value()}),
                        ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<StreamCase, bool>>& i) {
       return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Vector" : "Plain");
