@@ -41,6 +41,25 @@ std::uint64_t scalar_mask(const unsigned char* p, unsigned char c) {
   return bits;
 }
 
+// Writes the position of each bit of `bits`, a word of the map whose first
+// byte is at `base`, at `out` on; returns the end of what it wrote.
+[[gnu::noinline]] std::size_t* write_each_position(std::uint64_t bits, std::size_t base,
+                                                    std::size_t* out) {
+  for (; bits != 0; bits &= bits - 1)
+    *out++ = base + static_cast<std::size_t>(__builtin_ctzll(bits));
+  return out;
+}
+
+// The same, for words of which most have no bit or one.
+inline std::size_t* write_positions(std::uint64_t bits, std::size_t base, std::size_t* out) {
+  if (bits == 0) return out;
+  *out = base + static_cast<std::size_t>(__builtin_ctzll(bits));
+  bits &= bits - 1;
+  if (bits != 0) [[unlikely]]
+    return write_each_position(bits, base, out + 1);
+  return out + 1;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // AVX2 for mapping the control bytes of a block.
 const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -76,22 +95,24 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_map_half(
 template <bool kWanted>
 __attribute__((target("avx2"), always_inline)) inline void avx2_map_word(
     const unsigned char* p, std::size_t w, __m256i line_ends, __m256i z, __m256i eq,
-    __m256i& any_z, std::uint64_t* controls, std::uint64_t* wanted_bits) {
+    __m256i& any_z, std::uint64_t* controls, std::size_t*& wanted_at) {
   std::uint32_t bits[2];
   std::uint32_t equal[2] = {};
   avx2_map_half<kWanted>(p + w * 64, line_ends, z, eq, any_z, bits[0], equal[0]);
   avx2_map_half<kWanted>(p + w * 64 + 32, line_ends, z, eq, any_z, bits[1], equal[1]);
   store_halves(controls + w, bits[0], bits[1]);
-  if constexpr (kWanted) store_halves(wanted_bits + w, equal[0], equal[1]);
+  if constexpr (kWanted)
+    wanted_at = write_positions(std::uint64_t{equal[1]} << 32 | equal[0], w * 64, wanted_at);
 }
 
-// The newline, carriage-return and Ctrl-Z bits of `words` words of 64
-// bytes, and with kWanted the bits of the bytes equal to `wanted` in the
-// same pass; true when there is a Ctrl-Z.
+// The newline, carriage-return and Ctrl-Z bits of words [first, end) of 64
+// bytes of the block at p, and with kWanted the positions of the bytes
+// equal to `wanted` in the same pass, written at `wanted_at` on; true when
+// there is a Ctrl-Z.
 template <bool kWanted>
-__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t words,
-                                              std::uint64_t* controls, unsigned char wanted,
-                                              std::uint64_t* wanted_bits) {
+__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t first,
+                                              std::size_t end, std::uint64_t* controls,
+                                              unsigned char wanted, std::size_t*& wanted_at) {
   // A newline and a carriage return differ in their low four bits, so one
   // table look-up by those bits gives back the byte itself for those two
   // and for no other byte: kNone (0x80) at every other place, which no byte
@@ -103,13 +124,15 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
   const __m256i eq = _mm256_set1_epi8(static_cast<char>(wanted));
   __m256i any_z = _mm256_setzero_si256();
+  std::size_t* at = wanted_at;
   // Two words a turn: half the loop's own steps.
-  std::size_t w = 0;
-  for (; w + 2 <= words; w += 2) {
-    avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, wanted_bits);
-    avx2_map_word<kWanted>(p, w + 1, line_ends, z, eq, any_z, controls, wanted_bits);
+  std::size_t w = first;
+  for (; w + 2 <= end; w += 2) {
+    avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, at);
+    avx2_map_word<kWanted>(p, w + 1, line_ends, z, eq, any_z, controls, at);
   }
-  if (w < words) avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, wanted_bits);
+  if (w < end) avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, at);
+  wanted_at = at;
   return !_mm256_testz_si256(any_z, any_z);
 }
 
@@ -119,6 +142,84 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
 std::uint64_t range_bits(std::size_t w, std::size_t from, std::size_t to) {
   return bits_from(w == from / 64 ? from % 64 : 0) & bits_below(to - w * 64);
 }
+
+// Takes the candidates from `at` on while each lies in [from, from + count)
+// right after a newline, writing low_base plus its position at `out` on;
+// returns the first that does not. A loop of its own, kept out of line,
+// so that all it works with stays in registers.
+[[gnu::noinline]] std::size_t take_after_newlines(const std::size_t*& at, const char* block,
+                                                  std::size_t from, std::size_t count,
+                                                  std::uint32_t low_base, std::uint32_t*& out) {
+  const std::size_t* next_at = at;
+  std::uint32_t* next = out;
+  std::size_t candidate;
+  for (;;) {
+    candidate = *next_at++;
+    if (candidate - from >= count || block[candidate - 1] != '\n') break;
+    *next++ = low_base + static_cast<std::uint32_t>(candidate);
+  }
+  at = next_at;
+  out = next;
+  return candidate;
+}
+
+// The starts right after a newline among the candidates in [lowest, end) of
+// a block, those in the 4 GiB that `lowest` is in: gathered in `run` (room
+// for all the block's candidates) by the low words of their offsets, and
+// appended to the index a run at a time.
+class NewlineStarts {
+ public:
+  NewlineStarts(OffsetList& starts, std::uint32_t* run, const char* block,
+                std::int64_t block_offset, std::size_t lowest, std::size_t end)
+      : starts_(starts),
+        run_(run),
+        block_(block),
+        block_offset_(static_cast<std::uint64_t>(block_offset)),
+        high_((block_offset_ + lowest) >> 32),
+        low_base_(static_cast<std::uint32_t>(block_offset_)),
+        lowest_(lowest) {
+    const std::uint64_t in_span = ((high_ + 1) << 32) - block_offset_;
+    const std::size_t stop = static_cast<std::size_t>(std::min<std::uint64_t>(end, in_span));
+    count_ = stop > lowest ? stop - lowest : 0;
+  }
+
+  // Takes the candidates from `at` on while each is one of those starts;
+  // returns the first that is not.
+  std::size_t take(const std::size_t*& at) {
+    std::uint32_t* out = run_ + size_;
+    const std::size_t candidate = take_after_newlines(at, block_, lowest_, count_, low_base_, out);
+    size_ = static_cast<std::size_t>(out - run_);
+    if (size_ > 0)
+      resume_ = static_cast<std::size_t>(((high_ << 32) | run_[size_ - 1]) - block_offset_) + 1;
+    return candidate;
+  }
+
+  // Appends the run gathered so far.
+  void append() {
+    starts_.append_low_words(high_, run_, size_);
+    appended_ += size_;
+    run_ += size_;
+    size_ = 0;
+  }
+
+  // Just past the last start taken; 0 before any.
+  std::size_t resume() const { return resume_; }
+  // How many starts have been appended.
+  std::size_t appended() const { return appended_; }
+
+ private:
+  OffsetList& starts_;
+  std::uint32_t* run_;
+  const char* block_;
+  std::uint64_t block_offset_;
+  std::uint64_t high_;  // offset >> 32 of all the starts gathered
+  std::uint32_t low_base_;
+  std::size_t lowest_;
+  std::size_t count_;  // the starts lie in [lowest_, lowest_ + count_)
+  std::size_t resume_ = 0;
+  std::size_t appended_ = 0;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -207,22 +308,39 @@ void TextStream::map_controls() {
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_ + kPaddingBytes);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
-  // A watch searches the block for its byte: mapped in the same pass.
+  // A watch searches the block for its byte: mapped in the same pass, a
+  // stretch of words at a time, with room for each stretch's positions.
   wanted_mapped_ = watch_ ? watch_->wanted : -1;
-  if (watch_ && wanted_.size() < byte_words) wanted_.resize(byte_words);
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (has_avx2) {
-    any_ctrl_z = watch_ ? avx2_map<true>(p, byte_words, controls_.data(), watch_->wanted, wanted_.data())
-                        : avx2_map<false>(p, byte_words, controls_.data(), 0, nullptr);
-  } else
-#endif
-  {
-    for (std::size_t w = 0; w < byte_words; ++w) {
-      const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
-      controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
-      any_ctrl_z |= ctrl_zs != 0;
-      if (watch_) wanted_[w] = scalar_mask(p + w * 64, watch_->wanted);
+  wanted_count_ = 0;
+  const std::size_t stretch = watch_ ? 64 : std::max<std::size_t>(byte_words, 1);
+  for (std::size_t first = 0; first < byte_words; first += stretch) {
+    const std::size_t end = std::min(byte_words, first + stretch);
+    std::size_t* at = nullptr;
+    if (watch_) {
+      // The positions of this stretch, and len_ after the last.
+      const std::size_t room = wanted_count_ + (end - first) * 64 + 1;
+      if (wanted_at_.size() < room) wanted_at_.resize(std::max(room, 2 * wanted_at_.size()));
+      at = wanted_at_.data() + wanted_count_;
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2) {
+      any_ctrl_z |= watch_ ? avx2_map<true>(p, first, end, controls_.data(), watch_->wanted, at)
+                           : avx2_map<false>(p, first, end, controls_.data(), 0, at);
+    } else
+#endif
+    {
+      for (std::size_t w = first; w < end; ++w) {
+        const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
+        controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
+        any_ctrl_z |= ctrl_zs != 0;
+        if (watch_) at = write_positions(scalar_mask(p + w * 64, watch_->wanted), w * 64, at);
+      }
+    }
+    if (watch_) wanted_count_ = static_cast<std::size_t>(at - wanted_at_.data());
+  }
+  if (watch_) {
+    if (wanted_at_.size() == wanted_count_) wanted_at_.resize(wanted_count_ + 1);
+    wanted_at_[wanted_count_++] = len_;
   }
   if (byte_words < words) controls_[byte_words] = 0;
   ctrl_z_ = any_ctrl_z ? static_cast<std::size_t>(
@@ -399,43 +517,55 @@ std::size_t TextStream::note_read_starts(std::size_t from, std::size_t end) {
   Watch& w = *watch_;
   if (from >= end) return 0;
   const char* p = buf_.data();
-  // The block's bytes equal to the one wanted, a word of bits for each 64,
-  // mapped with the block's control bytes; a watch begun in a block mapped
-  // before it maps the block again.
+  // The positions of the block's bytes equal to the one wanted, mapped with
+  // the block's control bytes; a watch begun in a block mapped before it
+  // maps the block again.
   if (wanted_mapped_ != w.wanted) map_controls();
-  const std::size_t first_word = from / 64;
-  const std::size_t words = (end + 63) / 64 - first_word;
   std::size_t noted = 0;
   std::size_t passed = from;  // `state` holds at this byte
   ReadState state = w.state;
   // The wanted byte is a plain character: right after one, the line holds one.
   const ReadState after_start{std::size_t{1 < w.piece ? 1u : 0u}, 0};
   OffsetList& starts = *w.starts;
-  const std::size_t last_word = first_word + words - 1;
-  for (std::size_t word = first_word; word <= last_word; ++word) {
-    std::uint64_t bits = wanted_[word];
-    if (word == first_word) bits &= bits_from(from % 64);
-    if (word == last_word) bits &= bits_below(end - word * 64);
-    for (; bits != 0; bits &= bits - 1) {
-      const std::size_t candidate = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-      // Most candidates stand right after a newline, where a read always
-      // starts: no carriage return before it, none of the line's characters.
-      if (candidate > passed && p[candidate - 1] == '\n') {
-        starts.push_back(buf_offset_ + static_cast<std::int64_t>(candidate));
-      } else {
-        pass_bytes(passed, candidate, w.piece, state);
-        if (state.line_chars != 0) {
-          pass_bytes(candidate, candidate + 1, w.piece, state);
-          passed = candidate + 1;
-          continue;
-        }
-        starts.push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - state.returns_before);
-      }
-      ++noted;
+
+  // Most candidates stand right after a newline, where a read always starts:
+  // no carriage return before it, none of the line's characters. Those past
+  // `from` are taken in runs (a newline before `from` may lie outside the
+  // watch; and when the wanted byte is a newline itself, the one before it
+  // may be a candidate: then none is). Every other candidate is carried
+  // over by pass_bytes, the run before it appended first.
+  if (run_.size() < wanted_count_) run_.resize(wanted_count_);
+  NewlineStarts runs(starts, run_.data(), p, buf_offset_, from + 1,
+                     w.wanted == '\n' ? from + 1 : end);
+  // Past the last start taken, `state` holds as after_start.
+  const auto catch_up = [&] {
+    if (runs.resume() > passed) {
+      passed = runs.resume();
       state = after_start;
-      passed = candidate + 1;
     }
+  };
+  // The positions end with len_ (>= end), where the search for candidates stops.
+  const std::size_t* at =
+      std::lower_bound(wanted_at_.data(), wanted_at_.data() + wanted_count_, from);
+  for (;;) {
+    const std::size_t candidate = runs.take(at);
+    if (candidate >= end) break;
+    catch_up();
+    pass_bytes(passed, candidate, w.piece, state);
+    if (state.line_chars != 0) {
+      pass_bytes(candidate, candidate + 1, w.piece, state);
+      passed = candidate + 1;
+      continue;
+    }
+    runs.append();
+    starts.push_back(buf_offset_ + static_cast<std::int64_t>(candidate) - state.returns_before);
+    ++noted;
+    state = after_start;
+    passed = candidate + 1;
   }
+  runs.append();
+  noted += runs.appended();
+  catch_up();
   pass_bytes(passed, end, w.piece, state);
   w.state = state;
   return noted;

@@ -276,9 +276,13 @@ class TextStream {
   // Ctrl-Z bytes and for position len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
   std::unique_ptr<Watch> watch_;
-  // The bits of the watched byte, a word for each 64 of the block; mapped
-  // with the block's control bytes for the byte wanted_mapped_ (-1: none).
-  std::vector<std::uint64_t> wanted_;
+  // The positions of the watched byte in the block, in order, and then len_
+  // (wanted_count_ in all); mapped with the block's control bytes for the
+  // byte wanted_mapped_ (-1: none).
+  std::vector<std::size_t> wanted_at_;
+  std::size_t wanted_count_ = 0;
+  // Room for the low words of the starts a watch notes in a block.
+  std::vector<std::uint32_t> run_;
   int wanted_mapped_ = -1;
   bool reached_watch_limit_ = false;
   std::function<void()> block_hook_;

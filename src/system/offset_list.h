@@ -18,6 +18,13 @@ class OffsetList {
     while (steps_.size() < high) steps_.push_back(low_.size());
     low_.push_back(static_cast<std::uint32_t>(offset));
   }
+  // Appends `count` offsets of one 4 GiB, the `high`-th (offset >> 32),
+  // given by their low 32 bits: in order, none below the last one.
+  void append_low_words(std::uint64_t high, const std::uint32_t* low, std::size_t count) {
+    if (count == 0) return;
+    while (steps_.size() < high) steps_.push_back(low_.size());
+    low_.insert(low_.end(), low, low + count);
+  }
   std::int64_t operator[](std::size_t i) const {
     const auto high = static_cast<std::uint64_t>(
         std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -487,5 +488,184 @@ TEST(TextStreamSeek, PastACtrlZStaysAtTheEnd) {
     EXPECT_TRUE(s->eof());
   }
 }
+
+// The watch takes the starts right after a newline in runs and carries every
+// other candidate over one by one. Texts that put each kind of start right
+// at the edges that matter to that: the 64-byte words of the block's map,
+// the 64 KiB blocks of a file, the pieces of long lines, carriage returns,
+// a Ctrl-Z; compared with the model on both paths of the block search.
+struct WatchText {
+  std::string name;
+  std::string bytes;
+  std::size_t mark;  // where the text's last start is, for the watch limits
+};
+
+// Lines of 80, 81, 82 and more characters, some beginning with '=', ending
+// in newlines or carriage returns and newlines; exactly `length` bytes, so
+// the last line may be cut anywhere.
+std::string lines_of(std::size_t length) {
+  static const std::size_t kLengths[] = {80, 81, 82, 0, 162, 5, 163, 79};
+  static const char* const kEnds[] = {"\n", "\r\n", "\n", "\r\r\n"};
+  std::string s;
+  for (std::size_t i = 0; s.size() < length; ++i) {
+    s += i % 3 == 0 ? "=" : "";
+    s += std::string(kLengths[i % 8], 'x');
+    s += kEnds[i % 4];
+  }
+  s.resize(length);
+  return s;
+}
+
+std::vector<WatchText> watch_texts() {
+  // The start candidates, the '=' last: after a newline, after a carriage
+  // return and a newline, after lone carriage returns (which count no
+  // character: a start when the line is at a piece's start), after a
+  // newline and a carriage return, after another '=', and at the 82nd
+  // character of a line (a piece start).
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"Newline", "\n="},         {"CarriageReturnNewline", "\r\n="},
+      {"LoneCarriageReturn", "\r="}, {"TwoCarriageReturns", "\n\r\r="},
+      {"NewlineCarriageReturn", "\n\r="}, {"AfterAnother", "\n=="},
+      {"PieceStart", "\n" + std::string(81, 'p') + "="}};
+  // Where the '=' falls: the first bytes, either side of the map's words,
+  // either side of a file's blocks.
+  const std::size_t kAt[] = {1, 2, 63, 64, 65, 127, 128, 65535, 65536, 65537, 131072};
+  std::vector<WatchText> texts;
+  for (const auto& [kind, bytes] : kinds) {
+    for (std::size_t at : kAt) {
+      if (at + 1 < bytes.size()) continue;
+      std::string text = lines_of(at + 1 - bytes.size()) + bytes;
+      const std::size_t mark = text.size() - 1;
+      // More starts behind it, of every kind, up to the next word of the map.
+      text += "a\r\n=b\n\r=c\r\n" + lines_of(200);
+      texts.push_back({kind + "At" + std::to_string(at), text, mark});
+      // And a Ctrl-Z right behind it, after which nothing is noted.
+      texts.push_back({kind + "At" + std::to_string(at) + "ThenCtrlZ",
+                       text.substr(0, mark + 1) + "\x1A\n=z\n" + lines_of(100), mark});
+    }
+  }
+  // Drawn texts of the same parts (a fixed seed), some past two blocks.
+  const std::vector<std::string> parts = {"=", "\n", "\r\n", "\r", "x", "\n=", "\r\n=",
+                                          std::string(79, 'y'), std::string(80, 'y'),
+                                          std::string(81, 'y'), std::string(82, 'y'),
+                                          std::string(1, '\0'), "\r\r="};
+  std::uint32_t x = 81;
+  for (std::size_t length : {100, 300, 1000, 5000, 70000, 140000}) {
+    for (int round = 0; round < 3; ++round) {
+      std::string text;
+      while (text.size() < length) {
+        x = x * 1103515245u + 12345u;
+        text += parts[(x >> 16) % parts.size()];
+      }
+      texts.push_back({"Drawn" + std::to_string(length) + "_" + std::to_string(round), text,
+                       text.rfind('=')});
+    }
+  }
+  return texts;
+}
+
+// The starts a watch begun after a read of `skipped` characters notes.
+std::vector<std::int64_t> watched_starts(platform::TextStream& s, std::size_t skipped,
+                                         std::size_t piece, std::int64_t limit) {
+  if (skipped > 0) s.skip_line(skipped);
+  platform::OffsetList starts;
+  s.watch_line_starts('=', piece, starts, limit);
+  while (s.watch_next()) {
+  }
+  EXPECT_FALSE(s.watching());
+  return starts.values();
+}
+
+class WatchOnEdges : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { was_vector_ = platform::use_vector_search(GetParam()); }
+  void TearDown() override { platform::use_vector_search(was_vector_); }
+
+ private:
+  bool was_vector_ = true;
+};
+
+TEST_P(WatchOnEdges, NotesTheModelsStarts) {
+  testing_support::ScratchDir dir;
+  for (const WatchText& text : watch_texts()) {
+    SCOPED_TRACE(text.name);
+    dir.write("t.txt", text.bytes);
+    // The index's pieces, pieces either side of it and small ones; watches
+    // begun at the start and after a first read, in the middle of a line.
+    for (std::size_t piece : {81, 80, 82, 2, 1}) {
+      for (std::size_t skipped : {0, 1, 81}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece) + " after " + std::to_string(skipped));
+        const std::vector<std::int64_t> want = offsets_of(model_starts(text.bytes, skipped, piece));
+        auto memory = platform::TextStream::from_bytes(text.bytes);
+        ASSERT_EQ(watched_starts(*memory, skipped, piece, platform::TextStream::kNoLimit), want);
+        auto file = platform::TextStream::open("t.txt");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(watched_starts(*file, skipped, piece, platform::TextStream::kNoLimit), want);
+      }
+    }
+  }
+}
+
+// A limit right at, before and behind a start ends the watch there, also
+// when the start is taken in a run.
+TEST_P(WatchOnEdges, EndsAtTheLimitAsTheModelSays) {
+  testing_support::ScratchDir dir;
+  for (const WatchText& text : watch_texts()) {
+    SCOPED_TRACE(text.name);
+    dir.write("t.txt", text.bytes);
+    const std::string& b = text.bytes;
+    const auto file_end = static_cast<std::int64_t>(std::min(b.find('\x1A'), b.size()));
+    const auto mark = static_cast<std::int64_t>(text.mark);
+    for (std::int64_t limit : {mark - 1, mark, mark + 1, mark + 2}) {
+      if (limit <= 0) continue;
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      // The starts whose '=' lies before the limit: those of the text cut
+      // there, as a start depends only on what comes before it.
+      const std::vector<std::int64_t> want =
+          offsets_of(model_starts(b.substr(0, static_cast<std::size_t>(limit)), 0, 81));
+      std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(b),
+                                                          platform::TextStream::open("t.txt")};
+      for (auto& s : streams) {
+        ASSERT_EQ(watched_starts(*s, 0, 81, limit), want);
+        // A limit at the end of the file is reached there.
+        EXPECT_EQ(s->reached_watch_limit(), limit <= file_end);
+      }
+    }
+  }
+}
+
+// Offsets keep their 4 GiB: a watch over a block that crosses 4 GiB, with
+// starts in runs on both sides and a start whose carriage returns lie below
+// 4 GiB and its '=' above. The file is sparse: only its last bytes are
+// written.
+TEST_P(WatchOnEdges, NotesStartsAcrossFourGiB) {
+  testing_support::ScratchDir dir;
+  constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
+  constexpr std::int64_t kFrom = k4GiB - 30000;
+  std::string text = lines_of(30000 - 3) + "\n\r\r=" + "a\n=b\r\n" + lines_of(100000);
+  ASSERT_EQ(text[30000], '=');
+  dir.write("big.txt", "");
+  {
+    std::ofstream out(dir.path() + "/big.txt", std::ios::binary);
+    out.seekp(kFrom);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    ASSERT_TRUE(out.good()) << "no room for a sparse file of 4 GiB";
+  }
+  for (std::size_t piece : {81, 2}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    std::vector<std::int64_t> want;
+    for (std::int64_t at : offsets_of(model_starts(text, 0, piece))) want.push_back(kFrom + at);
+    ASSERT_NE(std::find(want.begin(), want.end(), k4GiB - 2), want.end());
+    auto s = platform::TextStream::open("big.txt");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->seek(kFrom));
+    EXPECT_EQ(watched_starts(*s, 0, piece, platform::TextStream::kNoLimit), want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WatchOnEdges, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "Vector" : "Plain");
+                         });
 
 }  // namespace

@@ -45,6 +45,30 @@ TEST_P(OffsetListKeeps, EveryOffsetWhenAppendedInTwo) {
   }
 }
 
+// Runs of the offsets of one 4 GiB, appended by their low words, make the
+// same list; so do the runs cut anywhere (an empty run included).
+TEST_P(OffsetListKeeps, EveryOffsetWhenAppendedInRunsOfLowWords) {
+  const std::vector<std::int64_t>& all = GetParam().offsets;
+  for (std::size_t cut = 0; cut <= all.size(); ++cut) {
+    platform::OffsetList list;
+    std::vector<std::uint32_t> run;
+    std::uint64_t high = 0;
+    const auto append = [&] {
+      list.append_low_words(high, run.data(), run.size());
+      run.clear();
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const auto offset = static_cast<std::uint64_t>(all[i]);
+      if (offset >> 32 != high || i == cut) append();
+      high = offset >> 32;
+      run.push_back(static_cast<std::uint32_t>(offset));
+    }
+    append();
+    EXPECT_EQ(list.values(), all) << "cut at " << cut;
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], all[i]) << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lists, OffsetListKeeps,
     ::testing::Values(
