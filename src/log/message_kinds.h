@@ -57,9 +57,16 @@ inline std::uint32_t stores_passed_over(const net_struct& r) {
 // True when a line of `kind` may store something: a message kind whose
 // lines are not passed over.
 inline bool message_line_stores(const net_struct& r, int kind) {
-  const MessageStore store = message_store(kind);
-  return store != MessageStore::kNotAMessage &&
-         ((stores_passed_over(r) >> static_cast<int>(store)) & 1u) == 0;
+  // Only the count of the line's own store is looked at.
+  switch (message_store(kind)) {
+    case MessageStore::kErrorText: return r.errorsgot < kMaxErrors;
+    case MessageStore::kDuplicate: return r.dupesgot < kMaxDupes;
+    case MessageStore::kFile: return r.filesgot < kMaxFiles;
+    case MessageStore::kSubrequest: return r.subsgot < kMaxSubreqs;
+    case MessageStore::kNotAMessage:
+    case MessageStore::kIgnored: break;
+  }
+  return false;
 }
 
 // Each byte value's MessageStore, as the stream's line classes.
