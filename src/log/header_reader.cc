@@ -88,7 +88,7 @@ void read_header_field_by_field(EntryReader& reader, char* scratch, net_struct& 
 
 void header_detail::read_unusual_rest(EntryReader& reader, char* scratch, const char* h,
                                       const char* text, std::size_t length, net_struct& r) {
-  if (HeaderNumbers n; read_usual_header_numbers(h, n))
+  if (HeaderNumbers n; read_header_numbers<NodeFields::kFromEitherEnd>(h, n))
     store_usual_numbers(h, n, r);
   else
     read_plain_numbers(h, r);

@@ -104,9 +104,10 @@ inline void copy_network(const char* text, std::size_t length, net_struct& r) {
   r.network[length] = '\0';
 }
 
-// The rest of a plain header at h whose numbers are not all blanks and
-// digits, or whose network text does not end in its field in the block
-// (`text` null; nothing of it taken yet). Apart: few headers take it.
+// The rest of a plain header at h whose numbers are not as
+// read_header_numbers<NodeFields::kFromEitherEnd> takes them, or whose
+// network text does not end in its field in the block (`text` null;
+// nothing of it taken yet). Apart: few headers take it.
 void read_unusual_rest(EntryReader& reader, char* scratch, const char* h, const char* text,
                        std::size_t length, net_struct& r);
 
@@ -125,9 +126,10 @@ inline void read_header(EntryReader& reader, char* scratch, net_struct& r) {
   std::size_t length = 0;
   const char* text = reader.take_field_to_line_end(kNetworkWidth, length);
   read_plain_texts(plain, r);
-  // Most headers' numbers are blanks and digits: read at once.
+  // Most headers' numbers are blanks and digits (the node's digits written
+  // from either end of its field): read at once.
   HeaderNumbers n;
-  if (text == nullptr || !read_usual_header_numbers(plain, n)) [[unlikely]] {
+  if (text == nullptr || !read_header_numbers<NodeFields::kFromEitherEnd>(plain, n)) [[unlikely]] {
     read_unusual_rest(reader, scratch, plain, text, length, r);
     return;
   }

@@ -123,6 +123,29 @@ TEST(HeaderRead, TakesTheFieldByFieldResultWithAnyPlaceChanged) {
       }
 }
 
+// Every field of blanks, digits and a letter: the node's digits at either
+// end of its field, in the middle, in two runs; the amounts likewise.
+TEST(HeaderRead, TakesTheFieldByFieldResultOnEveryNumberFieldOfBlanksAndDigits) {
+  const std::string chars = " 19x";
+  // Each field of `width` of those characters, until one fails.
+  const auto every_field = [&chars](std::size_t width, const auto& check) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < width; ++i) count *= chars.size();
+    for (std::size_t n = 0; n < count && !::testing::Test::HasFatalFailure(); ++n) {
+      std::string field;
+      for (std::size_t i = 0, rest = n; i < width; ++i, rest /= chars.size()) field += chars[rest % chars.size()];
+      check(field);
+    }
+  };
+  for (const std::string& h : {kHeaders[0], kHeaders[1]}) {
+    every_field(6, [&h](const std::string& node) { ASSERT_TRUE(alike(h.substr(0, 21) + node + h.substr(27))); });
+    every_field(4, [&h](const std::string& amount) {
+      ASSERT_TRUE(alike(h.substr(0, 31) + amount + h.substr(35)));
+      ASSERT_TRUE(alike(h.substr(0, 40) + amount + h.substr(44)));
+    });
+  }
+}
+
 // Lines that end before a field, within one, at the network text's place,
 // and past its field (whose rest the next read takes as a line).
 TEST(HeaderRead, TakesTheFieldByFieldResultOnLinesEndingAnywhere) {
