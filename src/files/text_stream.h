@@ -94,6 +94,9 @@ class TextStream {
     const char* text = buf_.data() + pos_;
     length = next_control_ - pos_;
     pos_ = after;
+    // The next line's kind is read next: its control byte is found now, so
+    // that read is a plain one.
+    next_control_ = search_control();
     return text;
   }
 

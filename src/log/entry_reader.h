@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "files/text_stream.h"
 #include "log/phrase_set.h"
@@ -43,9 +44,23 @@ class EntryReader {
   // The line text after a kind character, and its length; empty at the
   // end of the file.
   std::size_t read_text(LineText& line) {
-    const std::size_t length = log_.read_line(line, kLineTextMax);
-    if (length == 0) line[0] = '\0';
-    return length;
+    // Most line texts end at a line end in the block, well within the
+    // first kQuickCopy bytes: copied with one move of that fixed size
+    // (the block is readable that far), then the newline and the
+    // terminator put behind them as the read puts them.
+    std::size_t length = 0;
+    if (const char* text = log_.take_line(kLineTextMax, kQuickCopy, length)) {
+      if (length + 2 <= kQuickCopy)
+        std::memcpy(line, text, kQuickCopy);
+      else
+        std::memcpy(line, text, length);
+      line[length] = '\n';
+      line[length + 1] = '\0';
+      return length + 1;
+    }
+    const std::size_t read = log_.read_line(line, kLineTextMax);
+    if (read == 0) line[0] = '\0';
+    return read;
   }
 
   // The line text after a kind character, read as read_text reads it but
@@ -83,6 +98,8 @@ class EntryReader {
   std::size_t read_field(char* buf, std::size_t width) { return log_.read_line(buf, width); }
 
  private:
+  static constexpr std::size_t kQuickCopy = 64;
+  static_assert(kQuickCopy <= sizeof(LineText));
   platform::TextStream& log_;
 };
 

@@ -2,7 +2,6 @@
 #include "log/header_reader.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "log/decimal.h"
 #include "log/header_numbers.h"
@@ -13,19 +12,7 @@ namespace kestravo {
 
 namespace {
 
-// Field widths along the header line: '=' at offset 0, then date, time,
-// direction, node, two labelled amounts, a gap and the network text.
-constexpr std::size_t kMarkWidth = 1;
-constexpr std::size_t kDateWidth = 8;
-constexpr std::size_t kGapWidth = 1;
-constexpr std::size_t kTimeWidth = 8;
-constexpr std::size_t kNodeWidth = 6;
-constexpr std::size_t kSentLabelWidth = 4;
-constexpr std::size_t kRcvdLabelWidth = 5;
-constexpr std::size_t kAmountWidth = 4;
-constexpr std::size_t kIgnoredWidth = 22;
-constexpr std::size_t kNetworkWidth = 21;
-static_assert(kNetworkWidth - 1 < sizeof(net_struct::network), "the network text fits its field");
+using namespace header_layout;
 
 // Every field read into the scratch block fits it with its terminator.
 static_assert(kIgnoredWidth + 1 <= platform::kScratchSize &&
@@ -51,19 +38,7 @@ void read_amount(EntryReader& reader, char* scratch, std::size_t label_width,
     amount = read_decimal16(scratch);
 }
 
-// The fields before the network text, as plain characters: each read of
-// them takes its whole width.
-constexpr std::size_t kDateAt = kMarkWidth;
-constexpr std::size_t kTimeAt = kDateAt + kDateWidth + kGapWidth;
-constexpr std::size_t kToFromAt = kTimeAt + kTimeWidth + kGapWidth;
-constexpr std::size_t kNodeAt = kToFromAt + 1 + kGapWidth;
-constexpr std::size_t kSentLabelAt = kNodeAt + kNodeWidth;
-constexpr std::size_t kSentAt = kSentLabelAt + kSentLabelWidth;
-constexpr std::size_t kRcvdLabelAt = kSentAt + kAmountWidth;
-constexpr std::size_t kRcvdAt = kRcvdLabelAt + kRcvdLabelWidth;
-constexpr std::size_t kPlainFieldsWidth = kRcvdAt + kAmountWidth + kIgnoredWidth;
-
-// An amount whose label ends just before it, at offset `at`.
+// An amount of plain fields whose label ends just before it, at offset `at`.
 void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not_tallied) {
   if (h[at - 1] == 'T')
     mark_not_tallied(amount, not_tallied);
@@ -71,34 +46,9 @@ void plain_amount(const char* h, std::size_t at, std::int16_t& amount, bool& not
     amount = read_decimal16_field<kAmountWidth>(h + at);
 }
 
-// The amount of the usual fields, read with the others.
-void usual_amount(const char* h, std::size_t at, std::int32_t read, std::int16_t& amount,
-                  bool& not_tallied) {
-  if (h[at - 1] == 'T')
-    mark_not_tallied(amount, not_tallied);
-  else
-    amount = static_cast<std::int16_t>(static_cast<std::uint16_t>(read));
-}
-
-static_assert(HeaderNumberFields::kNodeAt == kNodeAt && HeaderNumberFields::kNodeWidth == kNodeWidth &&
-                  HeaderNumberFields::kSentAt == kSentAt && HeaderNumberFields::kRcvdAt == kRcvdAt &&
-                  HeaderNumberFields::kAmountWidth == kAmountWidth &&
-                  HeaderNumberFields::kBytesRead <= kPlainFieldsWidth,
-              "the numbers are read from the header's fields");
-
-void read_plain_fields(const char* h, net_struct& r) {
-  std::memcpy(r.date, h + kDateAt, kDateWidth);
-  r.date[kDateWidth] = '\0';
-  std::memcpy(r.time, h + kTimeAt, kTimeWidth);
-  r.time[kTimeWidth] = '\0';
-  r.tofrom = static_cast<unsigned char>(h[kToFromAt]);
-  // Most headers' numbers are blanks and digits: read at once.
-  if (HeaderNumbers n; read_usual_header_numbers(h, n)) {
-    r.node = static_cast<std::uint16_t>(n.node);
-    usual_amount(h, kSentAt, n.sent, r.sent, r.sent_not_tallied);
-    usual_amount(h, kRcvdAt, n.rcvd, r.rcvd, r.rcvd_not_tallied);
-    return;
-  }
+// The numbers of plain fields that are not all the usual ones, one field
+// at a time.
+void read_plain_numbers(const char* h, net_struct& r) {
   r.node = static_cast<std::uint16_t>(read_decimal16_field<kNodeWidth>(h + kNodeAt));
   plain_amount(h, kSentAt, r.sent, r.sent_not_tallied);
   plain_amount(h, kRcvdAt, r.rcvd, r.rcvd_not_tallied);
@@ -119,29 +69,33 @@ void read_fields(EntryReader& reader, char* scratch, net_struct& r) {
   reader.read_field(scratch, kIgnoredWidth);
 }
 
-}  // namespace
-
-void read_header(EntryReader& reader, char* scratch, net_struct& r) {
-  // Most headers hold no line end before the network text: their fields
-  // are taken where they stand.
-  if (const char* plain = reader.take_plain(kPlainFieldsWidth))
-    read_plain_fields(plain, r);
-  else
-    read_fields(reader, scratch, r);
-  // The last character read is dropped, whatever it is: on a line that
-  // ends within the field it is the newline.
-  std::size_t length = 0;
-  if (const char* text = reader.take_field_to_line_end(kNetworkWidth, length)) {
-    // A zero byte among them ends the text as the copy below would end it.
-    std::memcpy(r.network, text, length);
-    r.network[length] = '\0';
-    return;
-  }
+// The last character read is dropped, whatever it is: on a line that ends
+// within the field it is the newline.
+void read_network(EntryReader& reader, char* scratch, net_struct& r) {
   std::size_t got = reader.read_field(scratch, kNetworkWidth);
   if (got > 0) {
     scratch[got - 1] = '\0';
     copy_text(r.network, scratch);
   }
+}
+
+}  // namespace
+
+void read_header_field_by_field(EntryReader& reader, char* scratch, net_struct& r) {
+  read_fields(reader, scratch, r);
+  read_network(reader, scratch, r);
+}
+
+void header_detail::read_unusual_rest(EntryReader& reader, char* scratch, const char* h,
+                                      const char* text, std::size_t length, net_struct& r) {
+  if (HeaderNumbers n; read_header_numbers<NodeFields::kFromEitherEnd>(h, n))
+    store_usual_numbers(h, n, r);
+  else
+    read_plain_numbers(h, r);
+  if (text != nullptr)
+    copy_network(text, length, r);
+  else
+    read_network(reader, scratch, r);
 }
 
 }  // namespace kestravo

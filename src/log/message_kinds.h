@@ -3,7 +3,9 @@
 // may store. Looked up once a line, so kept branch-free and inline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "log/net_struct.h"
@@ -57,9 +59,22 @@ inline std::uint32_t stores_passed_over(const net_struct& r) {
 // True when a line of `kind` may store something: a message kind whose
 // lines are not passed over.
 inline bool message_line_stores(const net_struct& r, int kind) {
-  const MessageStore store = message_store(kind);
-  return store != MessageStore::kNotAMessage &&
-         ((stores_passed_over(r) >> static_cast<int>(store)) & 1u) == 0;
+  // Only the count of the line's own store is looked at, found by table
+  // (kinds come in no order a branch could foresee); a kind that stores
+  // nothing is given a count that is never below its limit of 0.
+  struct CountOf {
+    std::size_t offset;
+    std::int16_t limit;
+  };
+  static constexpr CountOf kCounts[] = {
+      {offsetof(net_struct, errorsgot), 0},           {offsetof(net_struct, errorsgot), 0},
+      {offsetof(net_struct, errorsgot), kMaxErrors},  {offsetof(net_struct, dupesgot), kMaxDupes},
+      {offsetof(net_struct, filesgot), kMaxFiles},    {offsetof(net_struct, subsgot), kMaxSubreqs},
+  };
+  const CountOf& of = kCounts[static_cast<int>(message_store(kind))];
+  std::int16_t count;
+  std::memcpy(&count, reinterpret_cast<const char*>(&r) + of.offset, sizeof count);
+  return count < of.limit;
 }
 
 // Each byte value's MessageStore, as the stream's line classes.

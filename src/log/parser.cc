@@ -40,7 +40,7 @@ struct GeneralWays {
 // second of these places is passed over too. The entry ends at the first
 // kind character that fits no section still open, or at the end of the file.
 template <class Rules>
-void read_sections(EntryReader& reader, net_struct& r) {
+[[gnu::always_inline]] inline void read_sections(EntryReader& reader, net_struct& r) {
   LineText line{};
   int kind = reader.read_kind();
   while (kind == '-') {

@@ -24,9 +24,8 @@ class FirstTexts {
   void add(const char (&texts)[L][N], int count) {
     count = listed_count(texts, count);
     if (count <= 0) return;
-    for (int i = 0; i < count && !counting_ && !full(); ++i) {
-      copy_text(kept_.emplace_back().data(), N, texts[i]);
-    }
+    // Kept only until full: most entries of a busy log are only counted.
+    if (!counting_ && !full()) keep(texts, count);
     brought_ += static_cast<std::uint64_t>(count);
   }
 
@@ -45,6 +44,11 @@ class FirstTexts {
   std::uint64_t brought() const { return brought_; }
 
  private:
+  // Out of line, so that counting an entry's texts costs no more than that.
+  [[gnu::noinline]] void keep(const char (*texts)[N], int count) {
+    for (int i = 0; i < count && !full(); ++i) copy_text(kept_.emplace_back().data(), N, texts[i]);
+  }
+
   std::vector<std::array<char, N>> kept_;
   std::uint64_t brought_ = 0;
   bool counting_ = false;

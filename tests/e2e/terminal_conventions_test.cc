@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,11 +46,21 @@ class DemoHost : public ::testing::Test {
 
 // The parameters of every SGR sequence in the output.
 std::vector<int> sgr_parameters(const std::string& output) {
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  // Each ESC [ followed by digits and semicolons and an 'm', searched for
+  // from left to right as a pattern search would find them.
+  std::vector<std::string> sequences;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at)) {
+    const std::size_t from = at + 2;
+    const std::size_t end = output.find_first_not_of("0123456789;", from);
+    if (end != std::string::npos && output[end] == 'm') {
+      sequences.push_back(output.substr(from, end - from));
+      at = end + 1;
+    } else {
+      at += 1;
+    }
+  }
   std::vector<int> values;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), sgr);
-       it != std::sregex_iterator(); ++it) {
-    const std::string params = (*it)[1];
+  for (const std::string& params : sequences) {
     std::size_t at = 0;
     while (at <= params.size()) {
       const std::size_t end = params.find(';', at);
