@@ -434,13 +434,13 @@ bool is_memory_shortage(const std::exception_ptr& failure) {
 
 RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned processors) {
   constexpr std::int64_t kSmallestLog = 16 << 20;
-  constexpr std::int64_t kSmallestRange = 4 << 20;
+  constexpr std::int64_t kSmallestRange = 2 << 20;
   constexpr int kDenseEntries = 16;   // in the sample: a log of many entries
   constexpr unsigned kMostThreads = 16;       // for a log of many entries
   constexpr unsigned kMostSparseThreads = 4;  // for a log of few
   // More ranges than threads, so that a thread that is slowed down holds up
   // little: the threads take the ranges in turn.
-  constexpr unsigned kRangesPerThread = 4;
+  constexpr unsigned kRangesPerThread = 8;
   if (log_size < kSmallestLog || sampled_entries < 1) return {};
   const unsigned threads =
       std::min(processors, sampled_entries >= kDenseEntries ? kMostThreads : kMostSparseThreads);
@@ -450,7 +450,7 @@ RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned proce
   return {ranges, std::min(threads, ranges)};
 }
 
-std::size_t ranges_held_at_once(unsigned threads) { return std::size_t{threads} + 1; }
+std::size_t ranges_held_at_once(unsigned threads) { return 2 * std::size_t{threads}; }
 
 namespace {
 

@@ -32,17 +32,19 @@ struct RangePlan {
 constexpr std::int64_t kSampleBytes = 256 << 10;
 
 // The policy of start-up: a log of 16 MiB or more with an entry in its
-// sample is read in ranges of 4 MiB or more, four a thread, by one thread a
-// processor; at most 16 threads where the sample holds 16 entries or more,
+// sample is read in ranges of 2 MiB or more, eight a thread, by one thread a
+// processor (small ranges, so that a thread on a slower processor holds up
+// the end little); at most 16 threads where the sample holds 16 entries or more,
 // else 4, as each thread holds a block of the log and a log of few entries
 // gains less.
 RangePlan plan_ranges(std::int64_t log_size, int sampled_entries, unsigned processors);
 
 // How many ranges may be held at once, read or waiting to be joined, when
 // `threads` threads read them: a thread takes a range only while fewer than
-// this many from the first range not joined yet are held. A range a thread,
-// and one more that may wait behind the slowest: each held range holds its
-// part (the texts it brought, its index) and its last entry.
+// this many from the first range not joined yet are held. Two a thread:
+// processors of a machine are not all as fast (a thread may share its core),
+// and one range read slowly should not keep the others waiting. Each held
+// range holds its part (the texts it brought, its index) and its last entry.
 std::size_t ranges_held_at_once(unsigned threads);
 
 // A plan for a log, from its size and its sample.

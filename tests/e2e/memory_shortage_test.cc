@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fits and the ranges pass, the ranges give up and the log is read in one
 // thread: the run works, and its index holds every entry. Half a MiB above
 // what one thread needs, the threads' streams are had but not both their
-// stacks; 2 MiB above it, the threads start and a range's part runs short.
+// stacks; 1.5 MiB above it, the threads start and a range's part runs short.
 struct FallBackCase {
   const char* name;
   long above_kib;  // the limit above what the read in one thread needs
@@ -327,7 +327,7 @@ TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, MemoryShortageInRanges,
-    ::testing::Values(FallBackCase{"threads_not_had", 512}, FallBackCase{"short_in_a_range", 2048}),
+    ::testing::Values(FallBackCase{"threads_not_had", 512}, FallBackCase{"short_in_a_range", 1536}),
     [](const ::testing::TestParamInfo<FallBackCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

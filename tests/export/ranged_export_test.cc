@@ -280,11 +280,11 @@ TEST(RangedExport, PlansRangesByTheOutputTheyMake) {
   const Case cases[] = {
       {160 * kMiB, 1024, 6, 1024, {640, 6}},  // 640 MiB of output: 640 ranges
       {160 * kMiB, 1024, 6, 128, {80, 6}},    // 80 MiB
-      {160 * kMiB, 1024, 6, 0, {24, 6}},      // nothing a call: start-up's ranges
+      {160 * kMiB, 1024, 6, 0, {48, 6}},      // nothing a call: start-up's ranges
       {160 * kMiB, 1024, 6, 8192, {640, 6}},  // at least 256 KiB a range
       {160 * kMiB, 1024, 1, 1024, {}},        // one processor: one thread
       {8 * kMiB, 1024, 6, 1024, {}},          // a small log: one thread
-      {100 * kMiB, 1, 6, 650, {16, 4}},       // huge entries: start-up's ranges and threads
+      {100 * kMiB, 1, 6, 650, {32, 4}},       // huge entries: start-up's ranges and threads
   };
   for (const Case& c : cases)
     EXPECT_EQ(kestravo::export_ranges(c.size, c.sampled, c.processors, c.output_per_entry),

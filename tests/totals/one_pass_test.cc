@@ -497,21 +497,22 @@ TEST(RangePolicy, SplitsOnlyBigLogsOfEntriesAndBoundsTheThreads) {
       {"below 16 MiB", 16 * MiB - 1, 100, 8, {0, 0}},
       {"no entry in the sample", 1024 * MiB, 0, 8, {0, 0}},
       {"one processor", 1024 * MiB, 100, 1, {0, 0}},
-      {"16 MiB, four ranges of 4 MiB", 16 * MiB, 100, 8, {4, 4}},
-      {"a range per 4 MiB up to four a thread", 100 * MiB, 100, 8, {25, 8}},
-      {"many entries, many processors: 16 threads", 1024 * MiB, 16, 64, {64, 16}},
-      {"few entries: 4 threads", 1024 * MiB, 15, 64, {16, 4}},
-      {"few entries, two processors", 1024 * MiB, 1, 2, {8, 2}},
-      {"dense, the processors bound it", 1024 * MiB, 5000, 9, {36, 9}},
-      {"a huge log", std::int64_t{1} << 40, 100, 16, {64, 16}},
+      {"16 MiB, eight ranges of 2 MiB", 16 * MiB, 100, 8, {8, 8}},
+      {"a range per 2 MiB up to eight a thread", 100 * MiB, 100, 8, {50, 8}},
+      {"eight a thread before a range per 2 MiB", 100 * MiB, 100, 4, {32, 4}},
+      {"many entries, many processors: 16 threads", 1024 * MiB, 16, 64, {128, 16}},
+      {"few entries: 4 threads", 1024 * MiB, 15, 64, {32, 4}},
+      {"few entries, two processors", 1024 * MiB, 1, 2, {16, 2}},
+      {"dense, the processors bound it", 1024 * MiB, 5000, 9, {72, 9}},
+      {"a huge log", std::int64_t{1} << 40, 100, 16, {128, 16}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kestravo::plan_ranges(c.size, c.sampled, c.processors), c.want) << c.name;
 }
 
-// A range a thread is held, and one more that may wait to be joined.
-TEST(RangePolicy, HoldsARangeAThreadAndOneMore) {
-  const std::pair<unsigned, std::size_t> cases[] = {{2, 3}, {4, 5}, {6, 7}, {16, 17}};
+// Two ranges a thread may be held: one read, one waiting to be joined.
+TEST(RangePolicy, HoldsTwoRangesAThread) {
+  const std::pair<unsigned, std::size_t> cases[] = {{2, 4}, {4, 8}, {6, 12}, {16, 32}};
   for (const auto& [threads, held] : cases)
     EXPECT_EQ(kestravo::ranges_held_at_once(threads), held) << threads << " threads";
 }
