@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,15 +73,16 @@ inline bool read_header_numbers(const char* h, HeaderNumbers& out) {
                 "the lanes below are laid out for these places");
   // The three fields in the sixteen lanes of one vector: two lanes not
   // looked at and the node's six characters (lanes 0 to 7), the amount
-  // received (8 to 11) and the amount sent (12 to 15). One load from the
-  // node's place less two; the amount received put in as two words.
+  // received (8 to 11) and the amount sent (12 to 15). Two loads, from the
+  // node's place less two and from the amount received's less twelve; the
+  // high half made of the last four lanes of each.
   constexpr std::size_t kFirst = F::kNodeAt - 2;
+  constexpr std::size_t kSecond = F::kRcvdAt - 12;
   static_assert(F::kSentAt == kFirst + 12, "the amount sent fills lanes 12 to 15");
-  std::uint16_t rcvd_words[2];
-  std::memcpy(rcvd_words, h + F::kRcvdAt, sizeof rcvd_words);
-  const __m128i lanes = _mm_insert_epi16(
-      _mm_insert_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kFirst)), rcvd_words[0], 4),
-      rcvd_words[1], 5);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kFirst));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kSecond));
+  const __m128i lanes = _mm_castpd_si128(
+      _mm_move_sd(_mm_castsi128_pd(_mm_unpackhi_epi32(second, first)), _mm_castsi128_pd(first)));
   // A digit's lane less '0' holds 0 to 9; any other byte's holds more,
   // compared without sign.
   const __m128i less_zeros = _mm_sub_epi8(lanes, _mm_set1_epi8('0'));
