@@ -83,17 +83,16 @@ inline void store_halves(std::uint64_t* word, std::uint32_t low, std::uint32_t h
 // In the table of line ends below: no byte that a look-up is compared with.
 constexpr char kNone = static_cast<char>(0x80);
 
-// The control bits of 32 bytes, with kWanted their bits of `eq` too; the
-// Ctrl-Z bytes are gathered in any_z.
+// The newline and carriage-return bits of 32 bytes, with kWanted their bits
+// of `eq` too; their Ctrl-Z bytes are gathered in any_z.
 template <bool kWanted>
 __attribute__((target("avx2"), always_inline)) inline void avx2_map_half(
     const unsigned char* at, __m256i line_ends, __m256i z, __m256i eq, __m256i& any_z,
     std::uint32_t& control_bits, std::uint32_t& equal_bits) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i zs = _mm256_cmpeq_epi8(bytes, z);
-  any_z = _mm256_or_si256(any_z, zs);
+  any_z = _mm256_or_si256(any_z, _mm256_cmpeq_epi8(bytes, z));
   const __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(line_ends, bytes), bytes);
-  control_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ends, zs)));
+  control_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
   if constexpr (kWanted)
     equal_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, eq)));
 }
@@ -112,8 +111,8 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_map_word(
     wanted_at = write_positions(std::uint64_t{equal[1]} << 32 | equal[0], w * 64, wanted_at);
 }
 
-// The newline, carriage-return and Ctrl-Z bits of words of 64 bytes of the
-// block at p, from word w on up to `end`, and with kWanted the positions of
+// The newline and carriage-return bits of words of 64 bytes of the block at
+// p, from word w on up to `end`, and with kWanted the positions of
 // the bytes equal to `wanted` in the same pass, written at `wanted_at` on
 // while there is room for all a word may have (up to room_end): w is left
 // at the first word not mapped. True when there is a Ctrl-Z.
@@ -347,9 +346,8 @@ void TextStream::map_controls() {
     {
       const std::size_t stop = watch_ ? words_with_room(w, byte_words, at, room_end) : byte_words;
       for (; w < stop; ++w) {
-        const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
-        controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
-        any_ctrl_z |= ctrl_zs != 0;
+        controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r');
+        any_ctrl_z |= scalar_mask(p + w * 64, kCtrlZ) != 0;
         if (watch_) at = write_positions(scalar_mask(p + w * 64, watch_->wanted), w * 64, at);
       }
     }
@@ -364,6 +362,9 @@ void TextStream::map_controls() {
                              static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
                              buf_.data())
                        : len_;
+  // No byte behind the first Ctrl-Z is ever read, so its bit is the only
+  // one a Ctrl-Z needs.
+  controls_[ctrl_z_ / 64] |= std::uint64_t{1} << (ctrl_z_ % 64);
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 
