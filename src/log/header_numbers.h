@@ -43,11 +43,6 @@ enum class NodeFields { kToTheEnd, kFromEitherEnd };
 template <NodeFields kNode>
 bool read_header_numbers(const char* h, HeaderNumbers& out);
 
-// All three the usual field.
-inline bool read_usual_header_numbers(const char* h, HeaderNumbers& out) {
-  return read_header_numbers<NodeFields::kToTheEnd>(h, out);
-}
-
 #if defined(__SSE2__)
 namespace header_numbers_detail {
 

@@ -16,6 +16,7 @@ namespace {
 
 using kestravo::HeaderNumberFields;
 using kestravo::HeaderNumbers;
+using kestravo::NodeFields;
 
 constexpr const char* kHeader =
     "=01/01/93 00:00:00 t   8806 S: 9325 R:  1033                      TideNet";
@@ -27,30 +28,53 @@ bool usual_field(const std::string& field) {
   return i == field.size();
 }
 
+// A node field the read takes: the usual one, or with kFromEitherEnd also
+// blanks, digits and blanks again (a node written from its field's start).
+bool taken_node(const std::string& field, NodeFields fields) {
+  if (usual_field(field)) return true;
+  if (fields != NodeFields::kFromEitherEnd) return false;
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return i == field.size();
+}
+
+bool read_numbers(NodeFields fields, const char* h, HeaderNumbers& out) {
+  return fields == NodeFields::kToTheEnd
+             ? kestravo::read_header_numbers<NodeFields::kToTheEnd>(h, out)
+             : kestravo::read_header_numbers<NodeFields::kFromEitherEnd>(h, out);
+}
+
+constexpr NodeFields kBothWays[] = {NodeFields::kToTheEnd, NodeFields::kFromEitherEnd};
+
 // The header with its three fields as given, and what the general read says.
 struct Expected {
   bool usual;
   HeaderNumbers numbers;
 };
 
-Expected general_read(const std::string& h) {
+Expected general_read(const std::string& h, NodeFields fields) {
   const std::string node = h.substr(HeaderNumberFields::kNodeAt, HeaderNumberFields::kNodeWidth);
   const std::string sent = h.substr(HeaderNumberFields::kSentAt, HeaderNumberFields::kAmountWidth);
   const std::string rcvd = h.substr(HeaderNumberFields::kRcvdAt, HeaderNumberFields::kAmountWidth);
-  return {usual_field(node) && usual_field(sent) && usual_field(rcvd),
+  return {taken_node(node, fields) && usual_field(sent) && usual_field(rcvd),
           {kestravo::read_decimal32(node.data(), node.size()),
            kestravo::read_decimal32(sent.data(), sent.size()),
            kestravo::read_decimal32(rcvd.data(), rcvd.size())}};
 }
 
 void expect_read_as_general(const std::string& h) {
-  const Expected want = general_read(h);
-  HeaderNumbers got{-7, -7, -7};
-  ASSERT_EQ(kestravo::read_usual_header_numbers(h.data(), got), want.usual) << '"' << h << '"';
-  if (!want.usual) return;
-  EXPECT_EQ(got.node, want.numbers.node) << h;
-  EXPECT_EQ(got.sent, want.numbers.sent) << h;
-  EXPECT_EQ(got.rcvd, want.numbers.rcvd) << h;
+  for (NodeFields fields : kBothWays) {
+    const Expected want = general_read(h, fields);
+    HeaderNumbers got{-7, -7, -7};
+    ASSERT_EQ(read_numbers(fields, h.data(), got), want.usual)
+        << '"' << h << "\" with nodes from either end: " << (fields == NodeFields::kFromEitherEnd);
+    if (!want.usual) continue;
+    EXPECT_EQ(got.node, want.numbers.node) << h;
+    EXPECT_EQ(got.sent, want.numbers.sent) << h;
+    EXPECT_EQ(got.rcvd, want.numbers.rcvd) << h;
+  }
 }
 
 std::string with(std::string h, std::size_t at, const std::string& field) {
@@ -73,8 +97,10 @@ TEST(HeaderNumbers, ReadsTheUsualFields) {
     h = with(h, HeaderNumberFields::kSentAt, c.sent);
     h = with(h, HeaderNumberFields::kRcvdAt, c.rcvd);
     expect_read_as_general(h);
-    HeaderNumbers n{};
-    EXPECT_TRUE(kestravo::read_usual_header_numbers(h.data(), n)) << h;
+    for (NodeFields fields : kBothWays) {
+      HeaderNumbers n{};
+      EXPECT_TRUE(read_numbers(fields, h.data(), n)) << h;
+    }
   }
 }
 
