@@ -60,6 +60,13 @@ inline std::size_t* write_positions(std::uint64_t bits, std::size_t base, std::s
   return out + 1;
 }
 
+// From word w on, the words up to `end` whose positions surely fit in
+// [at, room_end): as many as 64 a word.
+inline std::size_t words_with_room(std::size_t w, std::size_t end, const std::size_t* at,
+                                   const std::size_t* room_end) {
+  return std::min(end, w + static_cast<std::size_t>(room_end - at) / 64);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // AVX2 for mapping the control bytes of a block.
 const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -76,17 +83,16 @@ inline void store_halves(std::uint64_t* word, std::uint32_t low, std::uint32_t h
 // In the table of line ends below: no byte that a look-up is compared with.
 constexpr char kNone = static_cast<char>(0x80);
 
-// The control bits of 32 bytes, with kWanted their bits of `eq` too; the
-// Ctrl-Z bytes are gathered in any_z.
+// The newline and carriage-return bits of 32 bytes, with kWanted their bits
+// of `eq` too; their Ctrl-Z bytes are gathered in any_z.
 template <bool kWanted>
 __attribute__((target("avx2"), always_inline)) inline void avx2_map_half(
     const unsigned char* at, __m256i line_ends, __m256i z, __m256i eq, __m256i& any_z,
     std::uint32_t& control_bits, std::uint32_t& equal_bits) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i zs = _mm256_cmpeq_epi8(bytes, z);
-  any_z = _mm256_or_si256(any_z, zs);
+  any_z = _mm256_or_si256(any_z, _mm256_cmpeq_epi8(bytes, z));
   const __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(line_ends, bytes), bytes);
-  control_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ends, zs)));
+  control_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
   if constexpr (kWanted)
     equal_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, eq)));
 }
@@ -105,14 +111,16 @@ __attribute__((target("avx2"), always_inline)) inline void avx2_map_word(
     wanted_at = write_positions(std::uint64_t{equal[1]} << 32 | equal[0], w * 64, wanted_at);
 }
 
-// The newline, carriage-return and Ctrl-Z bits of words [first, end) of 64
-// bytes of the block at p, and with kWanted the positions of the bytes
-// equal to `wanted` in the same pass, written at `wanted_at` on; true when
-// there is a Ctrl-Z.
+// The newline and carriage-return bits of words of 64 bytes of the block at
+// p, from word w on up to `end`, and with kWanted the positions of
+// the bytes equal to `wanted` in the same pass, written at `wanted_at` on
+// while there is room for all a word may have (up to room_end): w is left
+// at the first word not mapped. True when there is a Ctrl-Z.
 template <bool kWanted>
-__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t first,
+__attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_t& w,
                                               std::size_t end, std::uint64_t* controls,
-                                              unsigned char wanted, std::size_t*& wanted_at) {
+                                              unsigned char wanted, std::size_t*& wanted_at,
+                                              const std::size_t* room_end) {
   // A newline and a carriage return differ in their low four bits, so one
   // table look-up by those bits gives back the byte itself for those two
   // and for no other byte: kNone (0x80) at every other place, which no byte
@@ -125,13 +133,18 @@ __attribute__((target("avx2"))) bool avx2_map(const unsigned char* p, std::size_
   const __m256i eq = _mm256_set1_epi8(static_cast<char>(wanted));
   __m256i any_z = _mm256_setzero_si256();
   std::size_t* at = wanted_at;
-  // Two words a turn: half the loop's own steps.
-  std::size_t w = first;
-  for (; w + 2 <= end; w += 2) {
-    avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, at);
-    avx2_map_word<kWanted>(p, w + 1, line_ends, z, eq, any_z, controls, at);
+  std::size_t word = w;
+  for (;;) {
+    const std::size_t stop = kWanted ? words_with_room(word, end, at, room_end) : end;
+    if (word == stop) break;
+    // Two words a turn: half the loop's own steps.
+    for (; word + 2 <= stop; word += 2) {
+      avx2_map_word<kWanted>(p, word, line_ends, z, eq, any_z, controls, at);
+      avx2_map_word<kWanted>(p, word + 1, line_ends, z, eq, any_z, controls, at);
+    }
+    if (word < stop) avx2_map_word<kWanted>(p, word++, line_ends, z, eq, any_z, controls, at);
   }
-  if (w < end) avx2_map_word<kWanted>(p, w, line_ends, z, eq, any_z, controls, at);
+  w = word;
   wanted_at = at;
   return !_mm256_testz_si256(any_z, any_z);
 }
@@ -308,31 +321,33 @@ void TextStream::map_controls() {
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_ + kPaddingBytes);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
-  // A watch searches the block for its byte: mapped in the same pass, a
-  // stretch of words at a time, with room for each stretch's positions.
+  // A watch searches the block for its byte: mapped in the same pass, its
+  // positions written while there is room for them, the room made larger
+  // when a stretch of the block has so many that it runs out.
   wanted_mapped_ = watch_ ? watch_->wanted : -1;
   wanted_count_ = 0;
-  const std::size_t stretch = watch_ ? 64 : std::max<std::size_t>(byte_words, 1);
-  for (std::size_t first = 0; first < byte_words; first += stretch) {
-    const std::size_t end = std::min(byte_words, first + stretch);
+  for (std::size_t w = 0; w < byte_words;) {
     std::size_t* at = nullptr;
+    const std::size_t* room_end = nullptr;
     if (watch_) {
-      // The positions of this stretch, and len_ after the last.
-      const std::size_t room = wanted_count_ + (end - first) * 64 + 1;
-      if (wanted_at_.size() < room) wanted_at_.resize(std::max(room, 2 * wanted_at_.size()));
+      // Room for a word's positions at least, and len_ after the last.
+      if (wanted_at_.size() < wanted_count_ + 64 + 1)
+        wanted_at_.resize(std::max<std::size_t>(2 * wanted_at_.size(), 4096 + 1));
       at = wanted_at_.data() + wanted_count_;
+      room_end = wanted_at_.data() + wanted_at_.size() - 1;
     }
 #if defined(__x86_64__) && defined(__GNUC__)
     if (has_avx2) {
-      any_ctrl_z |= watch_ ? avx2_map<true>(p, first, end, controls_.data(), watch_->wanted, at)
-                           : avx2_map<false>(p, first, end, controls_.data(), 0, at);
+      any_ctrl_z |=
+          watch_ ? avx2_map<true>(p, w, byte_words, controls_.data(), watch_->wanted, at, room_end)
+                 : avx2_map<false>(p, w, byte_words, controls_.data(), 0, at, room_end);
     } else
 #endif
     {
-      for (std::size_t w = first; w < end; ++w) {
-        const std::uint64_t ctrl_zs = scalar_mask(p + w * 64, kCtrlZ);
-        controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r') | ctrl_zs;
-        any_ctrl_z |= ctrl_zs != 0;
+      const std::size_t stop = watch_ ? words_with_room(w, byte_words, at, room_end) : byte_words;
+      for (; w < stop; ++w) {
+        controls_[w] = scalar_mask(p + w * 64, '\n') | scalar_mask(p + w * 64, '\r');
+        any_ctrl_z |= scalar_mask(p + w * 64, kCtrlZ) != 0;
         if (watch_) at = write_positions(scalar_mask(p + w * 64, watch_->wanted), w * 64, at);
       }
     }
@@ -347,6 +362,9 @@ void TextStream::map_controls() {
                              static_cast<const char*>(std::memchr(p, kCtrlZ, len_)) -
                              buf_.data())
                        : len_;
+  // No byte behind the first Ctrl-Z is ever read, so its bit is the only
+  // one a Ctrl-Z needs.
+  controls_[ctrl_z_ / 64] |= std::uint64_t{1} << (ctrl_z_ % 64);
   controls_[len_ / 64] |= std::uint64_t{1} << (len_ % 64);
 }
 

@@ -275,8 +275,9 @@ class TextStream {
   std::size_t next_control_ = 0;  // see next_control()
   std::uint64_t blocks_read_ = 0;
   std::size_t ctrl_z_ = 0;  // the first Ctrl-Z of the block, or len_
-  // One bit a byte of the block, set for the newlines, carriage returns and
-  // Ctrl-Z bytes and for position len_ (so that every search ends).
+  // One bit a byte of the block, set for the newlines and carriage returns,
+  // for the first Ctrl-Z (no byte behind it is ever read) and for position
+  // len_ (so that every search ends).
   std::vector<std::uint64_t> controls_;
   std::unique_ptr<Watch> watch_;
   // The positions of the watched byte in the block, in order, and then len_

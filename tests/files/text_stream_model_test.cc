@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string(65536 - 2 - 3 * 81, 'x') + "\n" + std::string(3 * 81, 'y') +
                                      "\r\r=" + std::string(80, 'z') + "=\n"},
                       StreamCase{"EqualsRightAfterACtrlZ", "=a\n\x1A=b\n"},
+                      // Only the first Ctrl-Z ends the file: line ends and
+                      // more Ctrl-Z bytes behind it change nothing.
+                      StreamCase{"LineEndsAndCtrlZsBehindACtrlZ",
+                                 "=a\r\nb\x1A\r\n=c\x1A\x1A\n\r\n" + std::string(70, '\x1A')},
                       StreamCase{"LastLineWithoutNewline", "x\n=tail"},
                       StreamCase{"EveryByteValue", every_byte_value()}),
                        ::testing::Bool()),
