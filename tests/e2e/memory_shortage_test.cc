@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -285,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fits and the ranges pass, the ranges give up and the log is read in one
 // thread: the run works, and its index holds every entry. Half a MiB above
 // what one thread needs, the threads' streams are had but not both their
-// stacks; 1.5 MiB above it, the threads start and a range's part runs short.
+// stacks; 1 MiB above it, the threads start and a range's part runs short.
 struct FallBackCase {
   const char* name;
   long above_kib;  // the limit above what the read in one thread needs
@@ -310,8 +312,13 @@ TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
   const long one_thread_kib = least_limit_kib({}, "q", 1);
   ASSERT_GT(one_thread_kib, 0) << "the program fails on the big log";
 
-  // What two threads need beyond one, both shown on a terminal.
-  const long ranges_beyond_kib = viewer_peak_kib(2) - viewer_peak_kib(1);
+  // What two threads need beyond one, both shown on a terminal: the least
+  // of a few runs, as how many parts are held at once depends on how the
+  // threads meet.
+  const long one_thread_peak_kib = viewer_peak_kib(1);
+  long ranges_beyond_kib = viewer_peak_kib(2) - one_thread_peak_kib;
+  for (int run = 0; run < 3; ++run)
+    ranges_beyond_kib = std::min(ranges_beyond_kib, viewer_peak_kib(2) - one_thread_peak_kib);
   ASSERT_GT(ranges_beyond_kib, c.above_kib + kMarginKib)
       << "the read in ranges fits the limit: the test shows no fall-back";
 
@@ -327,7 +334,7 @@ TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, MemoryShortageInRanges,
-    ::testing::Values(FallBackCase{"threads_not_had", 512}, FallBackCase{"short_in_a_range", 1536}),
+    ::testing::Values(FallBackCase{"threads_not_had", 512}, FallBackCase{"short_in_a_range", 1024}),
     [](const ::testing::TestParamInfo<FallBackCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
