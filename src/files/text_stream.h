@@ -25,7 +25,9 @@
 
 namespace platform {
 
-class TextStream {
+// Aligned to a cache line, and so sized in whole lines: each thread of a
+// threaded read writes its own stream at every line.
+class alignas(64) TextStream {
  public:
   // Opens a regular file for reading, its name found in any case (see
   // host_file.h); nullptr when it can't be opened, and then `failure`, when

@@ -32,9 +32,21 @@ constexpr int kWatchMs = 10;  // how often this thread looks at the ranges
 // Thrown in a range's thread to stop it early.
 struct RangeStopped {};
 
+// The size of a cache line: what one thread writes often is kept on lines
+// no other thread writes (all threads allocate from one heap, so the small
+// blocks of different threads lie side by side).
+constexpr std::size_t kCacheLine = 64;
+
+// The entry a range's thread parses into, on lines of its own.
+struct alignas(kCacheLine) ThreadEntry {
+  net_struct entry{};
+};
+
 // One range [from, to) of the log and what its pass found. A range's thread
 // writes its results, then sets `ended`; this thread reads them after that.
-struct Range {
+// Each range's thread writes its range at every entry: a range has cache
+// lines of its own, so that no two threads write the same one.
+struct alignas(kCacheLine) Range {
   std::int64_t from = 0;
   std::int64_t to = platform::TextStream::kNoLimit;
   EntryIndex starts;  // the range's entries, from its first
@@ -386,7 +398,8 @@ void take_ranges(std::vector<std::unique_ptr<Range>>& ranges, std::atomic<std::s
     stop.requested = true;
     join.wake();
   };
-  std::unique_ptr<net_struct> entry(new (std::nothrow) net_struct());
+  std::unique_ptr<ThreadEntry> held_entry(new (std::nothrow) ThreadEntry());
+  net_struct* const entry = held_entry ? &held_entry->entry : nullptr;
   for (std::size_t i = next++; i < ranges.size() && !stop(); i = next++) {
     Range& r = *ranges[i];
     try {
