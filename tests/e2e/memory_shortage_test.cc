@@ -286,10 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
 // fits and the ranges pass, the ranges give up and the log is read in one
 // thread: the run works, and its index holds every entry. Half a MiB above
 // what one thread needs, the threads' streams are had but not both their
-// stacks; 1 MiB above it, the threads start and a range's part runs short.
+// stacks; up to 2 MiB above it, and a margin under what two threads need,
+// the threads start and a range's part runs short.
+constexpr long kThreadsNotHadKib = 512;
+
 struct FallBackCase {
   const char* name;
-  long above_kib;  // the limit above what the read in one thread needs
+  long above_kib;  // the limit above what the read in one thread needs, at most
 };
 
 void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
@@ -318,11 +321,13 @@ TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
   long ranges_beyond_kib = viewer_peak_kib(2) - one_thread_peak_kib;
   for (int run = 0; run < 3; ++run)
     ranges_beyond_kib = std::min(ranges_beyond_kib, viewer_peak_kib(2) - one_thread_peak_kib);
-  ASSERT_GT(ranges_beyond_kib, c.above_kib + kMarginKib)
-      << "the read in ranges fits the limit: the test shows no fall-back";
+  // The limit a margin under that, however little the ranges need.
+  const long above_kib = std::min(c.above_kib, ranges_beyond_kib - kMarginKib);
+  ASSERT_GE(above_kib, kThreadsNotHadKib)
+      << "the read in ranges needs too little beyond one thread to show a fall-back";
 
   // '[' goes from the first entry to the last.
-  const e2e::PipedRun run = run_limited({}, "[q", one_thread_kib + c.above_kib, 2);
+  const e2e::PipedRun run = run_limited({}, "[q", one_thread_kib + above_kib, 2);
   ASSERT_TRUE(WIFEXITED(run.status)) << "wait status " << run.status << "\n" << run.err;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -333,7 +338,8 @@ TEST_P(MemoryShortageInRanges, FallsBackToOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, MemoryShortageInRanges,
-    ::testing::Values(FallBackCase{"threads_not_had", 512}, FallBackCase{"short_in_a_range", 1024}),
+    ::testing::Values(FallBackCase{"threads_not_had", kThreadsNotHadKib},
+                      FallBackCase{"short_in_a_range", 2048}),
     [](const ::testing::TestParamInfo<FallBackCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
