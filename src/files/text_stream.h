@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files/host_file.h"
+#include "system/cache_line.h"
 #include "system/offset_list.h"
 #include "files/page_buffer.h"
 
@@ -27,7 +28,7 @@ namespace platform {
 
 // Aligned to a cache line, and so sized in whole lines: each thread of a
 // threaded read writes its own stream at every line.
-class alignas(64) TextStream {
+class alignas(kCacheLine) TextStream {
  public:
   // Opens a regular file for reading, its name found in any case (see
   // host_file.h); nullptr when it can't be opened, and then `failure`, when

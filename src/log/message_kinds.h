@@ -3,9 +3,9 @@
 // may store. Looked up once a line, so kept branch-free and inline.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "log/net_struct.h"
@@ -63,18 +63,24 @@ inline bool message_line_stores(const net_struct& r, int kind) {
   // (kinds come in no order a branch could foresee); a kind that stores
   // nothing is given a count that is never below its limit of 0.
   struct CountOf {
-    std::size_t offset;
+    std::int16_t net_struct::*count;
     std::int16_t limit;
   };
-  static constexpr CountOf kCounts[] = {
-      {offsetof(net_struct, errorsgot), 0},           {offsetof(net_struct, errorsgot), 0},
-      {offsetof(net_struct, errorsgot), kMaxErrors},  {offsetof(net_struct, dupesgot), kMaxDupes},
-      {offsetof(net_struct, filesgot), kMaxFiles},    {offsetof(net_struct, subsgot), kMaxSubreqs},
-  };
-  const CountOf& of = kCounts[static_cast<int>(message_store(kind))];
-  std::int16_t count;
-  std::memcpy(&count, reinterpret_cast<const char*>(&r) + of.offset, sizeof count);
-  return count < of.limit;
+  static constexpr auto kCounts = [] {
+    std::array<CountOf, 6> of{};
+    const auto at = [&of](MessageStore store) -> CountOf& { return of[static_cast<std::size_t>(store)]; };
+    at(MessageStore::kNotAMessage) = {&net_struct::errorsgot, 0};
+    at(MessageStore::kIgnored) = {&net_struct::errorsgot, 0};
+    at(MessageStore::kErrorText) = {&net_struct::errorsgot, kMaxErrors};
+    at(MessageStore::kDuplicate) = {&net_struct::dupesgot, kMaxDupes};
+    at(MessageStore::kFile) = {&net_struct::filesgot, kMaxFiles};
+    at(MessageStore::kSubrequest) = {&net_struct::subsgot, kMaxSubreqs};
+    return of;
+  }();
+  static_assert(static_cast<std::size_t>(MessageStore::kSubrequest) + 1 == kCounts.size(),
+                "a count for every store");
+  const CountOf& of = kCounts[static_cast<std::size_t>(message_store(kind))];
+  return r.*of.count < of.limit;
 }
 
 // Each byte value's MessageStore, as the stream's line classes.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "system/cache_line.h"
 #include "system/heap.h"
 #include "system/program_exit.h"
 #include "system/scratch_block.h"
@@ -32,10 +33,7 @@ constexpr int kWatchMs = 10;  // how often this thread looks at the ranges
 // Thrown in a range's thread to stop it early.
 struct RangeStopped {};
 
-// The size of a cache line: what one thread writes often is kept on lines
-// no other thread writes (all threads allocate from one heap, so the small
-// blocks of different threads lie side by side).
-constexpr std::size_t kCacheLine = 64;
+using platform::kCacheLine;
 
 // The entry a range's thread parses into, on lines of its own.
 struct alignas(kCacheLine) ThreadEntry {

@@ -4,46 +4,20 @@
 // read for storing and a line passed over must never both be wrong.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "log/message_kinds.h"
 #include "log/net_struct.h"
+#include "support/message_record_states.h"
 
 namespace {
 
 using kestravo::net_struct;
 
-struct CountState {
-  const char* name;
-  std::function<void(net_struct&)> set;
-};
-
-const std::vector<CountState>& count_states() {
-  static const std::vector<CountState> states = {
-      {"empty", [](net_struct&) {}},
-      {"errors one short", [](net_struct& r) { r.errorsgot = kestravo::kMaxErrors - 1; }},
-      {"errors full", [](net_struct& r) { r.errorsgot = kestravo::kMaxErrors; }},
-      {"dupes one short", [](net_struct& r) { r.dupesgot = kestravo::kMaxDupes - 1; }},
-      {"dupes full", [](net_struct& r) { r.dupesgot = kestravo::kMaxDupes; }},
-      {"files one short", [](net_struct& r) { r.filesgot = kestravo::kMaxFiles - 1; }},
-      {"files full", [](net_struct& r) { r.filesgot = kestravo::kMaxFiles; }},
-      {"sub requests one short", [](net_struct& r) { r.subsgot = kestravo::kMaxSubreqs - 1; }},
-      {"sub requests full", [](net_struct& r) { r.subsgot = kestravo::kMaxSubreqs; }},
-      {"all full",
-       [](net_struct& r) {
-         r.errorsgot = kestravo::kMaxErrors;
-         r.dupesgot = kestravo::kMaxDupes;
-         r.filesgot = kestravo::kMaxFiles;
-         r.subsgot = kestravo::kMaxSubreqs;
-       }},
-  };
-  return states;
-}
-
 TEST(MessageKinds, AStoringLineIsOneNotPassedOver) {
-  for (const CountState& state : count_states()) {
+  for (const testing_support::RecordState& state : testing_support::message_record_states()) {
     net_struct r;
     std::memset(&r, 0, sizeof r);
     kestravo::blank_log_rec(r);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "log/message_rules.h"
 #include "log/net_struct.h"
 #include "support/line_variations.h"
+#include "support/message_record_states.h"
 #include "support/same_record.h"
 
 namespace {
@@ -38,35 +38,8 @@ struct ReadCopy {
   }
 };
 
-// A record state that changes what a message line stores.
-struct RecordState {
-  const char* name;
-  std::function<void(net_struct&)> set;
-};
-
-const std::vector<RecordState>& record_states() {
-  static const std::vector<RecordState> states = {
-      {"empty", [](net_struct&) {}},
-      {"errors one short of full", [](net_struct& r) { r.errorsgot = kestravo::kMaxErrors - 1; }},
-      {"errors full", [](net_struct& r) { r.errorsgot = kestravo::kMaxErrors; }},
-      {"files one short of full", [](net_struct& r) { r.filesgot = kestravo::kMaxFiles - 1; }},
-      {"files full", [](net_struct& r) { r.filesgot = kestravo::kMaxFiles; }},
-      {"dupes one short of full, 7 and 0 among them",
-       [](net_struct& r) {
-         const std::uint16_t kept[] = {12, 7, 65535, 0};
-         std::memcpy(r.dupeposts, kept, sizeof kept);
-         r.dupesgot = kestravo::kMaxDupes - 1;
-       }},
-      {"dupes full",
-       [](net_struct& r) {
-         for (int i = 0; i < kestravo::kMaxDupes; ++i) r.dupeposts[i] = static_cast<std::uint16_t>(i + 1);
-         r.dupesgot = kestravo::kMaxDupes;
-       }},
-      {"sub requests one short of full", [](net_struct& r) { r.subsgot = kestravo::kMaxSubreqs - 1; }},
-      {"sub requests full", [](net_struct& r) { r.subsgot = kestravo::kMaxSubreqs; }},
-  };
-  return states;
-}
+using testing_support::message_record_states;
+using testing_support::RecordState;
 
 // The rule and the general rule on one line text and record state.
 ::testing::AssertionResult same_as_general(int kind, const std::string& text, const RecordState& state) {
@@ -92,9 +65,9 @@ constexpr char kKinds[] = "123456789+SMR=!";
 // Every kind on the empty record, and the line's own kind on every state.
 ::testing::AssertionResult same_everywhere(char kind, const std::string& text) {
   for (const char* k = kKinds; *k != '\0'; ++k)
-    if (auto same = same_as_general(*k, text, record_states()[0]); !same) return same;
-  if (auto same = same_as_general(0, text, record_states()[0]); !same) return same;
-  for (const RecordState& state : record_states())
+    if (auto same = same_as_general(*k, text, message_record_states()[0]); !same) return same;
+  if (auto same = same_as_general(0, text, message_record_states()[0]); !same) return same;
+  for (const RecordState& state : message_record_states())
     if (auto same = same_as_general(kind, text, state); !same) return same;
   return ::testing::AssertionSuccess();
 }
