@@ -23,6 +23,10 @@ void apply_message_line_by_splitting(net_struct& r, int kind, LineText& line, st
 
 // A duplicate post's subtype: each is kept once, in the order of its first
 // line, and at most kMaxDupes of them.
-void note_duplicate_post(net_struct& r, std::uint16_t subtype);
+inline void note_duplicate_post(net_struct& r, std::uint16_t subtype) {
+  for (int i = 0; i < r.dupesgot; ++i)
+    if (r.dupeposts[i] == subtype) return;
+  if (r.dupesgot < kMaxDupes) r.dupeposts[r.dupesgot++] = subtype;
+}
 
 }  // namespace kestravo

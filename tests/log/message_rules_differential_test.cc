@@ -54,19 +54,26 @@ using testing_support::RecordState;
   kestravo::apply_message_line(fast, kind, for_fast.line, for_fast.length);
   kestravo::apply_message_line_by_splitting(general, kind, for_general.line, for_general.length);
   ::testing::AssertionResult same = testing_support::same_record(fast, general);
-  if (!same) same << " for kind '" << static_cast<char>(kind) << "', " << state.name << ", text \""
-                  << shown(text) << "\" (" << text.size() << " characters)";
+  if (!same) {
+    same << " for kind " << kind << " '" << static_cast<char>(kind) << "', " << state.name
+         << ", text \"" << shown(text) << "\" (" << text.size() << " characters)";
+  }
   return same;
 }
 
 // The kinds of the message section, and two that are not message kinds.
 constexpr char kKinds[] = "123456789+SMR=!";
 
+// Kinds no read gives, though any int may be passed: -1 (the end of the
+// file) and kinds of the message section moved past the byte values.
+constexpr int kOtherKinds[] = {0, -1, 256 + '4', 256 + 'S', 255};
+
 // Every kind on the empty record, and the line's own kind on every state.
 ::testing::AssertionResult same_everywhere(char kind, const std::string& text) {
   for (const char* k = kKinds; *k != '\0'; ++k)
     if (auto same = same_as_general(*k, text, message_record_states()[0]); !same) return same;
-  if (auto same = same_as_general(0, text, message_record_states()[0]); !same) return same;
+  for (int k : kOtherKinds)
+    if (auto same = same_as_general(k, text, message_record_states()[0]); !same) return same;
   for (const RecordState& state : message_record_states())
     if (auto same = same_as_general(kind, text, state); !same) return same;
   return ::testing::AssertionSuccess();
@@ -194,10 +201,11 @@ TEST(MessageRulesAgainstTheGeneralRule, PhrasesAppendedAndPrefixed) {
   }
 }
 
-// Lengths about the 64 bytes a short text lies in, and about the longest read.
+// Lengths about the 32 bytes most short texts lie in, the 64 the others
+// lie in, and about the longest read.
 TEST(MessageRulesAgainstTheGeneralRule, LinesOfTheLengthsThatMatter) {
   for (const Shape& s : shapes()) {
-    for (std::size_t length : {62u, 63u, 64u, 65u, 81u, 82u, 83u}) {
+    for (std::size_t length : {30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 81u, 82u, 83u}) {
       for (const char* filler : {"x", " ", "e@", " 7", ", Was deleted"}) {
         std::string padded = s.text;
         while (padded.size() + 1 < length) padded += filler;
