@@ -230,6 +230,11 @@ class alignas(kCacheLine) TextStream {
     while (bits == 0) bits = controls_[++w];
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
+  std::size_t control_from(std::size_t q) const;
+  // Passes over the lines from pos_ on that skip_lines_of_classes would,
+  // while each is plain: pos_ is left at the first kind it did not take.
+  void pass_over_plain_lines(const unsigned char* class_of, std::uint32_t pass,
+                             std::size_t text_chars);
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();
