@@ -32,25 +32,12 @@ constexpr std::size_t first_blank_in(const char* phrase) {
   return i;
 }
 
-// The places in a short text where a phrase may start: its first letter
-// there and a blank where its first blank would stand. `blanks` marks the
-// text's blanks. Each phrase is in one of the groups: its first letter is
-// among the group's letters, and its first blank at the group's distance.
-template <class Text>
-[[gnu::always_inline]] inline CharMask subrequest_phrase_places(const Text& text, CharMask blanks) {
-  static_assert([] {
-    for (const char* phrase : kSubrequestPhrases) {
-      const char first = phrase[0];
-      const std::size_t blank = first_blank_in(phrase);
-      const bool grouped = ((first == 'T' || first == 'A' || first == 'd') && blank == 5) ||
-                           (first == 'W' && blank == 3) || (first == 'S' && blank == 12);
-      if (!grouped) return false;
-    }
-    return true;
-  }());
-  return (text.template where<'T', 'A', 'd'>() & (blanks >> 5)) |
-         (text.template where<'W'>() & (blanks >> 3)) | (text.template where<'S'>() & (blanks >> 12));
-}
+// The prefixes, each to be written with one move.
+inline constexpr auto kSubrequestPrefixWords = [] {
+  std::array<TextPrefix, kSubrequestPrefixes.size()> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = TextPrefix(kSubrequestPrefixes[i]);
+  return words;
+}();
 
 namespace subrequest_phrases_detail {
 

@@ -19,9 +19,4 @@ const char* subrequest_prefix(const LineText& line, std::size_t length);
 // The general rule: it splits the line text where it stands.
 void store_subrequest(net_struct& r, LineText& line, std::size_t length);
 
-// The same for every line text: a short one (see message_pieces.h) is read
-// where it stands, the same text stored and the line left as it is; any
-// other is split.
-void store_short_subrequest(net_struct& r, LineText& line, std::size_t length);
-
 }  // namespace kestravo

@@ -41,24 +41,43 @@ struct ReadCopy {
 using testing_support::message_record_states;
 using testing_support::RecordState;
 
-// The rule and the general rule on one line text and record state.
-::testing::AssertionResult same_as_general(int kind, const std::string& text, const RecordState& state) {
-  net_struct fast;
-  std::memset(&fast, 0xA5, sizeof fast);
-  kestravo::blank_log_rec(fast);
-  state.set(fast);
-  net_struct general = fast;
+// The masks a short text's rules are built from: sixteen bytes at a time,
+// or 32 where the processor has the instructions (elsewhere the same
+// sixteen again).
+constexpr bool kMaskWidths[] = {false, true};
+const char* width_name(bool wide) { return wide ? "32-byte masks" : "16-byte masks"; }
 
-  ReadCopy for_fast(text);
+// apply_message_line with masks of one width.
+void apply_with_masks(bool wide, net_struct& r, int kind, LineText& line, std::size_t length) {
+  const bool was = kestravo::use_wide_message_masks(wide);
+  kestravo::apply_message_line(r, kind, line, length);
+  kestravo::use_wide_message_masks(was);
+}
+
+// The rule, with masks of each width, and the general rule on one line text
+// and record state.
+::testing::AssertionResult same_as_general(int kind, const std::string& text, const RecordState& state) {
+  net_struct start;
+  std::memset(&start, 0xA5, sizeof start);
+  kestravo::blank_log_rec(start);
+  state.set(start);
+  net_struct general = start;
   ReadCopy for_general(text);
-  kestravo::apply_message_line(fast, kind, for_fast.line, for_fast.length);
   kestravo::apply_message_line_by_splitting(general, kind, for_general.line, for_general.length);
-  ::testing::AssertionResult same = testing_support::same_record(fast, general);
-  if (!same) {
-    same << " for kind " << kind << " '" << static_cast<char>(kind) << "', " << state.name
-         << ", text \"" << shown(text) << "\" (" << text.size() << " characters)";
+
+  for (bool wide : kMaskWidths) {
+    net_struct fast = start;
+    ReadCopy for_fast(text);
+    apply_with_masks(wide, fast, kind, for_fast.line, for_fast.length);
+    ::testing::AssertionResult same = testing_support::same_record(fast, general);
+    if (!same) {
+      same << " for kind " << kind << " '" << static_cast<char>(kind) << "', " << state.name
+           << ", text \"" << shown(text) << "\" (" << text.size() << " characters), "
+           << width_name(wide);
+      return same;
+    }
   }
-  return same;
+  return ::testing::AssertionSuccess();
 }
 
 // The kinds of the message section, and two that are not message kinds.
@@ -229,16 +248,18 @@ TEST(MessageRulesAgainstTheGeneralRule, ReadLengthShorterThanTheText) {
   for (const Shape& s : shapes()) {
     const std::string line = s.text + "\n";
     for (std::size_t length = 0; length <= line.size(); ++length) {
-      net_struct fast;
-      std::memset(&fast, 0xA5, sizeof fast);
-      kestravo::blank_log_rec(fast);
-      net_struct general = fast;
-      ReadCopy for_fast(line);
-      ReadCopy for_general(line);
-      kestravo::apply_message_line(fast, s.kind, for_fast.line, length);
-      kestravo::apply_message_line_by_splitting(general, s.kind, for_general.line, length);
-      EXPECT_TRUE(testing_support::same_record(fast, general))
-          << shown(line) << " with the length " << length;
+      for (bool wide : kMaskWidths) {
+        net_struct fast;
+        std::memset(&fast, 0xA5, sizeof fast);
+        kestravo::blank_log_rec(fast);
+        net_struct general = fast;
+        ReadCopy for_fast(line);
+        ReadCopy for_general(line);
+        apply_with_masks(wide, fast, s.kind, for_fast.line, length);
+        kestravo::apply_message_line_by_splitting(general, s.kind, for_general.line, length);
+        EXPECT_TRUE(testing_support::same_record(fast, general))
+            << shown(line) << " with the length " << length << ", " << width_name(wide);
+      }
     }
   }
 }
