@@ -664,7 +664,9 @@ void TextStream::pass_over_plain_lines(const unsigned char* class_of, std::uint3
   const auto passes = [&](std::size_t at) {
     return (pass >> class_of[static_cast<unsigned char>(block[at])]) & 1u;
   };
-  while (p < control) {
+  // The first kind alone first: most runs are short, ended by a line of a
+  // kind not passed over.
+  while (p < control && passes(p) != 0) {
     // Kinds stand at p, p + piece and p + 2 piece while before the control.
     // A line with a kind further on, a piece that would start at the
     // control, an end other than a newline or a carriage return and a
@@ -676,7 +678,7 @@ void TextStream::pass_over_plain_lines(const unsigned char* class_of, std::uint3
     // Read whether there or not (at the control then), and let pass when not.
     const unsigned second = passes(std::min(p + piece, control)) | unsigned{n <= piece};
     const unsigned third = passes(std::min(p + 2 * piece, control)) | unsigned{n <= 2 * piece};
-    if ((passes(p) & second & third) == 0) break;
+    if ((second & third) == 0) break;
     p = control + (return_newline ? 2 : 1);
     control = control_from(p);
   }
