@@ -49,10 +49,7 @@ bool same_characters(const char* text, const char* literal) {
 // padding follows its end. Kept in registers: the steps are inline.
 class ShapeCursor {
  public:
-  ShapeCursor(const char* text, std::size_t length) : p_(text), end_(text + length) {}
-
-  // The next character, or a zero byte at the end of the text.
-  char peek() const { return p_ != end_ ? *p_ : '\0'; }
+  ShapeCursor(const char* from, const char* end) : p_(from), end_(end) {}
 
   bool take(char c) {
     if (p_ == end_ || *p_ != c) return false;
@@ -70,12 +67,8 @@ class ShapeCursor {
 
   // One digit or more, and their number modulo 2^32 as a decimal read of
   // them gives it.
-  bool number(std::uint32_t& value) {
-    const char* p = p_;
-    if (!read_digits(p, end_, value)) return false;
-    p_ = p;
-    return true;
-  }
+  // them gives it. A cursor that fails is not used again.
+  bool number(std::uint32_t& value) { return read_digits(p_, end_, value); }
 
   // Whether nothing but carriage returns and newlines is left: the line end.
   bool at_line_end() const {
@@ -127,11 +120,15 @@ std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 // whatever follows; one without any phrase's first character holds none.
 // Inline in both callers: the rule tests every statistics line here first.
 [[gnu::always_inline]] inline bool applied_as_shape(net_struct& r, const LineView& line) {
-  ShapeCursor c(line.text, line.length);
-  const bool blank = c.take(' ');
+  // Every shape but the phrase-free one has a label of more than one
+  // character: the blank and the label's first character are there to see.
+  if (line.length < 2) return !has_phrase_start(line.text, line.length);
+  const bool blank = line.text[0] == ' ';
+  const char* const label = line.text + (blank ? 1 : 0);
+  ShapeCursor c(label, line.text + line.length);
   std::uint32_t count = 0;
   std::uint32_t size = 0;
-  switch (c.peek()) {
+  switch (*label) {
     case 'T':
       if (!c.take("Total: ") || !count_and_size(c, count, size)) return false;
       r.totalmsg = as_figure(count);
