@@ -18,7 +18,6 @@ namespace {
 
 using connection_text::copy_piece_less;
 
-using Zero = CharClass<'\0'>;
 using Apostrophe = CharClass<'\''>;
 using Comma = CharClass<','>;
 using Blank = CharClass<' '>;
@@ -62,9 +61,8 @@ struct Line {
 // leaves "Connected" and the words before the apostrophe. When none of
 // those words begins a phrase no other rule applies.
 [[gnu::always_inline]] inline bool apply_connected_line(net_struct& r, const Line& t) {
-  LineMarks zero, apostrophe, comma;
-  mark_classes<Zero, Apostrophe, Comma>(t.text, t.length, zero, apostrophe, comma);
-  if (zero.any()) return false;
+  LineMarks apostrophe, comma;
+  if (mark_classes<Apostrophe, Comma>(t.text, t.length, apostrophe, comma)) return false;
   const std::size_t first_apostrophe = apostrophe.first_from(0);
   const std::size_t cut = first_apostrophe < t.length ? first_apostrophe : t.length;
   LineMarks starts;
@@ -80,9 +78,8 @@ struct Line {
 // and the cut at the first blank leaves "Used" alone. "Connected" anywhere
 // would have come first.
 [[gnu::always_inline]] inline bool apply_protocol_line(net_struct& r, const Line& t) {
-  LineMarks zero, blank, letter_c;
-  mark_classes<Zero, Blank, LetterC>(t.text, t.length, zero, blank, letter_c);
-  if (zero.any()) return false;
+  LineMarks blank, letter_c;
+  if (mark_classes<Blank, LetterC>(t.text, t.length, blank, letter_c)) return false;
   if (!letter_c.each([&t](std::size_t at) { return !t.phrase_at(at, kConnected); })) return false;
   const std::size_t first_blank = blank.first_from(0);
   const std::size_t cut = first_blank < t.length ? first_blank : t.length;
@@ -93,9 +90,16 @@ struct Line {
   return true;
 }
 
+// The next free error text, or nullptr when all are taken (the text is
+// then dropped), as new_error_text gives it; here, inline, as every error
+// line makes one or two and they are written whole.
+[[gnu::always_inline]] inline char* next_error_text(net_struct& r) {
+  return r.errorsgot < kMaxErrors ? r.errormsg[r.errorsgot++] : nullptr;
+}
+
 // A fixed text as a new error text; the made text or nullptr.
-char* store_error_text(net_struct& r, std::string_view text) {
-  char* made = new_error_text(r);
+[[gnu::always_inline]] inline char* store_error_text(net_struct& r, std::string_view text) {
+  char* made = next_error_text(r);
   if (made != nullptr) std::memcpy(made, text.data(), text.size() + 1);
   return made;
 }
@@ -117,35 +121,41 @@ char* store_error_text(net_struct& r, std::string_view text) {
 // Neither "Connected" nor "Used": nothing cuts the text, so each phrase is
 // looked for in all of it. The error texts come in the rules' order.
 [[gnu::always_inline]] inline bool apply_error_line(net_struct& r, const Line& t) {
-  // A zero byte is marked with the phrases' first letters: it declines the line.
   LineMarks starts;
-  mark_classes<AnyOf<Zero, PhraseStart>>(t.text, t.length, starts);
+  if (mark_classes<PhraseStart>(t.text, t.length, starts)) return false;
+  enum Found : unsigned { kTriedFound = 1, kFailureFound = 2, kSendingFound = 4, kReceivingFound = 8 };
+  unsigned found = 0;
   std::size_t first_t = LineMarks::kNone;
-  bool tried = false, failure = false, sending = false, receiving = false;
   const bool uncut = starts.each([&](std::size_t at) {
     switch (t.text[at]) {
-      case '\0': return false;
       case 'C':
         if (t.phrase_at(at, kConnected)) return false;
-        failure = failure || t.phrase_at(at, kFailure);
-        break;
+        if (t.phrase_at(at, kFailure)) found |= kFailureFound;
+        return true;
       case 'U': return !t.phrase_at(at, kUsed);
       case 'T':
         if (first_t == LineMarks::kNone) first_t = at;
-        tried = tried || t.phrase_at(at, kTried);
-        break;
-      case 'S': sending = sending || t.phrase_at(at, kSending); break;
-      default: receiving = receiving || t.phrase_at(at, kReceiving); break;
+        if (t.phrase_at(at, kTried)) found |= kTriedFound;
+        return true;
+      case 'S':
+        if (t.phrase_at(at, kSending)) found |= kSendingFound;
+        return true;
+      default:
+        if (t.phrase_at(at, kReceiving)) found |= kReceivingFound;
+        return true;
     }
-    return true;
   });
   if (!uncut) return false;
+  if (found == 0) return true;
+  const bool tried = (found & kTriedFound) != 0;
+  const bool sending = (found & kSendingFound) != 0;
+  const bool receiving = (found & kReceivingFound) != 0;
   if (tried) {
-    if (char* made = new_error_text(r))
+    if (char* made = next_error_text(r))
       copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0,
                       t.newline);
   }
-  if (failure) store_error_text(r, connection_text::kFailureText);
+  if ((found & kFailureFound) != 0) store_error_text(r, connection_text::kFailureText);
   if (sending || receiving) {
     char* last_made = nullptr;
     if (sending) last_made = store_error_text(r, connection_text::kSendingLabel);

@@ -11,27 +11,6 @@
 
 namespace kestravo {
 
-namespace statistics_digits_detail {
-
-// The high bit of the first byte of t (less_zeros of the characters) that
-// is not a digit, and maybe of later bytes: a carry only runs upwards, out
-// of a byte that is no digit already, so no byte below the first such one
-// is ever marked.
-inline std::uint64_t first_not_digit(std::uint64_t t) {
-  using namespace decimal_words;
-  return ((t + kOnes * (0x80 - 10)) | t) & kHigh;
-}
-
-// The number of up to eight digit values, the first in byte 0, zeros
-// before the number's first digit: pairs, then fours, then all eight.
-inline std::uint32_t value_of_digits(std::uint64_t v) {
-  v = (v * (10 * 256 + 1)) >> 8;
-  v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
-  return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFu) * ((std::uint64_t{10000} << 32) + 1)) >> 32);
-}
-
-}  // namespace statistics_digits_detail
-
 // Reads the digits from p up to the first other character or `end`: moves
 // p past them and gives their number modulo 2^32 (as a decimal read does),
 // or returns false when no digit stands at p or the run passes `end` (p is
@@ -40,14 +19,14 @@ inline std::uint32_t value_of_digits(std::uint64_t v) {
 // A run shorter than eight is read at once.
 inline bool read_digits(const char*& p, const char* end, std::uint32_t& value) {
   if constexpr (std::endian::native == std::endian::little) {
-    using namespace statistics_digits_detail;
-    const std::uint64_t t = decimal_words::less_zeros(decimal_words::load(p));
+    using namespace decimal_words;
+    const std::uint64_t t = less_zeros(load(p));
     const std::uint64_t not_digit = first_not_digit(t);
     if (not_digit != 0) {
       // The run's length in bits: 0 to 56.
       const unsigned bits = static_cast<unsigned>(std::countr_zero(not_digit)) & ~7u;
       if (bits == 0) return false;
-      value = value_of_digits(t << (64 - bits));
+      value = value_of_eight(t << (64 - bits));
       p += bits / 8;
       return p <= end;
     }
