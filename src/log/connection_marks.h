@@ -17,18 +17,23 @@
 
 namespace kestravo {
 
-// Bit i: character i of the text belongs to the class.
+// Bit i: character i of the text belongs to the class. A text's end may be
+// marked too, as the place where a search for a delimiter ends.
 class LineMarks {
  public:
-  static constexpr std::size_t kMaxLength = 64;
-  static constexpr std::size_t kNone = kMaxLength;
+  static constexpr std::size_t kMaxLength = 63;
+  static constexpr std::size_t kNone = 64;
 
   bool any() const { return bits_ != 0; }
 
-  // The first marked character at or after `from` (below kMaxLength), or kNone.
+  // The first marked character at or after `from` (at most kMaxLength), or kNone.
   std::size_t first_from(std::size_t from) const {
-    const std::uint64_t bits = bits_ & (~std::uint64_t{0} << from);
-    return bits != 0 ? static_cast<std::size_t>(std::countr_zero(bits)) : kNone;
+    return static_cast<std::size_t>(std::countr_zero(bits_ & (~std::uint64_t{0} << from)));
+  }
+  // The first character at or after `from` (at most kMaxLength) that is not
+  // marked, or kNone.
+  std::size_t first_unmarked_from(std::size_t from) const {
+    return static_cast<std::size_t>(std::countr_zero(~bits_ & (~std::uint64_t{0} << from)));
   }
 
   // Whether a character from `from` (below kMaxLength) up to `to` is marked.
@@ -44,6 +49,8 @@ class LineMarks {
   }
 
   void add(std::uint64_t bits) { bits_ |= bits; }
+  // Marks the end of a text of `length` characters (at most kMaxLength).
+  void mark_end(std::size_t length) { bits_ |= std::uint64_t{1} << length; }
 
  private:
   std::uint64_t bits_ = 0;
