@@ -90,7 +90,7 @@ inline bool count_and_size(ShapeCursor& c, std::uint32_t& count, std::uint32_t& 
 // Whether a phrase of the rule could start anywhere in the `length`
 // characters at text, zero bytes or not: no phrase can be in a text
 // without the first character of one.
-bool has_phrase_start(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline bool has_phrase_start(const char* text, std::size_t length) {
 #if defined(__SSE2__)
   const auto starts_in = [](const char* at) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
