@@ -2,15 +2,16 @@
 // The message-line rules (message_short_rules.h) with the masks of a short
 // text built from 32 bytes at a time: one or two loads and one compare a
 // character instead of two or four, and the steps on the masks taking the
-// bit instructions of BMI1 and BMI2, which every processor with AVX2 has
-// but a few. Only this file's own code is built for them, from the pragma on; the headers before it are built as for every
-// processor, and the rules' code belongs to AvxReader alone.
+// bit instructions of BMI1 and BMI2, which nearly every processor with AVX2
+// has too. Only this file's own code is built for them, from the pragma on:
+// every header the rules include is included before it, built as for every
+// processor, and the rules' code belongs to AvxReader alone (a type of this
+// file), so none of it stands for code the other processors run.
 #include "log/message_rules_avx2.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "log/char_classes.h"
 #include "log/decimal.h"
 #include "log/entry_reader.h"
 #include "log/entry_store.h"
@@ -113,6 +114,7 @@ struct AvxReader {
 
 }  // namespace kestravo
 
+// Its own includes are in already: only the rules are built here.
 #include "log/message_short_rules.h"
 
 namespace kestravo {
