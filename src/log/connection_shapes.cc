@@ -106,14 +106,15 @@ struct Line {
 
 // The transfer error code. The host writes it first, in parentheses:
 // "(<digits>)" is read where it stands (four digits at most, which keep
-// their value in 16 bits), any other text as a piece.
+// their value in 16 bits), any other text as a piece. The text holds
+// "Sending" or "Receiving": its first seven characters are there to read.
 [[gnu::always_inline]] inline int transfer_code_of(const Line& t) {
+  static_assert(kSending.size() >= 6 && kReceiving.size() >= 6, "\"(dddd)\" lies within the phrase's text");
   if (t.text[0] == '(') {
     int code = 0;
     std::size_t i = 1;
-    for (; i < t.length && i <= 4 && t.text[i] >= '0' && t.text[i] <= '9'; ++i)
-      code = code * 10 + (t.text[i] - '0');
-    if (i > 1 && i < t.length && t.text[i] == ')') return code;
+    for (; i <= 4 && t.text[i] >= '0' && t.text[i] <= '9'; ++i) code = code * 10 + (t.text[i] - '0');
+    if (i > 1 && t.text[i] == ')') return code;
   }
   return connection_text::transfer_error_code(t.text, t.length);
 }

@@ -66,7 +66,6 @@ class ShapeCursor {
   }
 
   // One digit or more, and their number modulo 2^32 as a decimal read of
-  // them gives it.
   // them gives it. A cursor that fails is not used again.
   bool number(std::uint32_t& value) { return read_digits(p_, end_, value); }
 
