@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestravo {
 
 namespace {
@@ -94,8 +98,20 @@ std::string_view up_to_terminator(std::string_view text) {
   return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of 0xFF, then sixteen of 0: the sixteen from 16 - n on keep
+// the first n bytes of a run.
+alignas(16) constexpr unsigned char kKeptBytes[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
 // Eight bytes of a text at once, where they all lie within it.
 constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+#if defined(__SSE2__)
+constexpr bool kVectors = true;
+#else
+constexpr bool kVectors = false;
+#endif
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
@@ -116,13 +132,32 @@ std::uint64_t not_plain_bytes(std::uint64_t word) {
 }
 
 // Puts the text up to its terminator, up to `most` bytes of it, over the
-// blanks at `to` (a word put at once may put blanks again over up to 7
+// blanks at `to` (a run put at once may put blanks again over up to 15
 // bytes after them); returns its size, or kNotPlain, with some of it put,
 // when a byte before that is not printable ASCII.
 constexpr std::size_t kNotPlain = SIZE_MAX;
-std::size_t put_plain(char* to, std::string_view text, std::size_t most) {
+[[gnu::always_inline]] inline std::size_t put_plain(char* to, std::string_view text,
+                                                    std::size_t most) {
   const std::size_t end = std::min(text.size(), most);
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at once where they all lie within the text.
+  for (; i < end && i + 16 <= text.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // Bytes from 0x80 on are negative as signed ones, so below a blank too.
+    const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const auto marked = static_cast<unsigned>(~_mm_movemask_epi8(plain_bytes)) & 0xFFFFu;
+    const std::size_t run = marked == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marked));
+    const std::size_t taken = std::min(run, end - i);
+    // The bytes after those taken made blanks.
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - taken));
+    bytes = _mm_or_si128(_mm_and_si128(kept, bytes), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+    if (taken == end - i) return end;
+    if (taken < 16) return text[i + taken] == '\0' ? i + taken : kNotPlain;
+  }
+#endif
   if constexpr (kWordsAtOnce) {
     for (; i < end && i + 8 <= text.size(); i += 8) {
       std::uint64_t word = word_at(text.data() + i);
@@ -161,13 +196,22 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
 
   const std::size_t start = line.size();
   char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
+  // The five cells one by one, each at a column known here.
   std::size_t column = 0;
-  for (const Cell& cell : left) {
-    if (put_plain(at + column + 1, *cell.text, cell.width) == kNotPlain) {
-      line.resize(start);
-      return false;
-    }
+  bool all_plain = true;
+  const auto put_left = [&](std::size_t at_cell) {
+    const Cell& cell = left[at_cell];
+    all_plain = all_plain && put_plain(at + column + 1, *cell.text, cell.width) != kNotPlain;
     column += 1 + cell.width;
+  };
+  put_left(0);
+  put_left(1);
+  put_left(2);
+  put_left(3);
+  put_left(4);
+  if (!all_plain) {
+    line.resize(start);
+    return false;
   }
   // Put up to one past the room, where a cut before a blank looks; what is
   // cut off is made blanks again.
@@ -182,10 +226,17 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
     std::memset(connection + shown, ' ', size - shown);
   }
   column += 1 + room;
+  // Left to right, so that the blanks a padded text puts after it fall on
+  // blanks or on what the next cell puts over them (the line has room for
+  // those of the last one).
   for (const Cell& cell : right) {
     column += 1 + std::max(cell.text->size(), cell.width);
     const std::string_view text = *cell.text;
-    for (std::size_t i = 0; i < text.size(); ++i) at[column - text.size() + i] = text[i];
+    char* const to = at + column - text.size();
+    if (r.right_padded && text.size() <= kRightPadding)
+      std::memcpy(to, text.data(), kRightPadding);
+    else
+      for (std::size_t i = 0; i < text.size(); ++i) to[i] = text[i];
   }
   return true;
 }
@@ -210,7 +261,127 @@ void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine&
   }
 }
 
+// The count of bytes before the first that is not printable ASCII among
+// the `Bytes` at text (8, 16 or 32), Bytes when there is none.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline std::size_t plain_run(const char* text) {
+  if constexpr (Bytes == 8 || !kVectors) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < Bytes; i += 8) {
+      const std::uint64_t marked = not_plain_bytes(word_at(text + i));
+      if (marked != 0) return run + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+      run += 8;
+    }
+    return run;
+  } else {
+#if defined(__SSE2__)
+    std::uint32_t marked = 0;
+    for (std::size_t i = 0; i < Bytes; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+      marked |= (~static_cast<std::uint32_t>(_mm_movemask_epi8(plain_bytes)) & 0xFFFFu) << i;
+    }
+    return marked == 0 ? Bytes : static_cast<std::size_t>(std::countr_zero(marked));
+#else
+    return 0;
+#endif
+  }
+}
+
+// Puts the first `taken` of the `Bytes` at text at `to`, blanks over the
+// rest of them.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline void put_run(char* to, const char* text, std::size_t taken) {
+  if constexpr (Bytes == 8 || !kVectors) {
+    for (std::size_t i = 0; i < Bytes; i += 8) {
+      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{8}) : 0;
+      // Shifted twice, so that keeping none shifts by less than 64.
+      const std::uint64_t kept = ~((~std::uint64_t{0} << (4 * kept_bytes)) << (4 * kept_bytes));
+      const std::uint64_t word = (word_at(text + i) & kept) | (kEveryByte * ' ' & ~kept);
+      std::memcpy(to + i, &word, sizeof word);
+    }
+  } else {
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < Bytes; i += 16) {
+      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{16}) : 0;
+      const __m128i kept =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - kept_bytes));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_or_si128(_mm_and_si128(kept, bytes),
+                                    _mm_andnot_si128(kept, _mm_set1_epi8(' '))));
+    }
+#endif
+  }
+}
+
+// A field's text cut to `width` (<= Bytes) put at `to` over blanks (all
+// Bytes of it written): false where a byte before its terminator within
+// the width is not printable ASCII.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline bool put_field(char* to, const char* text, std::size_t width) {
+  const std::size_t run = plain_run<Bytes>(text);
+  if (run < width && text[run] != '\0') return false;
+  put_run<Bytes>(to, text, std::min(run, width));
+  return true;
+}
+
 }  // namespace
+
+bool put_field_cells(const FieldRow& r, std::size_t number_columns, TableLine& line) {
+  // The runs are found by words read as little-endian ones.
+  if constexpr (!kWordsAtOnce) return false;
+  const std::string_view* right[] = {&r.sent, &r.received, &r.messages, &r.errors};
+  constexpr std::size_t right_widths[] = {kAmountWidth, kAmountWidth, kMessagesWidth, kErrorsWidth};
+  std::size_t right_columns = 0;
+  for (std::size_t i = 0; i < 4; ++i) right_columns += 1 + std::max(right[i]->size(), right_widths[i]);
+  const std::size_t used = number_columns + kLeftColumns + right_columns;
+  const std::size_t room = used < kColumns ? kColumns - used : 0;
+  if (room + 1 > kConnectionFieldBytes) return false;
+
+  // The cells are put left to right: the blanks a cell puts past its end
+  // fall where the next ones put theirs (the line has room for those of
+  // the last).
+  const std::size_t start = line.size();
+  char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
+  constexpr std::size_t time_at = 1 + kDateWidth + 1;
+  constexpr std::size_t direction_at = time_at + kDateWidth + 1;
+  constexpr std::size_t node_at = direction_at + kDirectionWidth + 1;
+  constexpr std::size_t network_at = node_at + kNodeWidth + 1;
+  constexpr std::size_t connection_at = network_at + kNetworkWidth + 1;
+  static_assert(connection_at == kLeftColumns);
+  const bool left_plain = put_field<kShortFieldBytes>(at + 1, r.date, kDateWidth) &
+                          put_field<kShortFieldBytes>(at + time_at, r.time, kDateWidth) &
+                          put_field<kShortFieldBytes>(at + direction_at, r.direction, kDirectionWidth) &
+                          put_field<kShortFieldBytes>(at + node_at, r.node, kNodeWidth) &
+                          put_field<kNetworkFieldBytes>(at + network_at, r.network, kNetworkWidth);
+  // The connection up to one past the room, where a cut before a blank
+  // looks; what is cut off is made blanks again.
+  char* const connection = at + connection_at;
+  const std::size_t run = plain_run<kConnectionFieldBytes>(r.connection);
+  const std::size_t size = std::min(run, room + 1);
+  if (!left_plain || (run < room + 1 && r.connection[run] != '\0')) {
+    line.resize(start);
+    return false;
+  }
+  put_run<kConnectionFieldBytes>(connection, r.connection, size);
+  if (size > room) {
+    const std::size_t shown = words_fitting(r.connection, room);
+    std::memset(connection + shown, ' ', size - shown);
+  }
+  std::size_t column = connection_at + room;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string_view text = *right[i];
+    column += 1 + std::max(text.size(), right_widths[i]);
+    char* const to = at + column - text.size();
+    if (text.size() <= kRightPadding)
+      std::memcpy(to, text.data(), kRightPadding);
+    else
+      std::memcpy(to, text.data(), text.size());
+  }
+  return true;
+}
 
 void put_table_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
                      const platform::GlyphSet* glyphs) {

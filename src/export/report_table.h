@@ -37,17 +37,22 @@ struct TableRow {
   std::string_view number, date, time, direction, node, network;
   std::string_view connection;
   std::string_view sent, received, messages, errors;
+  // Each text of the cells after the connection is followed by at least
+  // kRightPadding blanks that may be read (the report's figures), so that
+  // a short one is put with a move of that fixed size.
+  bool right_padded = false;
 };
 constexpr std::size_t kMostRightCell = 24;
+constexpr std::size_t kRightPadding = 8;
 
 // A line being put together. It holds what a line of the table can take:
 // the number (at most 11 digits), 80 columns of cells left of those after
 // the connection, each glyph of at most 3 bytes, the four cells after it
-// with their blanks, its line end, and 8 bytes past it, where a cell put
-// eight bytes at a time may put blanks again.
+// with their blanks, its line end, and 16 bytes past it, where a cell put
+// sixteen bytes at a time may put blanks again.
 class TableLine {
  public:
-  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1 + 8;
+  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1 + 16;
 
   void put(char c) { bytes_[size_++] = c; }
   void put(std::string_view text) {
@@ -75,6 +80,30 @@ class TableLine {
   char bytes_[kCapacity];
   std::size_t size_ = 0;
 };
+
+// A call's row from the fields of its record, each read at a fixed size at
+// once: the date, time, direction and node at least kShortFieldBytes bytes
+// readable, the network kNetworkFieldBytes, the connection
+// kConnectionFieldBytes; each ends at its terminator or there. The texts
+// after the connection are followed by kRightPadding blanks (right_padded).
+struct FieldRow {
+  const char* date;
+  const char* time;
+  const char* direction;
+  const char* node;
+  const char* network;
+  const char* connection;
+  std::string_view sent, received, messages, errors;
+};
+constexpr std::size_t kShortFieldBytes = 8;
+constexpr std::size_t kNetworkFieldBytes = 16;
+constexpr std::size_t kConnectionFieldBytes = 32;
+
+// Puts the cells of a FieldRow after its number's as put_table_cells puts
+// those of the same row, where all its texts are printable ASCII within
+// their cells; false, the line as it was, where they are not (or the
+// connection has more room than it reads).
+bool put_field_cells(const FieldRow& row, std::size_t number_columns, TableLine& line);
 
 // Puts the cells of a line after its number's, which is `number_columns`
 // wide: 80 glyphs in all at most, the log's texts as their glyphs when
