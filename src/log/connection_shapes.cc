@@ -90,16 +90,9 @@ struct Line {
   return true;
 }
 
-// The next free error text, or nullptr when all are taken (the text is
-// then dropped), as new_error_text gives it; here, inline, as every error
-// line makes one or two and they are written whole.
-[[gnu::always_inline]] inline char* next_error_text(net_struct& r) {
-  return r.errorsgot < kMaxErrors ? r.errormsg[r.errorsgot++] : nullptr;
-}
-
 // A fixed text as a new error text; the made text or nullptr.
 [[gnu::always_inline]] inline char* store_error_text(net_struct& r, std::string_view text) {
-  char* made = next_error_text(r);
+  char* made = new_error_text(r);
   if (made != nullptr) std::memcpy(made, text.data(), text.size() + 1);
   return made;
 }
@@ -121,7 +114,7 @@ struct Line {
 
 // "Tried": the line from its first 'T' to its end, as an error text.
 [[gnu::always_inline]] inline void store_tried_text(net_struct& r, const Line& t, std::size_t first_t) {
-  if (char* made = next_error_text(r))
+  if (char* made = new_error_text(r))
     copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0, t.newline);
 }
 
