@@ -13,6 +13,7 @@
 #endif
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "system/program_exit.h"
 #include "system/signals.h"
@@ -20,7 +21,6 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
@@ -237,7 +237,7 @@ class NewlineStarts {
 }  // namespace
 
 TextStream::TextStream(int fd, const std::string& bytes)
-    : fd_(fd), buf_((fd < 0 ? bytes.size() : kBlockSize) + kPaddingBytes) {
+    : fd_(fd), block_bytes_(fd < 0 ? bytes.size() : kBlockBytes), buf_(block_bytes_ + kPaddingBytes) {
   if (fd_ < 0) {
     std::memcpy(buf_.data(), bytes.data(), bytes.size());
     len_ = bytes.size();
@@ -273,6 +273,7 @@ std::unique_ptr<TextStream> TextStream::share() const {
   if (fd < 0) return nullptr;
   std::unique_ptr<TextStream> stream(new TextStream(fd, {}));
   stream->path_ = path_;
+  stream->shared_ = true;
   return stream;
 }
 
@@ -283,9 +284,26 @@ std::int64_t TextStream::size() const {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+void TextStream::read_long_blocks() {
+  if (fd_ >= 0 && !shared_ && block_bytes_ < kWholeFileBlockBytes) long_blocks_wanted_ = true;
+}
+
+void TextStream::lengthen_block() {
+  long_blocks_wanted_ = false;
+  try {
+    PageBuffer longer(kWholeFileBlockBytes + kPaddingBytes);
+    buf_ = std::move(longer);
+    block_bytes_ = kWholeFileBlockBytes;
+  } catch (const std::bad_alloc&) {
+    // Short of memory: the blocks stay as they are.
+  }
+}
+
 bool TextStream::fill() {
   if (fd_ < 0 || failed_) return false;
   if (watch_) scan_watch();
+  // The block read last is done with: the next may be a longer one.
+  if (long_blocks_wanted_) lengthen_block();
   buf_offset_ += static_cast<std::int64_t>(len_);
   pos_ = 0;
   len_ = 0;
@@ -297,7 +315,7 @@ bool TextStream::fill() {
     if (int sig = pending_termination()) throw ProgramExit{128 + sig};
     // Read at the stream's own offset, so that shared descriptors keep
     // their streams apart.
-    ssize_t got = ::pread(fd_, buf_.data(), kBlockSize, buf_offset_);
+    ssize_t got = ::pread(fd_, buf_.data(), block_bytes_, buf_offset_);
     if (got > 0) {
       len_ = static_cast<std::size_t>(got);
       ++blocks_read_;

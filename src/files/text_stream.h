@@ -30,6 +30,11 @@ namespace platform {
 // threaded read writes its own stream at every line.
 class alignas(kCacheLine) TextStream {
  public:
+  // The bytes a stream of a file reads at a time, and what a stream about
+  // to read its whole file, start to end, reads instead (read_long_blocks).
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kWholeFileBlockBytes = 256 * 1024;
+
   // Opens a regular file for reading, its name found in any case (see
   // host_file.h); nullptr when it can't be opened, and then `failure`, when
   // given, says which name failed and why.
@@ -40,6 +45,12 @@ class alignas(kCacheLine) TextStream {
   // with its own buffer and position, at offset 0: streams of one file may
   // be read in different threads at once. nullptr when no descriptor is left.
   std::unique_ptr<TextStream> share() const;
+  // From the next block the stream reads on, blocks of
+  // kWholeFileBlockBytes (where there is memory for them): fewer, longer
+  // reads for a stream about to read its file whole in one thread. The
+  // stream keeps them. Nothing for a stream over memory, nor for one made
+  // by share(): those read at once, each its part, in short blocks.
+  void read_long_blocks();
   // The size of the file now (of the bytes for a stream over memory); -1
   // when it can't be had.
   std::int64_t size() const;
@@ -275,7 +286,12 @@ class alignas(kCacheLine) TextStream {
     ReadState state{};  // as it stands at `at`
   };
 
+  void lengthen_block();
+
   int fd_;  // -1 for a stream over memory
+  std::size_t block_bytes_;  // read at a time; the bytes' size for a stream over memory
+  bool long_blocks_wanted_ = false;  // read_long_blocks, until the next block
+  bool shared_ = false;  // made by share()
   std::string path_;
   PageBuffer buf_;
   std::size_t len_ = 0;  // valid bytes in buf_

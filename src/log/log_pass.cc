@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "log/log_pass.h"
 
+#include "system/worker_threads.h"
+
 namespace kestravo {
 
 namespace log_pass_detail {
@@ -8,6 +10,11 @@ namespace log_pass_detail {
 PassScope::PassScope(platform::TextStream& stream, platform::OffsetList& starts,
                      const BlockRead& block, std::int64_t limit)
     : stream_(stream) {
+  // The pass reads the whole log in this one stream: on a processor of its
+  // own, in long blocks, fewer reads. Where there are more, the read in
+  // ranges reads the long logs, and this pass the small ones and those of
+  // few entries, whose memory the short blocks keep small.
+  if (platform::usable_processors() <= 1) stream_.read_long_blocks();
   stream_.watch_line_starts('=', kEntryPieceChars, starts, limit);
   stream_.on_each_block(block);
 }

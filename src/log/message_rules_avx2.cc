@@ -2,15 +2,16 @@
 // The message-line rules (message_short_rules.h) with the masks of a short
 // text built from 32 bytes at a time: one or two loads and one compare a
 // character instead of two or four, and the steps on the masks taking the
-// bit instructions of BMI1 and BMI2, which every processor with AVX2 has
-// but a few. Only this file's own code is built for them, from the pragma on; the headers before it are built as for every
-// processor, and the rules' code belongs to AvxReader alone.
+// bit instructions of BMI1 and BMI2, which nearly every processor with AVX2
+// has too. Only this file's own code is built for them, from the pragma on:
+// every header the rules include is included before it, built as for every
+// processor, and the rules' code belongs to AvxReader alone (a type of this
+// file), so none of it stands for code the other processors run.
 #include "log/message_rules_avx2.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "log/char_classes.h"
 #include "log/decimal.h"
 #include "log/entry_reader.h"
 #include "log/entry_store.h"
@@ -31,24 +32,31 @@ namespace kestravo {
 
 namespace {
 
-// 32 bytes of C, read by the compares that take them: from memory a splat
-// costs a compare no instruction of its own, where the compiler would
-// build it in a register, by three (so the bytes are kept out of its sight).
-template <char C>
-struct Splat {
-  static constexpr auto kBytes = [] {
-    struct alignas(32) Bytes {
-      char of[32];
-    } bytes{};
-    for (char& b : bytes.of) b = C;
-    return bytes;
-  }();
-  static __m256i load() {
-    const char* bytes = kBytes.of;
-    __asm__("" : "+r"(bytes));
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
-  }
+// 32 bytes of each byte value, a row each, read by the compares that take
+// them: from memory a splat costs a compare no instruction of its own, where
+// the compiler would build it in a register, by three. All rows are reached
+// from one address, which is kept out of the compiler's sight so that it
+// neither builds them nor loads each row's address.
+struct SplatRows {
+  alignas(32) char of[256][32];
 };
+constexpr SplatRows kSplatRows = [] {
+  SplatRows rows{};
+  for (int value = 0; value < 256; ++value)
+    for (char& b : rows.of[value]) b = static_cast<char>(value);
+  return rows;
+}();
+
+inline const char* splat_rows() {
+  const char* rows = &kSplatRows.of[0][0];
+  __asm__("" : "+r"(rows));
+  return rows;
+}
+
+template <char C>
+__m256i splat(const char* rows) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(rows + 32 * static_cast<unsigned char>(C)));
+}
 
 // The first 64 bytes of a short text, its terminator among them, in two
 // halves; the high one is looked at only when the text runs past the low one
@@ -69,8 +77,9 @@ class WideText {
  private:
   template <char... Cs>
   static CharMask bits(__m256i half) {
+    const char* rows = splat_rows();
     __m256i hit = _mm256_setzero_si256();
-    ((hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(half, Splat<Cs>::load()))), ...);
+    ((hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(half, splat<Cs>(rows)))), ...);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
   }
   __m256i low_;
@@ -105,6 +114,7 @@ struct AvxReader {
 
 }  // namespace kestravo
 
+// Its own includes are in already: only the rules are built here.
 #include "log/message_short_rules.h"
 
 namespace kestravo {

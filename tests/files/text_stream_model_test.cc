@@ -116,11 +116,15 @@ TEST_P(TextStreamReads, InMemoryMatchTheModel) {
 TEST_P(TextStreamReads, FromAFileMatchTheModel) {
   testing_support::ScratchDir dir;
   dir.write("t.txt", bytes());
-  for (const auto& sizes : kSizePatterns) {
-    auto s = platform::TextStream::open("t.txt");
-    ASSERT_NE(s, nullptr);
-    expect_like_model(*s, bytes(), sizes);
-  }
+  // Blocks as they are, and long blocks from the first on.
+  for (bool long_blocks : {false, true})
+    for (const auto& sizes : kSizePatterns) {
+      SCOPED_TRACE(long_blocks ? "long blocks" : "blocks");
+      auto s = platform::TextStream::open("t.txt");
+      ASSERT_NE(s, nullptr);
+      if (long_blocks) s->read_long_blocks();
+      expect_like_model(*s, bytes(), sizes);
+    }
 }
 
 std::string long_text(std::size_t n) {

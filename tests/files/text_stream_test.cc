@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -207,6 +208,49 @@ TEST(TextStream, SeeksAcrossBlocksOfALargeFile) {
   }
   ASSERT_TRUE(s->seek(0));
   EXPECT_EQ(read_all(*s, 80).size(), 30000u);
+}
+
+// A stream told to read long blocks reads them from its next block on:
+// every read, position and end alike, across the ends of either kind of
+// block and where one kind follows the other, from the start and after a
+// seek back into the file.
+TEST(TextStream, ReadsOnInLongerBlocksAlike) {
+  testing_support::ScratchDir dir;
+  std::string bytes;
+  std::uint32_t x = 77;
+  while (bytes.size() < 1200000) {
+    x = x * 1103515245u + 12345u;
+    const std::size_t length = (x >> 16) % 200;
+    bytes += (x >> 8) % 5 == 0 ? '=' : 'a';
+    bytes += std::string(length, static_cast<char>('b' + length % 20));
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+    bytes += ends[(x >> 4) % 4];
+  }
+  dir.write("long.txt", bytes);
+  auto fixed = TextStream::open("long.txt");
+  auto growing = TextStream::open("long.txt");
+  ASSERT_TRUE(fixed && growing);
+  for (std::int64_t from : {std::int64_t{0}, std::int64_t{700001}}) {
+    SCOPED_TRACE("from " + std::to_string(from));
+    ASSERT_TRUE(fixed->seek(from));
+    ASSERT_TRUE(growing->seek(from));
+    const std::uint64_t fixed_blocks = fixed->blocks_read();
+    const std::uint64_t growing_blocks = growing->blocks_read();
+    char a[83], b[83];
+    for (std::size_t n = 0;; ++n) {
+      // Told after some reads, within its first block.
+      if (n == 1000) growing->read_long_blocks();
+      const std::size_t size = n % 3 == 0 ? 1 : 82;
+      const std::size_t got = fixed->read_line(a, size);
+      ASSERT_EQ(growing->read_line(b, size), got) << n;
+      if (got == 0) break;
+      ASSERT_EQ(std::string(b, got), std::string(a, got)) << n;
+      ASSERT_EQ(growing->tell(), fixed->tell()) << n;
+    }
+    EXPECT_TRUE(growing->eof());
+    // Fewer, longer reads.
+    EXPECT_LT(growing->blocks_read() - growing_blocks, fixed->blocks_read() - fixed_blocks);
+  }
 }
 
 TEST(TextStream, MissingFileDoesNotOpen) {
