@@ -3,6 +3,7 @@
 // time: the report writes several for every call of a log.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +26,32 @@ inline std::size_t put_decimal(char* to, std::int64_t n) {
     to[sign++] = '-';
     rest = 0 - rest;
   }
-  // A 64-bit number's magnitude has 19 digits at most.
-  std::size_t digits = 1;
-  for (std::uint64_t bound = 10; digits < 19 && rest >= bound; bound *= 10) ++digits;
+  // The count of digits from the count of bits (log10 2 is about
+  // 1233 / 4096), one more where the number reaches the next power of ten;
+  // a 64-bit number's magnitude has 19 digits at most.
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+  const auto bits = static_cast<std::size_t>(std::bit_width(rest | 1));
+  const std::size_t below = bits * 1233 >> 12;
+  const std::size_t digits = below + ((rest | 1) >= kPowers[below] ? 1 : 0);
   char* end = to + sign + digits;
   while (rest >= 100) {
     end -= 2;

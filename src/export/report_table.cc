@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestravo {
 
 namespace {
@@ -94,6 +98,13 @@ std::string_view up_to_terminator(std::string_view text) {
   return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes of 0xFF, then sixteen of 0: the sixteen from 16 - n on keep
+// the first n bytes of a run.
+alignas(16) constexpr unsigned char kKeptBytes[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
 // Eight bytes of a text at once, where they all lie within it.
 constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
@@ -116,13 +127,32 @@ std::uint64_t not_plain_bytes(std::uint64_t word) {
 }
 
 // Puts the text up to its terminator, up to `most` bytes of it, over the
-// blanks at `to` (a word put at once may put blanks again over up to 7
+// blanks at `to` (a run put at once may put blanks again over up to 15
 // bytes after them); returns its size, or kNotPlain, with some of it put,
 // when a byte before that is not printable ASCII.
 constexpr std::size_t kNotPlain = SIZE_MAX;
-std::size_t put_plain(char* to, std::string_view text, std::size_t most) {
+[[gnu::always_inline]] inline std::size_t put_plain(char* to, std::string_view text,
+                                                    std::size_t most) {
   const std::size_t end = std::min(text.size(), most);
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at once where they all lie within the text.
+  for (; i < end && i + 16 <= text.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // Bytes from 0x80 on are negative as signed ones, so below a blank too.
+    const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const auto marked = static_cast<unsigned>(~_mm_movemask_epi8(plain_bytes)) & 0xFFFFu;
+    const std::size_t run = marked == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marked));
+    const std::size_t taken = std::min(run, end - i);
+    // The bytes after those taken made blanks.
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - taken));
+    bytes = _mm_or_si128(_mm_and_si128(kept, bytes), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+    if (taken == end - i) return end;
+    if (taken < 16) return text[i + taken] == '\0' ? i + taken : kNotPlain;
+  }
+#endif
   if constexpr (kWordsAtOnce) {
     for (; i < end && i + 8 <= text.size(); i += 8) {
       std::uint64_t word = word_at(text.data() + i);
@@ -161,13 +191,22 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
 
   const std::size_t start = line.size();
   char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
+  // The five cells one by one, each at a column known here.
   std::size_t column = 0;
-  for (const Cell& cell : left) {
-    if (put_plain(at + column + 1, *cell.text, cell.width) == kNotPlain) {
-      line.resize(start);
-      return false;
-    }
+  bool all_plain = true;
+  const auto put_left = [&](std::size_t at_cell) {
+    const Cell& cell = left[at_cell];
+    all_plain = all_plain && put_plain(at + column + 1, *cell.text, cell.width) != kNotPlain;
     column += 1 + cell.width;
+  };
+  put_left(0);
+  put_left(1);
+  put_left(2);
+  put_left(3);
+  put_left(4);
+  if (!all_plain) {
+    line.resize(start);
+    return false;
   }
   // Put up to one past the room, where a cut before a blank looks; what is
   // cut off is made blanks again.
@@ -182,10 +221,17 @@ bool put_plain_cells(const TableRow& r, std::size_t number_columns, TableLine& l
     std::memset(connection + shown, ' ', size - shown);
   }
   column += 1 + room;
+  // Left to right, so that the blanks a padded text puts after it fall on
+  // blanks or on what the next cell puts over them (the line has room for
+  // those of the last one).
   for (const Cell& cell : right) {
     column += 1 + std::max(cell.text->size(), cell.width);
     const std::string_view text = *cell.text;
-    for (std::size_t i = 0; i < text.size(); ++i) at[column - text.size() + i] = text[i];
+    char* const to = at + column - text.size();
+    if (r.right_padded && text.size() <= kRightPadding)
+      std::memcpy(to, text.data(), kRightPadding);
+    else
+      for (std::size_t i = 0; i < text.size(); ++i) to[i] = text[i];
   }
   return true;
 }

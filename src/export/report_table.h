@@ -37,17 +37,22 @@ struct TableRow {
   std::string_view number, date, time, direction, node, network;
   std::string_view connection;
   std::string_view sent, received, messages, errors;
+  // Each text of the cells after the connection is followed by at least
+  // kRightPadding blanks that may be read (the report's figures), so that
+  // a short one is put with a move of that fixed size.
+  bool right_padded = false;
 };
 constexpr std::size_t kMostRightCell = 24;
+constexpr std::size_t kRightPadding = 8;
 
 // A line being put together. It holds what a line of the table can take:
 // the number (at most 11 digits), 80 columns of cells left of those after
 // the connection, each glyph of at most 3 bytes, the four cells after it
-// with their blanks, its line end, and 8 bytes past it, where a cell put
-// eight bytes at a time may put blanks again.
+// with their blanks, its line end, and 16 bytes past it, where a cell put
+// sixteen bytes at a time may put blanks again.
 class TableLine {
  public:
-  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1 + 8;
+  static constexpr std::size_t kCapacity = 16 + 80 * 3 + 4 * (1 + kMostRightCell) + 1 + 16;
 
   void put(char c) { bytes_[size_++] = c; }
   void put(std::string_view text) {

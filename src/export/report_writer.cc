@@ -80,6 +80,20 @@ std::string_view direction_word(unsigned char tofrom) {
   return "";
 }
 
+// The same as a whole field of eight bytes, the word ended by its
+// terminator: a table cell reads it eight bytes at once.
+std::string_view direction_field(unsigned char tofrom) {
+  static constexpr char kTo[8] = "To";
+  static constexpr char kFrom[8] = "From";
+  static constexpr char kNone[8] = "";
+  switch (call_direction(tofrom)) {
+    case CallDirection::to: return {kTo, sizeof kTo};
+    case CallDirection::from: return {kFrom, sizeof kFrom};
+    case CallDirection::none: break;
+  }
+  return {kNone, sizeof kNone};
+}
+
 // "@" and the node number (appended, not added up with "+", which GCC 12
 // takes for an overlapping copy at -O3).
 std::string at_node(std::uint16_t node) {
@@ -236,9 +250,16 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   // The figures are written into buffers of their own, as this is done for
   // every call of a log.
   struct Figure {
-    char text[kMostRightCell];
+    // Blanks after the figure, which the table may read (right_padded).
+    char text[kMostRightCell + kRightPadding];
     std::size_t size = 0;
+    Figure() { std::memset(text, ' ', sizeof text); }
     std::string_view view() const { return {text, size}; }
+    // The figure as a whole field, ended by a terminator.
+    std::string_view field() {
+      text[size] = '\0';
+      return {text, sizeof text};
+    }
     Figure& put(std::string_view s) {
       s.copy(text + size, s.size());
       size += s.size();
@@ -269,9 +290,9 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   // The number's cell is left blank for the number.
   TableLine line;
   line.blanks(layout.number_width);
-  put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_word(e.tofrom),
-                   node.view(), whole_field(e.network), whole_field(e.connstr), sent.view(),
-                   received.view(), messages.view(), errors_count.view()},
+  put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_field(e.tofrom),
+                   node.field(), whole_field(e.network), whole_field(e.connstr), sent.view(),
+                   received.view(), messages.view(), errors_count.view(), true},
                   layout.number_width, line, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
   line.trim_blanks(layout.number_width);

@@ -317,7 +317,9 @@ void TextStream::map_controls() {
   // more word when len_ falls on a word's start, for the bit at len_.
   const std::size_t byte_words = (len_ + 63) / 64;
   const std::size_t words = len_ / 64 + 1;
-  if (controls_.size() < words) controls_.resize(words);
+  // Three words more, never consulted, so that a search may take the four
+  // words from any word of the block at once (control_from).
+  if (controls_.size() < words + 3) controls_.resize(words + 3);
   std::memset(buf_.data() + len_, ' ', byte_words * 64 - len_ + kPaddingBytes);
   const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
   bool any_ctrl_z = false;
@@ -624,14 +626,76 @@ bool TextStream::watch_next() {
   return false;
 }
 
+// The first control byte at or after q (<= len_). The four words of the map
+// from q's on are taken at once and the first that holds a bit is chosen
+// without a branch: how far the next line end is comes in no order.
+[[gnu::always_inline]] inline std::size_t TextStream::control_from(std::size_t q) const {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  const std::uint64_t* word = controls_.data() + q / 64;
+  const std::size_t shift = q % 64;
+  const std::uint64_t x0 = word[0] >> shift;
+  const std::uint64_t x1 = word[1];
+  const std::uint64_t x2 = word[2];
+  const std::uint64_t x3 = word[3];
+  // With the top bit set, a word's count is right whenever it holds a bit.
+  const std::size_t d0 = static_cast<std::size_t>(__builtin_ctzll(x0 | kTop));
+  const std::size_t d1 = 64 - shift + static_cast<std::size_t>(__builtin_ctzll(x1 | kTop));
+  const std::size_t d2 = 128 - shift + static_cast<std::size_t>(__builtin_ctzll(x2 | kTop));
+  const std::size_t d3 = 192 - shift + static_cast<std::size_t>(__builtin_ctzll(x3 | kTop));
+  // Chosen by masks: a compiler turns a chain of choices into branches.
+  const std::size_t in2 = std::size_t{0} - static_cast<std::size_t>(x2 != 0);
+  const std::size_t in1 = std::size_t{0} - static_cast<std::size_t>(x1 != 0);
+  const std::size_t in0 = std::size_t{0} - static_cast<std::size_t>(x0 != 0);
+  std::size_t d = (d2 & in2) | (d3 & ~in2);
+  d = (d1 & in1) | (d & ~in1);
+  d = (d0 & in0) | (d & ~in0);
+  if ((x0 | x1 | x2 | x3) != 0) return q + d;
+  std::size_t w = q / 64 + 4;
+  while (controls_[w] == 0) ++w;
+  return w * 64 + static_cast<std::size_t>(__builtin_ctzll(controls_[w]));
+}
+
+void TextStream::pass_over_plain_lines(const unsigned char* class_of, std::uint32_t pass,
+                                       std::size_t text_chars) {
+  const char* block = buf_.data();
+  const std::size_t piece = text_chars + 1;  // a kind and its text
+  std::size_t p = pos_;
+  std::size_t control = next_control();
+  const auto passes = [&](std::size_t at) {
+    return (pass >> class_of[static_cast<unsigned char>(block[at])]) & 1u;
+  };
+  // The first kind alone first: most runs are short, ended by a line of a
+  // kind not passed over.
+  while (p < control && passes(p) != 0) {
+    // Kinds stand at p, p + piece and p + 2 piece while before the control.
+    // A line with a kind further on, a piece that would start at the
+    // control, an end other than a newline or a carriage return and a
+    // newline, and a kind not passed over are left to the general way.
+    const std::size_t n = control - p;
+    if (n >= 3 * piece || n == piece || n == 2 * piece) break;
+    const bool return_newline = block[control] == '\r' && block[control + 1] == '\n';
+    if (!return_newline && block[control] != '\n') break;
+    // Read whether there or not (at the control then), and let pass when not.
+    const unsigned second = passes(std::min(p + piece, control)) | unsigned{n <= piece};
+    const unsigned third = passes(std::min(p + 2 * piece, control)) | unsigned{n <= 2 * piece};
+    if ((second & third) == 0) break;
+    p = control + (return_newline ? 2 : 1);
+    control = control_from(p);
+  }
+  pos_ = p;
+  next_control_ = control;
+}
+
 int TextStream::skip_lines_of_classes(const unsigned char* class_of, std::uint32_t pass,
                                       std::size_t text_chars) {
   for (;;) {
-    // Plain characters up to the next control byte: a kind and its text
-    // are stepped over together while the text ends before the control.
+    pass_over_plain_lines(class_of, pass, text_chars);
+    // The general way, a kind at a time: plain characters up to the next
+    // control byte, a kind and its text stepped over together while the
+    // text ends before the control.
     const char* block = buf_.data();
-    std::size_t control = next_control();
-    while (pos_ < control) {
+    const std::size_t control = next_control();
+    if (pos_ < control) {
       const auto c = static_cast<unsigned char>(block[pos_++]);
       if (((pass >> class_of[c]) & 1u) == 0) return c;
       if (control - pos_ >= text_chars) {
@@ -640,18 +704,14 @@ int TextStream::skip_lines_of_classes(const unsigned char* class_of, std::uint32
       }
       // The text ends at the control byte: a newline, or a carriage return
       // and a newline, end the read with it (it is shorter than its count).
-      if (control < len_ && block[control] == '\n') {
+      if (control < len_ && block[control] == '\n')
         pos_ = control + 1;
-      } else if (control + 1 < len_ && block[control] == '\r' && block[control + 1] == '\n') {
+      else if (control + 1 < len_ && block[control] == '\r' && block[control + 1] == '\n')
         pos_ = control + 2;
-      } else {
+      else
         skip_line(text_chars);
-        break;
-      }
-      next_control_ = search_control();
-      control = next_control_;
+      continue;
     }
-    if (pos_ < next_control()) continue;
     const int c = read_char();
     if (c < 0 || ((pass >> class_of[c]) & 1u) == 0) return c;
     skip_line(text_chars);

@@ -204,11 +204,12 @@ class alignas(kCacheLine) TextStream {
   // carriage return and a newline, the position right after them; else 0.
   std::size_t after_line_end() const {
     const char* block = buf_.data();
-    if (block[next_control_] == '\n') return next_control_ + 1;
-    // The two bytes at once; the byte at len_ is a blank of the padding.
+    // The two bytes at once (the byte at len_ is a blank of the padding):
+    // a carriage return and a newline first, as the host ends its lines.
     std::uint16_t two;
     std::memcpy(&two, block + next_control_, sizeof two);
     if (two == kReturnNewline) return next_control_ + 2;
+    if (block[next_control_] == '\n') return next_control_ + 1;
     return 0;
   }
   static constexpr std::uint16_t kReturnNewline = std::endian::native == std::endian::little
@@ -230,6 +231,13 @@ class alignas(kCacheLine) TextStream {
     while (bits == 0) bits = controls_[++w];
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
+  // What search_control finds from q (<= len_) on, with no branch on how
+  // far it lies within four words of the map.
+  std::size_t control_from(std::size_t q) const;
+  // Passes over the lines from pos_ on that skip_lines_of_classes would,
+  // while each is plain: pos_ is left at the first kind it did not take.
+  void pass_over_plain_lines(const unsigned char* class_of, std::uint32_t pass,
+                             std::size_t text_chars);
   // Maps the control bytes of the block and finds its first Ctrl-Z.
   void map_controls();
   int read_char_searching();

@@ -18,20 +18,4 @@ void copy_text_less(char* dst, std::size_t capacity, const char* src, std::size_
   copy_text_prefix(dst, capacity, src, n > drop ? n - drop : 0);
 }
 
-char* new_error_text(net_struct& r) {
-  if (r.errorsgot >= kMaxErrors) return nullptr;
-  char* text = r.errormsg[r.errorsgot++];
-  text[0] = '\0';
-  return text;
-}
-
-void add_node_statistics(net_struct& r, std::uint16_t node, std::int32_t messages,
-                         std::int32_t size) {
-  if (r.numnodes >= kMaxNodes) return;
-  int i = r.numnodes++;
-  r.nodes[i] = node;
-  r.nodemsg[i] = messages;
-  r.nodek[i] = size;
-}
-
 }  // namespace kestravo

@@ -41,11 +41,23 @@ void copy_text_less(char* dst, std::size_t capacity, const char* src, std::size_
 constexpr std::size_t kDetailTextSize = 81;  // errormsg and subreqs fields
 
 // A new, empty error text at index errorsgot (which grows by one), or
-// nullptr when all 50 are taken: the text is then dropped.
-char* new_error_text(net_struct& r);
+// nullptr when all 50 are taken: the text is then dropped. Inline, as the
+// next one: the rules store into almost every entry.
+inline char* new_error_text(net_struct& r) {
+  if (r.errorsgot >= kMaxErrors) return nullptr;
+  char* text = r.errormsg[r.errorsgot++];
+  text[0] = '\0';
+  return text;
+}
 
 // A node statistics entry, dropped when all 20 are taken.
-void add_node_statistics(net_struct& r, std::uint16_t node, std::int32_t messages,
-                         std::int32_t size);
+inline void add_node_statistics(net_struct& r, std::uint16_t node, std::int32_t messages,
+                                std::int32_t size) {
+  if (r.numnodes >= kMaxNodes) return;
+  const int i = r.numnodes++;
+  r.nodes[i] = node;
+  r.nodemsg[i] = messages;
+  r.nodek[i] = size;
+}
 
 }  // namespace kestravo

@@ -24,80 +24,100 @@ using CharMask = std::uint64_t;
 // The bytes a short text and its terminator lie in.
 constexpr std::size_t kShortTextLimit = 64;
 
-// The first 64 bytes of a text, all readable, kept for building masks: the
-// first 32 alone when the text ends among them, as most do.
-class ShortText {
- public:
-  explicit ShortText(const char* text) {
 #if defined(__SSE2__)
-    load(text, 0);
-    load(text, 1);
-    CharMask zeros = zeros_in(0) | zeros_in(1);
-    wide_ = zeros == 0;
-    if (wide_) {
-      load(text, 2);
-      load(text, 3);
-      zeros = zeros_in(2) | zeros_in(3);
-    }
-    end_ = zeros != 0 ? static_cast<std::size_t>(__builtin_ctzll(zeros)) : kShortTextLimit;
-#else
-    text_ = text;
-    end_ = strnlen(text, kShortTextLimit);
-#endif
+// The first 16 * kChunks bytes of a short text, its terminator among them,
+// kept in registers for building masks: 2 chunks when the text ends within
+// the first 32 bytes, as most do, else 4.
+template <std::size_t kChunks>
+class ShortText {
+  static_assert(kChunks == 2 || kChunks == 4);
+
+ public:
+  ShortText(const __m128i (&chunks)[kChunks], std::size_t end) : end_(end) {
+    for (std::size_t i = 0; i < kChunks; ++i) chunks_[i] = chunks[i];
   }
 
-  // Whether the text ends at a zero byte among the 64.
-  bool is_short() const { return end_ < kShortTextLimit; }
-  // Where the first zero byte stands; 64 when none is among the 64.
+  // Where the first zero byte stands (below 16 * kChunks).
   std::size_t end() const { return end_; }
 
   // Where any of the characters Cs stands, up to the end at least (the
-  // bits past it may be clear).
+  // bits past it may be set or clear).
   template <char... Cs>
   CharMask where() const {
-#if defined(__SSE2__)
-    const CharMask narrow = matches<Cs...>(0) | matches<Cs...>(1);
-    return wide_ ? narrow | matches<Cs...>(2) | matches<Cs...>(3) : narrow;
+    CharMask m = bits<Cs...>(0) | bits<Cs...>(1) << 16;
+    if constexpr (kChunks == 4) m |= bits<Cs...>(2) << 32 | bits<Cs...>(3) << 48;
+    return m;
+  }
+
+ private:
+  template <char... Cs>
+  CharMask bits(std::size_t chunk) const {
+    return static_cast<unsigned>(_mm_movemask_epi8(CharClass<Cs...>::hits(chunks_[chunk])));
+  }
+  __m128i chunks_[kChunks];
+  std::size_t end_;
+};
+
+namespace message_pieces_detail {
+inline __m128i chunk_at(const char* text) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+}
+inline unsigned zeros_of(__m128i low, __m128i high) {
+  const __m128i zero = _mm_setzero_si128();
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16;
+}
+}  // namespace message_pieces_detail
+
+// on_short(text) with the ShortText of `line` (64 bytes readable) when its
+// first zero byte lies among the first 64, else on_other().
+template <class OnShort, class OnOther>
+[[gnu::always_inline]] inline void read_short_text(const char* line, OnShort on_short,
+                                                   OnOther on_other) {
+  using message_pieces_detail::chunk_at;
+  using message_pieces_detail::zeros_of;
+  const __m128i low[2] = {chunk_at(line), chunk_at(line + 16)};
+  if (const unsigned zeros = zeros_of(low[0], low[1]); zeros != 0)
+    return on_short(ShortText<2>(low, static_cast<std::size_t>(__builtin_ctz(zeros))));
+  const __m128i all[4] = {low[0], low[1], chunk_at(line + 32), chunk_at(line + 48)};
+  if (const unsigned zeros = zeros_of(all[2], all[3]); zeros != 0)
+    return on_short(ShortText<4>(all, 32 + static_cast<std::size_t>(__builtin_ctz(zeros))));
+  on_other();
+}
 #else
+// The same without vector registers: the text where it stands.
+template <std::size_t kChunks>
+class ShortText {
+ public:
+  ShortText(const char* text, std::size_t end) : text_(text), end_(end) {}
+  std::size_t end() const { return end_; }
+  template <char... Cs>
+  CharMask where() const {
     CharMask m = 0;
     for (std::size_t i = 0; i < kShortTextLimit; ++i)
       if (CharClass<Cs...>::has(text_[i])) m |= CharMask{1} << i;
     return m;
-#endif
   }
 
  private:
-#if defined(__SSE2__)
-  void load(const char* text, std::size_t chunk) {
-    chunks_[chunk] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
-  }
-  static CharMask bits(__m128i hits, std::size_t chunk) {
-    return static_cast<CharMask>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * chunk);
-  }
-  CharMask zeros_in(std::size_t chunk) const {
-    return bits(_mm_cmpeq_epi8(chunks_[chunk], _mm_setzero_si128()), chunk);
-  }
-  template <char... Cs>
-  CharMask matches(std::size_t chunk) const {
-    return bits(CharClass<Cs...>::hits(chunks_[chunk]), chunk);
-  }
-  __m128i chunks_[kShortTextLimit / 16];
-  bool wide_;  // the text runs past the first 32 bytes
-#else
   const char* text_;
-#endif
   std::size_t end_;
 };
+
+template <class OnShort, class OnOther>
+inline void read_short_text(const char* line, OnShort on_short, OnOther on_other) {
+  const std::size_t end = strnlen(line, kShortTextLimit);
+  if (end < kShortTextLimit) return on_short(ShortText<4>(line, end));
+  on_other();
+}
+#endif
 
 // strnlen(text, most) for most below 32, with 32 bytes readable at text.
 inline std::size_t text_length_within(const char* text, std::size_t most) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const auto low = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), zero)));
-  const auto high = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), zero)));
-  return static_cast<std::size_t>(__builtin_ctz(low | (high << 16) | (1u << most)));
+  using message_pieces_detail::chunk_at;
+  const unsigned zeros = message_pieces_detail::zeros_of(chunk_at(text), chunk_at(text + 16));
+  return static_cast<std::size_t>(__builtin_ctz(zeros | (1u << most)));
 #else
   return strnlen(text, most);
 #endif
@@ -182,6 +202,20 @@ inline void copy_piece(char* dst, const char* src, std::size_t n) {
   }
 }
 
+// The first characters of a text (at most 4) as one word to store: a
+// prefix written with one move, the bytes past it overwritten by what
+// follows it.
+struct TextPrefix {
+  std::uint32_t word = 0;
+  std::size_t length = 0;
+  constexpr TextPrefix() = default;
+  constexpr explicit TextPrefix(const char* text) {
+    for (; text[length] != '\0'; ++length) {
+      word |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[length])) << (8 * length);
+    }
+  }
+};
+
 // A text built in a field from a prefix and pieces of a short text. The
 // caller makes sure the field holds them all: a short text's pieces and
 // separators together are shorter than 64 characters.
@@ -189,6 +223,12 @@ class PieceWriter {
  public:
   template <std::size_t N>
   explicit PieceWriter(char (&field)[N]) : at_(field), end_(field + N) {}
+  // The text begun with a prefix.
+  template <std::size_t N>
+  PieceWriter(char (&field)[N], TextPrefix prefix) : at_(field + prefix.length), end_(field + N) {
+    static_assert(N >= sizeof prefix.word);
+    std::memcpy(field, &prefix.word, sizeof prefix.word);
+  }
   void add(const char* text, std::size_t n) {
     copy_piece(at_, text, n);
     at_ += n;

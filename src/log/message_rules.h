@@ -21,8 +21,17 @@ void apply_message_line(net_struct& r, int kind, LineText& line, std::size_t len
 // text and record, and falls back on it for the texts that are not short.
 void apply_message_line_by_splitting(net_struct& r, int kind, LineText& line, std::size_t length);
 
+// Whether the rules build the masks of a short text from 32 bytes at a
+// time (where the processor can) rather than 16; returns the setting
+// before. On by default; off for testing the other way.
+bool use_wide_message_masks(bool on);
+
 // A duplicate post's subtype: each is kept once, in the order of its first
 // line, and at most kMaxDupes of them.
-void note_duplicate_post(net_struct& r, std::uint16_t subtype);
+inline void note_duplicate_post(net_struct& r, std::uint16_t subtype) {
+  for (int i = 0; i < r.dupesgot; ++i)
+    if (r.dupeposts[i] == subtype) return;
+  if (r.dupesgot < kMaxDupes) r.dupeposts[r.dupesgot++] = subtype;
+}
 
 }  // namespace kestravo

@@ -66,12 +66,6 @@ void store_not_allowed(net_struct& r, char* line) {
 
 }  // namespace
 
-void note_duplicate_post(net_struct& r, std::uint16_t subtype) {
-  for (int i = 0; i < r.dupesgot; ++i)
-    if (r.dupeposts[i] == subtype) return;
-  if (r.dupesgot < kMaxDupes) r.dupeposts[r.dupesgot++] = subtype;
-}
-
 void apply_message_line_by_splitting(net_struct& r, int kind, LineText& line, std::size_t length) {
   if (!message_line_stores(r, kind)) return;
   switch (kind) {

@@ -5,7 +5,6 @@
 
 #include "log/delimiter_sets.h"
 #include "log/entry_store.h"
-#include "log/message_pieces.h"
 #include "log/net_struct.h"
 #include "log/phrase_set.h"
 #include "log/splitter.h"
@@ -42,33 +41,6 @@ void store_subrequest(net_struct& r, LineText& line, std::size_t length) {
   if (prefix[0] != '-') {
     out.add("/");
     out.add(node);
-  }
-}
-
-void store_short_subrequest(net_struct& r, const LineText& line, std::size_t length,
-                            const ShortText& text) {
-  if (r.subsgot >= kMaxSubreqs) return;
-  // The phrases are looked for in the text up to its read length or its
-  // first zero byte, as in the general rule.
-  const CharMask blanks = text.where<' '>();
-  const std::size_t searched = length < text.end() ? length : text.end();
-  const char* prefix = kSubrequestPrefixes[first_subrequest_phrase(
-      line, searched, subrequest_phrase_places(text, blanks))];
-
-  const CharMask commas = text.where<','>();
-  MaskSplitter split(text.end());
-  split.piece(2, blanks);
-  const Span type = split.next(commas | blanks);
-  const Span node = split.piece(2, commas | text.where<'@', '-'>());
-
-  // The prefix, both pieces and a slash fit: a short text has fewer than 64 characters.
-  static_assert(3 + kShortTextLimit + 1 < kDetailTextSize);
-  PieceWriter out(r.subreqs[r.subsgot++]);
-  out.add(prefix, prefix[0] == '-' ? 3 : 2);
-  out.add(line, type);
-  if (prefix[0] != '-') {
-    out.add('/');
-    out.add(line, node);
   }
 }
 

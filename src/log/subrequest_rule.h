@@ -7,7 +7,6 @@
 #include <cstddef>
 
 #include "log/entry_reader.h"
-#include "log/message_pieces.h"
 #include "log/net_struct.h"
 
 namespace kestravo {
@@ -19,10 +18,5 @@ const char* subrequest_prefix(const LineText& line, std::size_t length);
 // Stores the coded text at index subsgot; beyond 20 the line is ignored.
 // The general rule: it splits the line text where it stands.
 void store_subrequest(net_struct& r, LineText& line, std::size_t length);
-
-// The same for a short line text (`text` holds its first 64 bytes): the
-// same text stored, the line left as it is.
-void store_short_subrequest(net_struct& r, const LineText& line, std::size_t length,
-                            const ShortText& text);
 
 }  // namespace kestravo

@@ -29,6 +29,22 @@ std::string cells(const TableRow& row, const platform::GlyphSet* glyphs,
   return std::string(line.text());
 }
 
+// The row with the texts after the connection copied into buffers of
+// blanks, as the report's figures are, and said to be so.
+struct PaddedRow {
+  explicit PaddedRow(TableRow r) : row(r) {
+    std::string_view* right[] = {&row.sent, &row.received, &row.messages, &row.errors};
+    for (std::size_t i = 0; i < 4; ++i) {
+      buffers[i].assign(kestravo::kMostRightCell + kestravo::kRightPadding, ' ');
+      buffers[i].replace(0, right[i]->size(), *right[i]);
+      *right[i] = std::string_view(buffers[i].data(), right[i]->size());
+    }
+    row.right_padded = true;
+  }
+  std::string buffers[4];
+  TableRow row;
+};
+
 TEST(ReportTable, CellsOfARow) {
   static constexpr char kNoTerminator[] = {'T', 'i', 'd', 'e', 'N', 'e', 't', 'X', 'Y', 'Z'};
   struct Case {
@@ -95,6 +111,9 @@ TEST(ReportTable, CellsOfARow) {
          r.connection = std::string_view("CONNECT\0 14400", 14);
        }),
        3, "### 11/05/96 02:10:05 To   @1     Harbor    CONNECT           45k  212k   96   2"},
+      {"a whole field of 21 bytes, its terminator within the cell",
+       with([](TableRow& r) { r.network = std::string_view("TideNet\0garbage-bytes", 21); }), 3,
+       "### 11/05/96 02:10:05 To   @1     TideNet   CONNECT 14400     45k  212k   96   2"},
       {"a field without a terminator",
        with([](TableRow& r) { r.network = std::string_view(kNoTerminator, sizeof kNoTerminator); }),
        3, "### 11/05/96 02:10:05 To   @1     TideNetXY CONNECT 14400     45k  212k   96   2"},
@@ -110,6 +129,9 @@ TEST(ReportTable, CellsOfARow) {
       SCOPED_TRACE(c.what);
       EXPECT_EQ(cells(c.row, &glyphs, c.number_columns), c.expected);
       EXPECT_EQ(cells(c.row, nullptr, c.number_columns), c.expected);
+      // Figures followed by blanks are put eight bytes at once, alike.
+      const PaddedRow padded(c.row);
+      EXPECT_EQ(cells(padded.row, &glyphs, c.number_columns), c.expected);
     }
 }
 
@@ -130,6 +152,21 @@ TEST(ReportTable, BytesOtherThanPrintableAsciiAsGlyphs) {
   EXPECT_EQ(cells(row, nullptr),
             "### 11/05/96 02:10:05 To   @1     Harbor\x01\xe9t CONNECT \xb0\x1b 1440   "
             "45k  212k   96   2");
+}
+
+// Where only a long connection holds such a byte, within its first sixteen
+// bytes or after them, the cells come out the same way.
+TEST(ReportTable, ABytePastPrintableAsciiInALongConnection) {
+  const platform::GlyphSet utf8 = platform::GlyphSet::kUtf8;
+  const std::string line = "### 11/05/96 02:10:05 To   @1     HarborNet ";
+  const std::string right = "     45k  212k   96   2";
+  TableRow row = usual();
+  row.connection = "CONNECT 14\xb0" "00 LAPM";
+  EXPECT_EQ(cells(row, &utf8), line + "CONNECT 14\u2591" "00" + right);
+  EXPECT_EQ(cells(row, nullptr), line + "CONNECT 14\xb0" "00" + right);
+  // Past the room: not looked at.
+  row.connection = "CONNECT 14400 V.32/\xb0";
+  EXPECT_EQ(cells(row, &utf8), line + "CONNECT 14400" + right);
 }
 
 TEST(ReportTable, TheHeading) {

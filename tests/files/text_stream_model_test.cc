@@ -150,6 +150,30 @@ std::string every_byte_value() {
   return s + std::string(67, '\x1A');
 }
 
+// Lines of every length around one, two, three and four pieces of 82
+// characters and a kind, each ended three ways, with kinds of the classes
+// the passing-over test looks at standing where each piece begins.
+std::string lines_around_pieces() {
+  std::string s;
+  const char kinds[] = {'a', 'b', 'c', '\r', '\n'};
+  std::size_t turn = 0;
+  for (std::size_t pieces = 0; pieces <= 4; ++pieces)
+    for (std::size_t delta = 0; delta < 5; ++delta) {
+      const std::size_t length = pieces * 83 + delta - (pieces > 0 ? 2 : 0);
+      for (const char* end : {"\n", "\r\n", "\r"})
+        for (std::size_t at = 0; at <= pieces; ++at) {
+          std::string line(length == 0 ? 1 : length, 'x');
+          line[0] = 'a';
+          // One piece start of another kind, the others passed over.
+          for (std::size_t k = 1; k * 83 < line.size(); ++k) line[k * 83] = 'a';
+          if (at * 83 < line.size()) line[at * 83] = kinds[turn++ % 5];
+          s += line;
+          s += end;
+        }
+    }
+  return s + s;  // twice: past the first 64 KiB block of a file stream
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextStreamReads,
     ::testing::Combine(::testing::Values(StreamCase{"Empty", ""}, StreamCase{"LineFeeds", "ab\ncd\n\nef"},
@@ -191,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"LineEndsAndCtrlZsBehindACtrlZ",
                                  "=a\r\nb\x1A\r\n=c\x1A\x1A\n\r\n" + std::string(70, '\x1A')},
                       StreamCase{"LastLineWithoutNewline", "x\n=tail"},
-                      StreamCase{"EveryByteValue", every_byte_value()}),
+                      StreamCase{"EveryByteValue", every_byte_value()},
+                      StreamCase{"LinesAroundPieces", lines_around_pieces()}),
                        ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<StreamCase, bool>>& i) {
       return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Vector" : "Plain");
@@ -368,9 +393,12 @@ TEST_P(TextStreamReads, PassingOverLinesMatchesTheModel) {
   unsigned char class_of[256] = {};
   for (unsigned char c : {'\0', 'a', 'x', '='}) class_of[c] = 1;
   class_of[static_cast<unsigned char>('b')] = 2;
-  for (std::uint32_t pass : {0b10u, 0b110u}) {
-    SCOPED_TRACE("classes " + std::to_string(pass));
-    auto s = platform::TextStream::from_bytes(bytes());
+  testing_support::ScratchDir dir;
+  dir.write("t.txt", bytes());
+  for (std::uint32_t pass : {0b10u, 0b110u})
+    for (bool file : {false, true}) {
+    SCOPED_TRACE("classes " + std::to_string(pass) + (file ? ", a file" : ", in memory"));
+    auto s = file ? platform::TextStream::open("t.txt") : platform::TextStream::from_bytes(bytes());
     ModelStream m(bytes());
     for (int round = 0; round < 100000 && !m.eof(); ++round) {
       int want;

@@ -41,32 +41,58 @@ struct ReadCopy {
 using testing_support::message_record_states;
 using testing_support::RecordState;
 
-// The rule and the general rule on one line text and record state.
-::testing::AssertionResult same_as_general(int kind, const std::string& text, const RecordState& state) {
-  net_struct fast;
-  std::memset(&fast, 0xA5, sizeof fast);
-  kestravo::blank_log_rec(fast);
-  state.set(fast);
-  net_struct general = fast;
+// The masks a short text's rules are built from: sixteen bytes at a time,
+// or 32 where the processor has the instructions (elsewhere the same
+// sixteen again).
+constexpr bool kMaskWidths[] = {false, true};
+const char* width_name(bool wide) { return wide ? "32-byte masks" : "16-byte masks"; }
 
-  ReadCopy for_fast(text);
+// apply_message_line with masks of one width.
+void apply_with_masks(bool wide, net_struct& r, int kind, LineText& line, std::size_t length) {
+  const bool was = kestravo::use_wide_message_masks(wide);
+  kestravo::apply_message_line(r, kind, line, length);
+  kestravo::use_wide_message_masks(was);
+}
+
+// The rule, with masks of each width, and the general rule on one line text
+// and record state.
+::testing::AssertionResult same_as_general(int kind, const std::string& text, const RecordState& state) {
+  net_struct start;
+  std::memset(&start, 0xA5, sizeof start);
+  kestravo::blank_log_rec(start);
+  state.set(start);
+  net_struct general = start;
   ReadCopy for_general(text);
-  kestravo::apply_message_line(fast, kind, for_fast.line, for_fast.length);
   kestravo::apply_message_line_by_splitting(general, kind, for_general.line, for_general.length);
-  ::testing::AssertionResult same = testing_support::same_record(fast, general);
-  if (!same) same << " for kind '" << static_cast<char>(kind) << "', " << state.name << ", text \""
-                  << shown(text) << "\" (" << text.size() << " characters)";
-  return same;
+
+  for (bool wide : kMaskWidths) {
+    net_struct fast = start;
+    ReadCopy for_fast(text);
+    apply_with_masks(wide, fast, kind, for_fast.line, for_fast.length);
+    ::testing::AssertionResult same = testing_support::same_record(fast, general);
+    if (!same) {
+      same << " for kind " << kind << " '" << static_cast<char>(kind) << "', " << state.name
+           << ", text \"" << shown(text) << "\" (" << text.size() << " characters), "
+           << width_name(wide);
+      return same;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The kinds of the message section, and two that are not message kinds.
 constexpr char kKinds[] = "123456789+SMR=!";
 
+// Kinds no read gives, though any int may be passed: -1 (the end of the
+// file) and kinds of the message section moved past the byte values.
+constexpr int kOtherKinds[] = {0, -1, 256 + '4', 256 + 'S', 255};
+
 // Every kind on the empty record, and the line's own kind on every state.
 ::testing::AssertionResult same_everywhere(char kind, const std::string& text) {
   for (const char* k = kKinds; *k != '\0'; ++k)
     if (auto same = same_as_general(*k, text, message_record_states()[0]); !same) return same;
-  if (auto same = same_as_general(0, text, message_record_states()[0]); !same) return same;
+  for (int k : kOtherKinds)
+    if (auto same = same_as_general(k, text, message_record_states()[0]); !same) return same;
   for (const RecordState& state : message_record_states())
     if (auto same = same_as_general(kind, text, state); !same) return same;
   return ::testing::AssertionSuccess();
@@ -194,10 +220,11 @@ TEST(MessageRulesAgainstTheGeneralRule, PhrasesAppendedAndPrefixed) {
   }
 }
 
-// Lengths about the 64 bytes a short text lies in, and about the longest read.
+// Lengths about the 32 bytes most short texts lie in, the 64 the others
+// lie in, and about the longest read.
 TEST(MessageRulesAgainstTheGeneralRule, LinesOfTheLengthsThatMatter) {
   for (const Shape& s : shapes()) {
-    for (std::size_t length : {62u, 63u, 64u, 65u, 81u, 82u, 83u}) {
+    for (std::size_t length : {30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 81u, 82u, 83u}) {
       for (const char* filler : {"x", " ", "e@", " 7", ", Was deleted"}) {
         std::string padded = s.text;
         while (padded.size() + 1 < length) padded += filler;
@@ -221,16 +248,18 @@ TEST(MessageRulesAgainstTheGeneralRule, ReadLengthShorterThanTheText) {
   for (const Shape& s : shapes()) {
     const std::string line = s.text + "\n";
     for (std::size_t length = 0; length <= line.size(); ++length) {
-      net_struct fast;
-      std::memset(&fast, 0xA5, sizeof fast);
-      kestravo::blank_log_rec(fast);
-      net_struct general = fast;
-      ReadCopy for_fast(line);
-      ReadCopy for_general(line);
-      kestravo::apply_message_line(fast, s.kind, for_fast.line, length);
-      kestravo::apply_message_line_by_splitting(general, s.kind, for_general.line, length);
-      EXPECT_TRUE(testing_support::same_record(fast, general))
-          << shown(line) << " with the length " << length;
+      for (bool wide : kMaskWidths) {
+        net_struct fast;
+        std::memset(&fast, 0xA5, sizeof fast);
+        kestravo::blank_log_rec(fast);
+        net_struct general = fast;
+        ReadCopy for_fast(line);
+        ReadCopy for_general(line);
+        apply_with_masks(wide, fast, s.kind, for_fast.line, length);
+        kestravo::apply_message_line_by_splitting(general, s.kind, for_general.line, length);
+        EXPECT_TRUE(testing_support::same_record(fast, general))
+            << shown(line) << " with the length " << length << ", " << width_name(wide);
+      }
     }
   }
 }
