@@ -107,6 +107,11 @@ alignas(16) constexpr unsigned char kKeptBytes[32] = {
 
 // Eight bytes of a text at once, where they all lie within it.
 constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+#if defined(__SSE2__)
+constexpr bool kVectors = true;
+#else
+constexpr bool kVectors = false;
+#endif
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
@@ -256,7 +261,127 @@ void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine&
   }
 }
 
+// The count of bytes before the first that is not printable ASCII among
+// the `Bytes` at text (8, 16 or 32), Bytes when there is none.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline std::size_t plain_run(const char* text) {
+  if constexpr (Bytes == 8 || !kVectors) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < Bytes; i += 8) {
+      const std::uint64_t marked = not_plain_bytes(word_at(text + i));
+      if (marked != 0) return run + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+      run += 8;
+    }
+    return run;
+  } else {
+#if defined(__SSE2__)
+    std::uint32_t marked = 0;
+    for (std::size_t i = 0; i < Bytes; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+      marked |= (~static_cast<std::uint32_t>(_mm_movemask_epi8(plain_bytes)) & 0xFFFFu) << i;
+    }
+    return marked == 0 ? Bytes : static_cast<std::size_t>(std::countr_zero(marked));
+#else
+    return 0;
+#endif
+  }
+}
+
+// Puts the first `taken` of the `Bytes` at text at `to`, blanks over the
+// rest of them.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline void put_run(char* to, const char* text, std::size_t taken) {
+  if constexpr (Bytes == 8 || !kVectors) {
+    for (std::size_t i = 0; i < Bytes; i += 8) {
+      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{8}) : 0;
+      // Shifted twice, so that keeping none shifts by less than 64.
+      const std::uint64_t kept = ~((~std::uint64_t{0} << (4 * kept_bytes)) << (4 * kept_bytes));
+      const std::uint64_t word = (word_at(text + i) & kept) | (kEveryByte * ' ' & ~kept);
+      std::memcpy(to + i, &word, sizeof word);
+    }
+  } else {
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i < Bytes; i += 16) {
+      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{16}) : 0;
+      const __m128i kept =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - kept_bytes));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_or_si128(_mm_and_si128(kept, bytes),
+                                    _mm_andnot_si128(kept, _mm_set1_epi8(' '))));
+    }
+#endif
+  }
+}
+
+// A field's text cut to `width` (<= Bytes) put at `to` over blanks (all
+// Bytes of it written): false where a byte before its terminator within
+// the width is not printable ASCII.
+template <std::size_t Bytes>
+[[gnu::always_inline]] inline bool put_field(char* to, const char* text, std::size_t width) {
+  const std::size_t run = plain_run<Bytes>(text);
+  if (run < width && text[run] != '\0') return false;
+  put_run<Bytes>(to, text, std::min(run, width));
+  return true;
+}
+
 }  // namespace
+
+bool put_field_cells(const FieldRow& r, std::size_t number_columns, TableLine& line) {
+  // The runs are found by words read as little-endian ones.
+  if constexpr (!kWordsAtOnce) return false;
+  const std::string_view* right[] = {&r.sent, &r.received, &r.messages, &r.errors};
+  constexpr std::size_t right_widths[] = {kAmountWidth, kAmountWidth, kMessagesWidth, kErrorsWidth};
+  std::size_t right_columns = 0;
+  for (std::size_t i = 0; i < 4; ++i) right_columns += 1 + std::max(right[i]->size(), right_widths[i]);
+  const std::size_t used = number_columns + kLeftColumns + right_columns;
+  const std::size_t room = used < kColumns ? kColumns - used : 0;
+  if (room + 1 > kConnectionFieldBytes) return false;
+
+  // The cells are put left to right: the blanks a cell puts past its end
+  // fall where the next ones put theirs (the line has room for those of
+  // the last).
+  const std::size_t start = line.size();
+  char* const at = line.blanks_to_fill(kLeftColumns + room + right_columns);
+  constexpr std::size_t time_at = 1 + kDateWidth + 1;
+  constexpr std::size_t direction_at = time_at + kDateWidth + 1;
+  constexpr std::size_t node_at = direction_at + kDirectionWidth + 1;
+  constexpr std::size_t network_at = node_at + kNodeWidth + 1;
+  constexpr std::size_t connection_at = network_at + kNetworkWidth + 1;
+  static_assert(connection_at == kLeftColumns);
+  const bool left_plain = put_field<kShortFieldBytes>(at + 1, r.date, kDateWidth) &
+                          put_field<kShortFieldBytes>(at + time_at, r.time, kDateWidth) &
+                          put_field<kShortFieldBytes>(at + direction_at, r.direction, kDirectionWidth) &
+                          put_field<kShortFieldBytes>(at + node_at, r.node, kNodeWidth) &
+                          put_field<kNetworkFieldBytes>(at + network_at, r.network, kNetworkWidth);
+  // The connection up to one past the room, where a cut before a blank
+  // looks; what is cut off is made blanks again.
+  char* const connection = at + connection_at;
+  const std::size_t run = plain_run<kConnectionFieldBytes>(r.connection);
+  const std::size_t size = std::min(run, room + 1);
+  if (!left_plain || (run < room + 1 && r.connection[run] != '\0')) {
+    line.resize(start);
+    return false;
+  }
+  put_run<kConnectionFieldBytes>(connection, r.connection, size);
+  if (size > room) {
+    const std::size_t shown = words_fitting(r.connection, room);
+    std::memset(connection + shown, ' ', size - shown);
+  }
+  std::size_t column = connection_at + room;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string_view text = *right[i];
+    column += 1 + std::max(text.size(), right_widths[i]);
+    char* const to = at + column - text.size();
+    if (text.size() <= kRightPadding)
+      std::memcpy(to, text.data(), kRightPadding);
+    else
+      std::memcpy(to, text.data(), text.size());
+  }
+  return true;
+}
 
 void put_table_cells(const TableRow& r, std::size_t number_columns, TableLine& line,
                      const platform::GlyphSet* glyphs) {

@@ -81,6 +81,30 @@ class TableLine {
   std::size_t size_ = 0;
 };
 
+// A call's row from the fields of its record, each read at a fixed size at
+// once: the date, time, direction and node at least kShortFieldBytes bytes
+// readable, the network kNetworkFieldBytes, the connection
+// kConnectionFieldBytes; each ends at its terminator or there. The texts
+// after the connection are followed by kRightPadding blanks (right_padded).
+struct FieldRow {
+  const char* date;
+  const char* time;
+  const char* direction;
+  const char* node;
+  const char* network;
+  const char* connection;
+  std::string_view sent, received, messages, errors;
+};
+constexpr std::size_t kShortFieldBytes = 8;
+constexpr std::size_t kNetworkFieldBytes = 16;
+constexpr std::size_t kConnectionFieldBytes = 32;
+
+// Puts the cells of a FieldRow after its number's as put_table_cells puts
+// those of the same row, where all its texts are printable ASCII within
+// their cells; false, the line as it was, where they are not (or the
+// connection has more room than it reads).
+bool put_field_cells(const FieldRow& row, std::size_t number_columns, TableLine& line);
+
 // Puts the cells of a line after its number's, which is `number_columns`
 // wide: 80 glyphs in all at most, the log's texts as their glyphs when
 // `glyphs` is given (else as bytes), line ends left out.

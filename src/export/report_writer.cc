@@ -290,10 +290,18 @@ void ReportWriter::Part::append_row(const net_struct& e, std::string& out) {
   // The number's cell is left blank for the number.
   TableLine line;
   line.blanks(layout.number_width);
-  put_table_cells({"", whole_field(e.date), whole_field(e.time), direction_field(e.tofrom),
-                   node.field(), whole_field(e.network), whole_field(e.connstr), sent.view(),
-                   received.view(), messages.view(), errors_count.view(), true},
-                  layout.number_width, line, &layout.glyphs);
+  const std::string_view direction = direction_field(e.tofrom);
+  const std::string_view node_text = node.field();
+  static_assert(sizeof e.date >= kShortFieldBytes && sizeof e.time >= kShortFieldBytes &&
+                sizeof e.network >= kNetworkFieldBytes && sizeof e.connstr >= kConnectionFieldBytes);
+  if (direction.size() < kShortFieldBytes || node_text.size() < kShortFieldBytes ||
+      !put_field_cells({e.date, e.time, direction.data(), node_text.data(), e.network, e.connstr,
+                        sent.view(), received.view(), messages.view(), errors_count.view()},
+                       layout.number_width, line))
+    put_table_cells({"", whole_field(e.date), whole_field(e.time), direction, node_text,
+                     whole_field(e.network), whole_field(e.connstr), sent.view(), received.view(),
+                     messages.view(), errors_count.view(), true},
+                    layout.number_width, line, &layout.glyphs);
   // Blanks at the end of a line are no part of a mail.
   line.trim_blanks(layout.number_width);
   line.put('\n');

@@ -18,7 +18,6 @@ namespace {
 
 using connection_text::copy_piece_less;
 
-using Zero = CharClass<'\0'>;
 using Apostrophe = CharClass<'\''>;
 using Comma = CharClass<','>;
 using Blank = CharClass<' '>;
@@ -46,14 +45,13 @@ struct Line {
     return at + phrase.size() <= searched &&
            std::memcmp(text + at, phrase.data(), phrase.size()) == 0;
   }
-  // The piece that starts at the first character from `from` on that is
-  // not `delimiter` and ends at the next marked one (a delimiter) or at
-  // the end; none when only delimiters are left.
-  Piece piece_from(std::size_t from, char delimiter, const LineMarks& delimiters) const {
-    while (from < length && text[from] == delimiter) ++from;
+  // The piece that starts at the first character at or after `from` (at
+  // most the length) that is not a delimiter and ends at the next one, or
+  // at the end, which `delimiters` mark; none when only delimiters are left.
+  Piece piece_from(std::size_t from, const LineMarks& delimiters) const {
+    from = delimiters.first_unmarked_from(from);
     if (from >= length) return {};
-    const std::size_t end = delimiters.first_from(from);
-    return {text + from, text + (end < length ? end : length)};
+    return {text + from, text + delimiters.first_from(from)};
   }
 };
 
@@ -62,15 +60,15 @@ struct Line {
 // leaves "Connected" and the words before the apostrophe. When none of
 // those words begins a phrase no other rule applies.
 [[gnu::always_inline]] inline bool apply_connected_line(net_struct& r, const Line& t) {
-  LineMarks zero, apostrophe, comma;
-  mark_classes<Zero, Apostrophe, Comma>(t.text, t.length, zero, apostrophe, comma);
-  if (zero.any()) return false;
-  const std::size_t first_apostrophe = apostrophe.first_from(0);
-  const std::size_t cut = first_apostrophe < t.length ? first_apostrophe : t.length;
+  LineMarks apostrophe, comma;
+  if (mark_classes<Apostrophe, Comma>(t.text, t.length, apostrophe, comma)) return false;
+  apostrophe.mark_end(t.length);
+  comma.mark_end(t.length);
+  const std::size_t cut = apostrophe.first_from(0);
   LineMarks starts;
   mark_classes<PhraseStart>(t.text, cut, starts);
   if (starts.any_in(kConnected.size(), cut)) return false;
-  const Piece text = cut < t.length ? t.piece_from(cut + 1, ',', comma) : Piece{};
+  const Piece text = cut < t.length ? t.piece_from(cut + 1, comma) : Piece{};
   r.connected = true;
   copy_piece_less(r.connstr, sizeof r.connstr, text, 2, t.newline);
   return true;
@@ -80,22 +78,28 @@ struct Line {
 // and the cut at the first blank leaves "Used" alone. "Connected" anywhere
 // would have come first.
 [[gnu::always_inline]] inline bool apply_protocol_line(net_struct& r, const Line& t) {
-  LineMarks zero, blank, letter_c;
-  mark_classes<Zero, Blank, LetterC>(t.text, t.length, zero, blank, letter_c);
-  if (zero.any()) return false;
+  LineMarks blank, letter_c;
+  if (mark_classes<Blank, LetterC>(t.text, t.length, blank, letter_c)) return false;
   if (!letter_c.each([&t](std::size_t at) { return !t.phrase_at(at, kConnected); })) return false;
-  const std::size_t first_blank = blank.first_from(0);
-  const std::size_t cut = first_blank < t.length ? first_blank : t.length;
+  blank.mark_end(t.length);
+  const std::size_t cut = blank.first_from(0);
   for (std::size_t i = kUsed.size(); i < cut; ++i)
     if (PhraseStart::has(t.text[i])) return false;
-  const Piece protocol = cut < t.length ? t.piece_from(cut + 1, ' ', blank) : Piece{};
+  const Piece protocol = cut < t.length ? t.piece_from(cut + 1, blank) : Piece{};
   copy_piece_less(r.used, sizeof r.used, protocol, 1, t.newline);
   return true;
 }
 
+// The next free error text, or nullptr when all are taken (the text is
+// then dropped), as new_error_text gives it; here, inline, as every error
+// line makes one or two and they are written whole.
+[[gnu::always_inline]] inline char* next_error_text(net_struct& r) {
+  return r.errorsgot < kMaxErrors ? r.errormsg[r.errorsgot++] : nullptr;
+}
+
 // A fixed text as a new error text; the made text or nullptr.
-char* store_error_text(net_struct& r, std::string_view text) {
-  char* made = new_error_text(r);
+[[gnu::always_inline]] inline char* store_error_text(net_struct& r, std::string_view text) {
+  char* made = next_error_text(r);
   if (made != nullptr) std::memcpy(made, text.data(), text.size() + 1);
   return made;
 }
@@ -114,68 +118,83 @@ char* store_error_text(net_struct& r, std::string_view text) {
   return connection_text::transfer_error_code(t.text, t.length);
 }
 
+// "Tried": the line from its first 'T' to its end, as an error text.
+[[gnu::always_inline]] inline void store_tried_text(net_struct& r, const Line& t, std::size_t first_t) {
+  if (char* made = next_error_text(r))
+    copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0, t.newline);
+}
+
+// A transfer error: the label as a new error text, the reason for the
+// line's code appended (the last text a line makes).
+[[gnu::always_inline]] inline void store_transfer_error(net_struct& r, const Line& t,
+                                                        std::string_view label) {
+  char* made = store_error_text(r, label);
+  if (made == nullptr) return;
+  // The label and any reason fit an error text together ("Unknown Error\n"
+  // is the longest reason).
+  static_assert(connection_text::kReceivingLabel.size() + connection_text::kUnknownReason.size() <
+                    kDetailTextSize,
+                "a label and its reason are never cut");
+  const std::string_view reason = connection_text::reason_for(transfer_code_of(t));
+  // The reason and its terminator, 12 to 15 bytes: two copies of eight
+  // that overlap, a short way for so few.
+  static_assert(
+      [] {
+        for (const std::string_view reason : connection_text::kReasonsByCode)
+          if (reason.size() + 1 < 8 || reason.size() + 1 > 16) return false;
+        return true;
+      }(),
+      "each reason is copied as two pieces of eight");
+  char* to = made + label.size();
+  const std::size_t n = reason.size() + 1;
+  std::memcpy(to, reason.data(), 8);
+  std::memcpy(to + n - 8, reason.data() + n - 8, 8);
+}
+
 // Neither "Connected" nor "Used": nothing cuts the text, so each phrase is
 // looked for in all of it. The error texts come in the rules' order.
 [[gnu::always_inline]] inline bool apply_error_line(net_struct& r, const Line& t) {
-  // A zero byte is marked with the phrases' first letters: it declines the line.
   LineMarks starts;
-  mark_classes<AnyOf<Zero, PhraseStart>>(t.text, t.length, starts);
+  if (mark_classes<PhraseStart>(t.text, t.length, starts)) return false;
+  enum Found : unsigned { kTriedFound = 1, kFailureFound = 2, kSendingFound = 4, kReceivingFound = 8 };
+  unsigned found = 0;
   std::size_t first_t = LineMarks::kNone;
-  bool tried = false, failure = false, sending = false, receiving = false;
   const bool uncut = starts.each([&](std::size_t at) {
     switch (t.text[at]) {
-      case '\0': return false;
       case 'C':
         if (t.phrase_at(at, kConnected)) return false;
-        failure = failure || t.phrase_at(at, kFailure);
-        break;
+        if (t.phrase_at(at, kFailure)) found |= kFailureFound;
+        return true;
       case 'U': return !t.phrase_at(at, kUsed);
       case 'T':
         if (first_t == LineMarks::kNone) first_t = at;
-        tried = tried || t.phrase_at(at, kTried);
-        break;
-      case 'S': sending = sending || t.phrase_at(at, kSending); break;
-      default: receiving = receiving || t.phrase_at(at, kReceiving); break;
+        if (t.phrase_at(at, kTried)) found |= kTriedFound;
+        return true;
+      case 'S':
+        if (t.phrase_at(at, kSending)) found |= kSendingFound;
+        return true;
+      default:
+        if (t.phrase_at(at, kReceiving)) found |= kReceivingFound;
+        return true;
     }
-    return true;
   });
   if (!uncut) return false;
-  if (tried) {
-    if (char* made = new_error_text(r))
-      copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0,
-                      t.newline);
+  // The usual lines make one text or none; any other mix goes the rules' order.
+  switch (found) {
+    case 0: return true;
+    case kSendingFound: store_transfer_error(r, t, connection_text::kSendingLabel); return true;
+    case kReceivingFound: store_transfer_error(r, t, connection_text::kReceivingLabel); return true;
+    case kFailureFound: store_error_text(r, connection_text::kFailureText); return true;
+    case kTriedFound: store_tried_text(r, t, first_t); return true;
+    default: break;
   }
-  if (failure) store_error_text(r, connection_text::kFailureText);
-  if (sending || receiving) {
-    char* last_made = nullptr;
-    if (sending) last_made = store_error_text(r, connection_text::kSendingLabel);
-    if (receiving) last_made = store_error_text(r, connection_text::kReceivingLabel);
-    if (last_made != nullptr) {
-      // The label and any reason fit an error text together ("Unknown
-      // Error\n" is the longest reason).
-      const std::string_view label =
-          receiving ? connection_text::kReceivingLabel : connection_text::kSendingLabel;
-      const std::string_view reason = connection_text::reason_for(transfer_code_of(t));
-      static_assert(connection_text::kReceivingLabel.size() +
-                            connection_text::reason_for(-1).size() <
-                        kDetailTextSize,
-                    "a label and its reason are never cut");
-      // The reason and its terminator, 12 to 15 bytes: two copies of eight
-      // that overlap, a short way for so few.
-      char* to = last_made + label.size();
-      const std::size_t n = reason.size() + 1;
-      static_assert(
-          [] {
-            for (const int code : {0, 3, 4, -1})
-              if (const auto size = connection_text::reason_for(code).size() + 1;
-                  size < 8 || size > 16)
-                return false;
-            return true;
-          }(),
-          "each reason is copied as two pieces of eight");
-      std::memcpy(to, reason.data(), 8);
-      std::memcpy(to + n - 8, reason.data() + n - 8, 8);
-    }
+  if ((found & kTriedFound) != 0) store_tried_text(r, t, first_t);
+  if ((found & kFailureFound) != 0) store_error_text(r, connection_text::kFailureText);
+  if ((found & kReceivingFound) == 0) {
+    if ((found & kSendingFound) != 0) store_transfer_error(r, t, connection_text::kSendingLabel);
+  } else {
+    if ((found & kSendingFound) != 0) store_error_text(r, connection_text::kSendingLabel);
+    store_transfer_error(r, t, connection_text::kReceivingLabel);
   }
   return true;
 }

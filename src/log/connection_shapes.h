@@ -15,7 +15,7 @@ namespace kestravo {
 // apply_connection_line_in_order does, with the same result, and returns
 // true. Returns false, the record untouched, for a line of any other shape:
 // one with a zero byte, or where the phrases stand so that a cut of the
-// text might hide one of them, or of more than 64 characters (the newline
+// text might hide one of them, or of more than 63 characters (the newline
 // counted).
 bool apply_usual_connection_line(net_struct& r, const LineView& line);
 

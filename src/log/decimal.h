@@ -67,14 +67,19 @@ inline std::uint64_t not_digits(std::uint64_t t) {
   return (((t & kLow7) + kOnes * (0x80 - 10)) | t) & kHigh;
 }
 
+// The high bit of the first byte of t (less_zeros of the characters) that
+// is not a digit, and maybe of later bytes: a carry only runs upwards, out
+// of a byte that is no digit already, so no byte below the first such one
+// is ever marked. Cheaper than not_digits where only the first counts.
+inline std::uint64_t first_not_digit(std::uint64_t t) { return ((t + kOnes * (0x80 - 10)) | t) & kHigh; }
+
 // The number of eight digit values, the first in byte 0 (leading zeros
-// for the bytes a shorter number is moved up past).
+// for the bytes a shorter number is moved up past): pairs, then fours,
+// then all eight, each step one multiply.
 inline std::uint32_t value_of_eight(std::uint64_t v) {
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-       (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-      32;
-  return static_cast<std::uint32_t>(v);
+  v = (v * (10 * 256 + 1)) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+  return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFu) * ((std::uint64_t{10000} << 32) + 1)) >> 32);
 }
 
 }  // namespace decimal_words

@@ -13,26 +13,26 @@ namespace kestravo {
 
 // Reads the digits from p up to the first other character or `end`: moves
 // p past them and gives their number modulo 2^32 (as a decimal read does),
-// or returns false, p unchanged, when no digit stands at p. Eight bytes are
-// loaded at p, wherever the run ends: the text must be followed by that
-// many readable bytes. A run shorter than eight is read at once.
+// or returns false when no digit stands at p or the run passes `end` (p is
+// then left anywhere). Eight bytes are loaded at p, wherever the run ends:
+// p must be at most `end`, and the text followed by eight readable bytes.
+// A run shorter than eight is read at once.
 inline bool read_digits(const char*& p, const char* end, std::uint32_t& value) {
-  std::size_t run = 8;  // the digits found by the word, or 8 to count on
   if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t t = decimal_words::less_zeros(decimal_words::load(p));
-    const std::uint64_t not_digit = decimal_words::not_digits(t);
-    if (not_digit != 0) run = static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
-    const auto room = static_cast<std::size_t>(end - p);
-    if (run > room) run = room;
-    if (run == 0) return false;
-    if (run < 8 || run == room) {
-      // The run's digits at the top of eight, zeros before them.
-      value = decimal_words::value_of_eight(t << (8 * (8 - run)));
-      p += run;
-      return true;
+    using namespace decimal_words;
+    const std::uint64_t t = less_zeros(load(p));
+    const std::uint64_t not_digit = first_not_digit(t);
+    if (not_digit != 0) {
+      // The run's length in bits: 0 to 56.
+      const unsigned bits = static_cast<unsigned>(std::countr_zero(not_digit)) & ~7u;
+      if (bits == 0) return false;
+      value = value_of_eight(t << (64 - bits));
+      p += bits / 8;
+      return p <= end;
     }
   }
-  // A long run (or a machine of another byte order): one digit at a time.
+  // Eight digits or more (or a machine of another byte order): one digit
+  // at a time.
   const char* q = p;
   std::uint32_t v = 0;
   for (; q != end; ++q) {

@@ -49,10 +49,7 @@ bool same_characters(const char* text, const char* literal) {
 // padding follows its end. Kept in registers: the steps are inline.
 class ShapeCursor {
  public:
-  ShapeCursor(const char* text, std::size_t length) : p_(text), end_(text + length) {}
-
-  // The next character, or a zero byte at the end of the text.
-  char peek() const { return p_ != end_ ? *p_ : '\0'; }
+  ShapeCursor(const char* from, const char* end) : p_(from), end_(end) {}
 
   bool take(char c) {
     if (p_ == end_ || *p_ != c) return false;
@@ -70,12 +67,8 @@ class ShapeCursor {
 
   // One digit or more, and their number modulo 2^32 as a decimal read of
   // them gives it.
-  bool number(std::uint32_t& value) {
-    const char* p = p_;
-    if (!read_digits(p, end_, value)) return false;
-    p_ = p;
-    return true;
-  }
+  // them gives it. A cursor that fails is not used again.
+  bool number(std::uint32_t& value) { return read_digits(p_, end_, value); }
 
   // Whether nothing but carriage returns and newlines is left: the line end.
   bool at_line_end() const {
@@ -97,18 +90,21 @@ inline bool count_and_size(ShapeCursor& c, std::uint32_t& count, std::uint32_t& 
 // Whether a phrase of the rule could start anywhere in the `length`
 // characters at text, zero bytes or not: no phrase can be in a text
 // without the first character of one.
-bool has_phrase_start(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline bool has_phrase_start(const char* text, std::size_t length) {
 #if defined(__SSE2__)
-  for (std::size_t at = 0; at < length; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+  const auto starts_in = [](const char* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i starts = _mm_setzero_si128();
     for (const char* phrase : kStatisticsPhraseTexts)
       starts = _mm_or_si128(starts, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(phrase[0])));
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(starts));
-    if (length - at < 16) bits &= (1u << (length - at)) - 1;
-    if (bits != 0) return true;
-  }
-  return false;
+    return static_cast<unsigned>(_mm_movemask_epi8(starts));
+  };
+  if (length < 16) return (starts_in(text) & ((1u << length) - 1)) != 0;
+  // Whole chunks, then the last sixteen characters, overlapping the chunk
+  // before them.
+  for (std::size_t at = 0; at + 16 < length; at += 16)
+    if (starts_in(text + at) != 0) return true;
+  return starts_in(text + length - 16) != 0;
 #else
   for (std::size_t at = 0; at < length; ++at)
     for (const char* phrase : kStatisticsPhraseTexts)
@@ -119,6 +115,18 @@ bool has_phrase_start(const char* text, std::size_t length) {
 
 std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 
+// A node statistics entry, dropped when all are taken, as
+// add_node_statistics stores it; here, inline, as two of the usual shapes
+// end in one.
+[[gnu::always_inline]] inline void add_node(net_struct& r, std::uint16_t node, std::uint32_t count,
+                                            std::uint32_t size) {
+  if (r.numnodes >= kMaxNodes) return;
+  const int i = r.numnodes++;
+  r.nodes[i] = node;
+  r.nodemsg[i] = as_figure(count);
+  r.nodek[i] = as_figure(size);
+}
+
 // A shape with figures spells out every character of the text up to its
 // line end: no zero byte, and no first character of a phrase tested before
 // its own, so the general rule takes the same test and splits out the very
@@ -127,43 +135,51 @@ std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 // whatever follows; one without any phrase's first character holds none.
 // Inline in both callers: the rule tests every statistics line here first.
 [[gnu::always_inline]] inline bool applied_as_shape(net_struct& r, const LineView& line) {
-  ShapeCursor c(line.text, line.length);
-  const bool blank = c.take(' ');
+  // Every shape but the phrase-free one has a label of more than one
+  // character: the blank and the label's first character are there to see.
+  if (line.length < 2) return !has_phrase_start(line.text, line.length);
+  const bool blank = line.text[0] == ' ';
+  // The cursor takes the blank with the label, in one word.
+  ShapeCursor c(line.text, line.text + line.length);
   std::uint32_t count = 0;
   std::uint32_t size = 0;
-  switch (c.peek()) {
+  switch (line.text[blank ? 1 : 0]) {
     case 'T':
-      if (!c.take("Total: ") || !count_and_size(c, count, size)) return false;
+      if (!(blank ? c.take(" Total: ") : c.take("Total: ")) || !count_and_size(c, count, size))
+        return false;
       r.totalmsg = as_figure(count);
       r.totalk = as_figure(size);
       return true;
     case 'L':
-      if (!c.take("Local: ") || !count_and_size(c, count, size)) return false;
+      if (!(blank ? c.take(" Local: ") : c.take("Local: ")) || !count_and_size(c, count, size))
+        return false;
       r.localmsg = as_figure(count);
       r.localk = as_figure(size);
       return true;
     case 'D':
-      if (!c.take("Dead: ") || !count_and_size(c, count, size)) return false;
-      add_node_statistics(r, 0, as_figure(count), as_figure(size));
+      if (!(blank ? c.take(" Dead: ") : c.take("Dead: ")) || !count_and_size(c, count, size))
+        return false;
+      add_node(r, 0, count, size);
       return true;
     case '@': {
       // Without the blank the at-sign would open the text, and the general
       // rule would pass over it: the node number would be the next piece.
       std::uint32_t node = 0;
-      if (!blank || !c.take('@') || !c.number(node) || !c.take(": ") ||
+      if (!blank || !c.take(" @") || !c.number(node) || !c.take(": ") ||
           !count_and_size(c, count, size))
         return false;
-      add_node_statistics(r, static_cast<std::uint16_t>(node), as_figure(count), as_figure(size));
+      add_node(r, static_cast<std::uint16_t>(node), count, size);
       return true;
     }
     case 'C': {
-      if (!c.take("Compression: ") || !c.number(count) || !c.take('%') || !c.at_line_end())
+      if (!(blank ? c.take(" Compression: ") : c.take("Compression: ")) || !c.number(count) ||
+          !c.take('%') || !c.at_line_end())
         return false;
       r.compression = as_figure(count);
       return true;
     }
     case 'R':
-      return c.take("Received file");
+      return blank ? c.take(" Received file") : c.take("Received file");
     default:
       return !has_phrase_start(line.text, line.length);
   }

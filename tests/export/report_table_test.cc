@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -178,3 +181,98 @@ TEST(ReportTable, TheHeading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record's fields for the table, drawn from bytes that matter to a cell:
+// printable ones, blanks and '/' (where a connection is cut), terminators,
+// line ends and other bytes past printable ASCII.
+struct DrawnFields {
+  char date[9], time[9], direction[8], node[32], network[21], connstr[51];
+  std::string figures[4];
+
+  explicit DrawnFields(std::uint32_t& x) {
+    const auto next = [&x] {
+      x = x * 1103515245u + 12345u;
+      return x >> 16;
+    };
+    const std::string alphabet = std::string("aZ09 /.'@-", 10) + std::string("\0\n\x01\x7f\xb0", 5);
+    const auto fill = [&](char* field, std::size_t size) {
+      // Mostly printable, sometimes one of the other bytes; a terminator
+      // somewhere, or none.
+      for (std::size_t i = 0; i < size; ++i)
+        field[i] = next() % 16 != 0 ? alphabet[next() % 10] : alphabet[10 + next() % 5];
+      if (next() % 4 != 0) field[next() % size] = '\0';
+    };
+    fill(date, sizeof date);
+    fill(time, sizeof time);
+    fill(direction, sizeof direction);
+    fill(node, sizeof node);
+    fill(network, sizeof network);
+    fill(connstr, sizeof connstr);
+    for (std::string& f : figures) {
+      f.assign(kestravo::kMostRightCell + kestravo::kRightPadding, ' ');
+      const std::size_t size = 1 + next() % (next() % 4 == 0 ? kestravo::kMostRightCell : 7);
+      for (std::size_t i = 0; i < size; ++i) f[i] = "0123456789k-/nt"[next() % 15];
+      figure_sizes.push_back(size);
+    }
+  }
+  std::vector<std::size_t> figure_sizes;
+
+  std::string_view figure(std::size_t i) const { return {figures[i].data(), figure_sizes[i]}; }
+};
+
+// Whether the bytes of a field before its terminator, within `width`, are
+// all printable ASCII.
+bool plain_within(const char* field, std::size_t size, std::size_t width) {
+  for (std::size_t i = 0; i < std::min(size, width) && field[i] != '\0'; ++i)
+    if (static_cast<unsigned char>(field[i]) < 0x20 || static_cast<unsigned char>(field[i]) >= 0x7F)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// The cells of a record's fields read at fixed sizes are those of the same
+// row put as texts, wherever all of its texts are printable within their
+// cells, and it declines every other row, the line left as it was.
+TEST(ReportTable, FieldCellsAreTheRowsCells) {
+  std::uint32_t x = 1996;
+  for (int round = 0; round < 20000; ++round) {
+    const DrawnFields f(x);
+    const std::size_t number_columns = 3 + round % 9;
+    const TableRow row{"", std::string_view(f.date, sizeof f.date),
+                       std::string_view(f.time, sizeof f.time),
+                       std::string_view(f.direction, sizeof f.direction),
+                       std::string_view(f.node, sizeof f.node),
+                       std::string_view(f.network, sizeof f.network),
+                       std::string_view(f.connstr, sizeof f.connstr), f.figure(0), f.figure(1),
+                       f.figure(2), f.figure(3), true};
+    std::size_t right_columns = 0;
+    const std::size_t widths[] = {kestravo::kAmountWidth, kestravo::kAmountWidth,
+                                  kestravo::kMessagesWidth, kestravo::kErrorsWidth};
+    for (std::size_t i = 0; i < 4; ++i) right_columns += 1 + std::max(f.figure(i).size(), widths[i]);
+    const std::size_t used = number_columns + 41 + right_columns;
+    const std::size_t room = used < 80 ? 80 - used : 0;
+    const bool plain = plain_within(f.date, 9, 8) && plain_within(f.time, 9, 8) &&
+                       plain_within(f.direction, 8, 4) && plain_within(f.node, 32, 6) &&
+                       plain_within(f.network, 21, 9) && plain_within(f.connstr, 51, room + 1);
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    TableLine fields;
+    fields.put("###");
+    const bool put = kestravo::put_field_cells({f.date, f.time, f.direction, f.node, f.network,
+                                                f.connstr, f.figure(0), f.figure(1), f.figure(2),
+                                                f.figure(3)},
+                                               number_columns, fields);
+    ASSERT_EQ(put, plain);
+    if (!put) {
+      ASSERT_EQ(fields.text(), "###");
+      continue;
+    }
+    TableLine texts;
+    texts.put("###");
+    kestravo::put_table_cells(row, number_columns, texts, nullptr);
+    ASSERT_EQ(fields.text(), texts.text());
+  }
+}

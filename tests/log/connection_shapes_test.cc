@@ -146,6 +146,7 @@ const char* const kHostLines[] = {
     "Used Zmodem, 880 cps",
     "Used ZMODEM-99740",
     "Used Ymodem-G, 1410 cps",
+    "Used Xmodem",
     "Tried 3 times, no carrier",
     "Call Tried 2 times",
     "Connection Failure, line dropped",
@@ -214,10 +215,24 @@ std::vector<std::string> with_other_numbers(const std::string& line) {
   return out;
 }
 
-// The line grown to the lengths around the marks' word and the read's
-// limit, filled at its end and in its middle.
+// The line grown to the lengths around the marks' chunks, word and the
+// read's limit, filled at its end and in its middle; at the lengths around
+// a chunk's edge, a telling character also stands last or at the edge.
 std::vector<std::string> of_other_lengths(const std::string& line) {
   std::vector<std::string> out;
+  for (const std::size_t length : {14u, 15u, 16u, 17u, 18u, 30u, 31u, 32u, 33u, 34u, 46u, 47u,
+                                   48u, 49u, 50u}) {
+    if (line.size() >= length) continue;
+    const std::string grown = line + std::string(length - line.size(), 'x');
+    for (const char c : std::string("CUTSR',\0 ", 9))
+      for (const std::size_t at : {length - 1, std::size_t{15}, std::size_t{16}, std::size_t{31},
+                                   std::size_t{32}, std::size_t{47}})
+        if (at >= line.size() && at < length) {
+          std::string probed = grown;
+          probed[at] = c;
+          out.push_back(probed);
+        }
+  }
   for (const std::size_t length : {62u, 63u, 64u, 65u, 81u, 82u, 83u}) {
     if (line.size() >= length) continue;
     const std::size_t fill = length - line.size();

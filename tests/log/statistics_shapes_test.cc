@@ -100,9 +100,10 @@ const std::string kTelling = std::string("059 \t:m,k@%()'+-RCTLDsx\r\n") + '\0';
 
 // The variations of a line: every character replaced by, and every gap
 // given, each telling character; every character deleted; every number of
-// 1 to 12 digits, signed or not; each phrase before and after it; and the
-// line stretched to 81, 82 and 83 characters by zeros before its first
-// number or by letters at its end.
+// 1 to 12 digits, signed or not; each phrase before and after it; the line
+// stretched to the lengths around a search chunk's edge, a telling
+// character last; and to 81, 82 and 83 characters by zeros before its
+// first number or by letters at its end.
 std::vector<std::string> variations(const std::string& text) {
   std::vector<std::string> out{text};
   for (std::size_t at = 0; at <= text.size(); ++at) {
@@ -122,6 +123,12 @@ std::vector<std::string> variations(const std::string& text) {
     out.push_back(phrase + text);
     out.push_back(text + phrase);
     out.push_back(std::string(" ").append(phrase).append(text));
+  }
+  // Around the edges of the sixteen-character chunks a text is searched in:
+  // a telling character last.
+  for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u}) {
+    if (text.size() >= length) continue;
+    for (char c : kTelling) out.push_back(text + std::string(length - 1 - text.size(), 'x') + c);
   }
   for (std::size_t length : {81u, 82u, 83u}) {
     if (text.size() >= length) continue;
