@@ -60,6 +60,13 @@ class PassScope {
   platform::TextStream& stream_;
 };
 
+// Puts the starts from `announced` to the end of `noted` into the log's
+// index, counting and announcing each; returns how many `noted` holds. Out
+// of line: called once for the many starts a block holds, it leaves the
+// parse loop its registers.
+std::size_t announce_starts(LogState& log, const platform::OffsetList& noted, std::size_t announced,
+                            const EntryFound& found);
+
 }  // namespace log_pass_detail
 
 // index_and_parse with `parsed` called as it is, inline: the summing passes
@@ -78,14 +85,8 @@ LogPass index_and_parse_each(LogState& log, net_struct& entry, const EntryFound&
   std::size_t next_unparsed = 0;
   int parsed_count = 0;  // kept apart from `pass` so that it keeps a register
   auto announce = [&] {
-    // Announcing calls out, so the list is looked at again after each run.
-    while (announced < noted.size()) {
-      for (const std::size_t now = noted.size(); announced < now; ++announced) {
-        log.file_pos.push_back(noted[announced]);
-        ++log.num_recs;
-        if (found) found();
-      }
-    }
+    if (announced < noted.size())
+      announced = log_pass_detail::announce_starts(log, noted, announced, found);
     if (pass.out_of_memory || next_unparsed == announced) {
       noted.restart();
       announced = next_unparsed = 0;
