@@ -294,6 +294,30 @@ TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
   }
 }
 
+// A subtype marked as dropped before is told apart by its mark only once
+// its table is full: with room left it is put last, as the plain way does,
+// whatever the record it is added to says.
+TEST(Accumulation, SubtypeMarkedDroppedIsKeptWhileItsTableHasRoom) {
+  for (const int held : {0, 3, kestravo::kMaxTotalDupes - 1, kestravo::kMaxTotalDupes}) {
+    SCOPED_TRACE(held);
+    total_struct got{};
+    TotalsAccumulator(got).add(net_struct{});
+    for (int i = 0; i < held; ++i) got.dupeposts[got.dupesgot++] = static_cast<std::uint16_t>(100 + i);
+    got.dupes_dropped_seen[0] = std::uint64_t{1} << 7;
+    got.dupes_dropped_seen[1] = std::uint64_t{1} << (100 - 64);
+    got.dupes_dropped = 1;
+    total_struct want = got;
+    net_struct e{};
+    e.dupeposts[0] = 7;
+    e.dupeposts[1] = 100;
+    e.dupeposts[2] = 8;
+    e.dupesgot = 3;
+    TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
+    add_plainly(want, e);
+    EXPECT_TRUE(same_record(got, want));
+  }
+}
+
 TEST(NodePosition, FindsTheFirstOfTheCountedNodesOnly) {
   const std::uint16_t looked_for[] = {0, 1, 0x7fff, 0x8000, 0xffff};
   for (const std::uint16_t node : looked_for) {
