@@ -269,6 +269,15 @@ TEST(Accumulation, RangesJoinedInOrderKeepDropAndCountAsThePlainWay) {
   }
 }
 
+// Adds `e` to the record `got` resumed, and to a copy of it the plain way:
+// the two must agree.
+void expect_resumed_add_as_plain(total_struct& got, const net_struct& e) {
+  total_struct want = got;
+  TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
+  add_plainly(want, e);
+  EXPECT_TRUE(same_record(got, want));
+}
+
 // Nodes past the table's count hold whatever they held: never found there,
 // a node there is put last instead.
 TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
@@ -281,15 +290,12 @@ TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
     got.nodes[0] = 1;
     got.nodes[1] = 2;
     got.nodes[2] = 3;
-    total_struct want = got;
     net_struct e{};
     e.nodes[0] = node;
     e.nodemsg[0] = 5;
     e.nodek[0] = 6;
     e.numnodes = 1;
-    TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
-    add_plainly(want, e);
-    EXPECT_TRUE(same_record(got, want));
+    expect_resumed_add_as_plain(got, e);
     EXPECT_EQ(got.numnodes, 4);
   }
 }
@@ -306,15 +312,12 @@ TEST(Accumulation, SubtypeMarkedDroppedIsKeptWhileItsTableHasRoom) {
     got.dupes_dropped_seen[0] = std::uint64_t{1} << 7;
     got.dupes_dropped_seen[1] = std::uint64_t{1} << (100 - 64);
     got.dupes_dropped = 1;
-    total_struct want = got;
     net_struct e{};
     e.dupeposts[0] = 7;
     e.dupeposts[1] = 100;
     e.dupeposts[2] = 8;
     e.dupesgot = 3;
-    TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
-    add_plainly(want, e);
-    EXPECT_TRUE(same_record(got, want));
+    expect_resumed_add_as_plain(got, e);
   }
 }
 
