@@ -5,11 +5,12 @@ namespace kestravo {
 
 EntryPart::EntryPart(const Selection& selection) : selection_(selection) {
   selection_.entry = 0;
+  every_entry_ = !selection_.any();
 }
 
 void EntryPart::add(const net_struct& entry) {
   const int index = entries_++;
-  if (!selects(selection_, index + 1, entry)) return;
+  if (!every_entry_ && !selects(selection_, index + 1, entry)) return;
   ++selected_count_;
   if (summed_) totals_.add(entry);
   const std::size_t before = text_.size();

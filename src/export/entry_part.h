@@ -73,6 +73,7 @@ class EntryPart {
 
  private:
   Selection selection_;
+  bool every_entry_ = true;  // the selection has no filter: nothing to look at
   bool summed_ = true;
   int entries_ = 0;
   int selected_count_ = 0;
