@@ -98,8 +98,10 @@ class alignas(kCacheLine) TextStream {
   // count in `length`. nullptr otherwise, and nothing taken.
   const char* take_line(std::size_t max_chars, std::size_t readable_after, std::size_t& length) {
     // The block is followed by kPaddingBytes blanks and more up to the
-    // word boundary past len_ (map_controls).
-    if (next_control_ < pos_ || next_control_ - pos_ >= max_chars || next_control_ >= len_ ||
+    // word boundary past len_ (map_controls). A control byte found before
+    // pos_ makes the difference wrap to more than max_chars; one at len_
+    // (none in the rest of the block) is a blank, no line end.
+    if (next_control_ - pos_ >= max_chars ||
         (readable_after > kPaddingBytes &&
          next_control_ + readable_after > (len_ + 63) / 64 * 64 + kPaddingBytes))
       return nullptr;
@@ -194,8 +196,13 @@ class alignas(kCacheLine) TextStream {
     // entry the reads pass): no more than a move.
     if (offset >= buf_offset_ && offset - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_)) {
       eof_ = false;
-      pos_ = static_cast<std::size_t>(offset - buf_offset_);
-      next_control_ = search_control();
+      const std::size_t to = static_cast<std::size_t>(offset - buf_offset_);
+      // Back over the one plain character read last (the kind that ended
+      // the entry before): the control byte found for it is the next one.
+      const bool found_still = to + 1 == pos_ && next_control_ >= pos_ &&
+                               (controls_[to / 64] >> (to % 64) & 1) == 0;
+      pos_ = to;
+      if (!found_still) next_control_ = search_control();
       return true;
     }
     return seek_outside_block(offset);

@@ -67,11 +67,12 @@ template <class Rules>
 }
 
 // The parse of the entry the stream stands at, once `to_entry` has moved it
-// there (with the scratch block held, as every parse holds it).
+// there (with the scratch block held, as every parse holds it; the parse
+// takes no other block meanwhile).
 template <class Rules = UsualShapes, class ToEntry>
 void read_entry(LogState& log, net_struct& record, const ToEntry& to_entry) {
   blank_log_rec(record);
-  platform::ScratchBlock scratch;
+  platform::HeldScratchBlock scratch;
   to_entry();
   EntryReader reader(*log.net_log_file);
   read_header(reader, scratch.get(), record);
