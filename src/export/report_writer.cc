@@ -136,6 +136,63 @@ std::string kind_words(ErrorKind kind) {
   return words;
 }
 
+// A number right-aligned in a cell of blanks (a row's first), counted up a
+// digit at a time.
+class CellNumber {
+ public:
+  static constexpr std::size_t kMostWidth = 16;
+  explicit CellNumber(std::size_t width) : width_(std::min(width, kMostWidth)) {
+    std::memset(cell_, ' ', sizeof cell_);
+  }
+  // The cell holds n; false when n is wider than the cell.
+  bool set(std::int64_t n) {
+    char digits[kMostDecimalBytes];
+    const std::size_t size = put_decimal(digits, n);
+    if (size > width_) return false;
+    std::memset(cell_, ' ', width_ - size);
+    std::memcpy(cell_ + width_ - size, digits, size);
+    return true;
+  }
+  // The cell holds the next number (of one it holds of digits only); false
+  // when that is wider than the cell.
+  bool count_up() {
+    for (std::size_t at = width_; at-- > 0;) {
+      char& c = cell_[at];
+      if (c == ' ') {
+        c = '1';
+        return true;
+      }
+      if (c != '9') {
+        ++c;
+        return true;
+      }
+      c = '0';
+    }
+    return false;
+  }
+  // Puts the cell's `width` bytes at `to`, by two moves of a fixed size
+  // that overlap: a cell is 3 to 16 wide.
+  void put(char* to) const {
+    const std::size_t w = width_;
+    if (w >= 8) {
+      std::memcpy(to, cell_, 8);
+      std::memcpy(to + w - 8, cell_ + w - 8, 8);
+    } else if (w >= 4) {
+      std::memcpy(to, cell_, 4);
+      std::memcpy(to + w - 4, cell_ + w - 4, 4);
+    } else if (w >= 2) {
+      std::memcpy(to, cell_, 2);
+      std::memcpy(to + w - 2, cell_ + w - 2, 2);
+    } else if (w == 1) {
+      to[0] = cell_[0];
+    }
+  }
+
+ private:
+  std::size_t width_;
+  char cell_[kMostWidth];
+};
+
 }  // namespace
 
 // The messages and sizes of every node the calls name, by node number.
@@ -197,17 +254,21 @@ class ReportWriter::Part : public EntryPart {
   int numbered_from = 0;
 
   // Puts the numbers into the rows' cells, right-aligned, unless a number
-  // is wider than the cell (a log that grew after it was counted).
+  // is wider than the cell (a log that grew after it was counted). This is
+  // done in the order of the log, a part after another: a number that
+  // follows the one before it is counted up in its cell.
   void number_from(int first) override {
     numbered_from = 0;
     if (layout.form != ReportForm::full) return;
     std::string& text = text_to_number();
     std::size_t row = 0;
-    char number[kMostDecimalBytes];
+    CellNumber number(layout.number_width);
+    int last = 0;
     for (const Selected& s : selected()) {
-      const std::size_t digits = put_decimal(number, first + s.index);
-      if (digits > layout.number_width) return;
-      std::memcpy(text.data() + row + layout.number_width - digits, number, digits);
+      const int n = first + s.index;
+      if (!(last > 0 && n == last + 1 ? number.count_up() : number.set(n))) return;
+      number.put(text.data() + row);
+      last = n;
       row = s.end;
     }
     numbered_from = first;

@@ -81,7 +81,8 @@ template <class... Classes, class... Marks>
 // one of them is a zero byte. No class may hold the byte 0xFF. Characters
 // past the length are never marked.
 template <class... Classes, class... Marks>
-[[gnu::always_inline]] inline bool mark_classes(const char* text, std::size_t length, Marks&... marks) {
+[[gnu::always_inline]] inline bool mark_classes(const char* text, std::size_t length,
+                                                Marks&... marks) {
   static_assert(sizeof...(Classes) == sizeof...(Marks), "one class for each marks");
   static_assert(!(Classes::has('\xFF') || ...), "0xFF stands for the bytes past the text");
 #if defined(__SSE2__)

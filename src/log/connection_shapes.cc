@@ -90,38 +90,36 @@ struct Line {
   return true;
 }
 
-// The next free error text, or nullptr when all are taken (the text is
-// then dropped), as new_error_text gives it; here, inline, as every error
-// line makes one or two and they are written whole.
-[[gnu::always_inline]] inline char* next_error_text(net_struct& r) {
-  return r.errorsgot < kMaxErrors ? r.errormsg[r.errorsgot++] : nullptr;
-}
-
 // A fixed text as a new error text; the made text or nullptr.
 [[gnu::always_inline]] inline char* store_error_text(net_struct& r, std::string_view text) {
-  char* made = next_error_text(r);
+  char* made = new_error_text(r);
   if (made != nullptr) std::memcpy(made, text.data(), text.size() + 1);
   return made;
 }
 
 // The transfer error code. The host writes it first, in parentheses:
 // "(<digits>)" is read where it stands (four digits at most, which keep
-// their value in 16 bits), any other text as a piece.
+// their value in 16 bits), any other text as a piece. The text holds
+// "Sending" or "Receiving": its first seven characters are there to read.
 [[gnu::always_inline]] inline int transfer_code_of(const Line& t) {
+  static_assert(kSending.size() >= 6 && kReceiving.size() >= 6,
+                "\"(dddd)\" lies within the phrase's text");
   if (t.text[0] == '(') {
     int code = 0;
     std::size_t i = 1;
-    for (; i < t.length && i <= 4 && t.text[i] >= '0' && t.text[i] <= '9'; ++i)
+    for (; i <= 4 && t.text[i] >= '0' && t.text[i] <= '9'; ++i)
       code = code * 10 + (t.text[i] - '0');
-    if (i > 1 && i < t.length && t.text[i] == ')') return code;
+    if (i > 1 && t.text[i] == ')') return code;
   }
   return connection_text::transfer_error_code(t.text, t.length);
 }
 
 // "Tried": the line from its first 'T' to its end, as an error text.
-[[gnu::always_inline]] inline void store_tried_text(net_struct& r, const Line& t, std::size_t first_t) {
-  if (char* made = next_error_text(r))
-    copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0, t.newline);
+[[gnu::always_inline]] inline void store_tried_text(net_struct& r, const Line& t,
+                                                    std::size_t first_t) {
+  if (char* made = new_error_text(r))
+    copy_piece_less(made, kDetailTextSize, Piece{t.text + first_t, t.text + t.length}, 0,
+                    t.newline);
 }
 
 // A transfer error: the label as a new error text, the reason for the
@@ -156,7 +154,12 @@ struct Line {
 [[gnu::always_inline]] inline bool apply_error_line(net_struct& r, const Line& t) {
   LineMarks starts;
   if (mark_classes<PhraseStart>(t.text, t.length, starts)) return false;
-  enum Found : unsigned { kTriedFound = 1, kFailureFound = 2, kSendingFound = 4, kReceivingFound = 8 };
+  enum Found : unsigned {
+    kTriedFound = 1,
+    kFailureFound = 2,
+    kSendingFound = 4,
+    kReceivingFound = 8,
+  };
   unsigned found = 0;
   std::size_t first_t = LineMarks::kNone;
   const bool uncut = starts.each([&](std::size_t at) {

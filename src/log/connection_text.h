@@ -82,10 +82,11 @@ inline int transfer_error_code(const char* text, std::size_t length) {
 // The reason appended to a transfer error text for an error code: 0 "No
 // Network", 3 "Line Noise", 4 "Bad Password", any other "Unknown Error".
 inline constexpr std::string_view kUnknownReason = "Unknown Error\n";
-inline constexpr std::string_view kReasonsByCode[] = {"No Network\n", kUnknownReason, kUnknownReason,
-                                                      "Line Noise\n", "Bad Password\n"};
+inline constexpr std::string_view kReasonsByCode[] = {
+    "No Network\n", kUnknownReason, kUnknownReason, "Line Noise\n", "Bad Password\n"};
 constexpr std::string_view reason_for(int code) {
-  return static_cast<unsigned>(code) < std::size(kReasonsByCode) ? kReasonsByCode[code] : kUnknownReason;
+  return static_cast<unsigned>(code) < std::size(kReasonsByCode) ? kReasonsByCode[code]
+                                                                  : kUnknownReason;
 }
 
 constexpr std::string_view kFailureText = "Connection Failure\n";

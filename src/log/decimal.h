@@ -71,7 +71,9 @@ inline std::uint64_t not_digits(std::uint64_t t) {
 // is not a digit, and maybe of later bytes: a carry only runs upwards, out
 // of a byte that is no digit already, so no byte below the first such one
 // is ever marked. Cheaper than not_digits where only the first counts.
-inline std::uint64_t first_not_digit(std::uint64_t t) { return ((t + kOnes * (0x80 - 10)) | t) & kHigh; }
+inline std::uint64_t first_not_digit(std::uint64_t t) {
+  return ((t + kOnes * (0x80 - 10)) | t) & kHigh;
+}
 
 // The number of eight digit values, the first in byte 0 (leading zeros
 // for the bytes a shorter number is moved up past): pairs, then fours,
@@ -79,7 +81,8 @@ inline std::uint64_t first_not_digit(std::uint64_t t) { return ((t + kOnes * (0x
 inline std::uint32_t value_of_eight(std::uint64_t v) {
   v = (v * (10 * 256 + 1)) >> 8;
   v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
-  return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFu) * ((std::uint64_t{10000} << 32) + 1)) >> 32);
+  v = ((v & 0x0000FFFF0000FFFFu) * ((std::uint64_t{10000} << 32) + 1)) >> 32;
+  return static_cast<std::uint32_t>(v);
 }
 
 }  // namespace decimal_words

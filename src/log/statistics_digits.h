@@ -17,7 +17,8 @@ namespace kestravo {
 // then left anywhere). Eight bytes are loaded at p, wherever the run ends:
 // p must be at most `end`, and the text followed by eight readable bytes.
 // A run shorter than eight is read at once.
-inline bool read_digits(const char*& p, const char* end, std::uint32_t& value) {
+[[gnu::always_inline]] inline bool read_digits(const char*& p, const char* end,
+                                               std::uint32_t& value) {
   if constexpr (std::endian::native == std::endian::little) {
     using namespace decimal_words;
     const std::uint64_t t = less_zeros(load(p));

@@ -66,7 +66,6 @@ class ShapeCursor {
   }
 
   // One digit or more, and their number modulo 2^32 as a decimal read of
-  // them gives it.
   // them gives it. A cursor that fails is not used again.
   bool number(std::uint32_t& value) { return read_digits(p_, end_, value); }
 
@@ -115,18 +114,6 @@ inline bool count_and_size(ShapeCursor& c, std::uint32_t& count, std::uint32_t& 
 
 std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
 
-// A node statistics entry, dropped when all are taken, as
-// add_node_statistics stores it; here, inline, as two of the usual shapes
-// end in one.
-[[gnu::always_inline]] inline void add_node(net_struct& r, std::uint16_t node, std::uint32_t count,
-                                            std::uint32_t size) {
-  if (r.numnodes >= kMaxNodes) return;
-  const int i = r.numnodes++;
-  r.nodes[i] = node;
-  r.nodemsg[i] = as_figure(count);
-  r.nodek[i] = as_figure(size);
-}
-
 // A shape with figures spells out every character of the text up to its
 // line end: no zero byte, and no first character of a phrase tested before
 // its own, so the general rule takes the same test and splits out the very
@@ -159,7 +146,7 @@ std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
     case 'D':
       if (!(blank ? c.take(" Dead: ") : c.take("Dead: ")) || !count_and_size(c, count, size))
         return false;
-      add_node(r, 0, count, size);
+      add_node_statistics(r, 0, as_figure(count), as_figure(size));
       return true;
     case '@': {
       // Without the blank the at-sign would open the text, and the general
@@ -168,7 +155,7 @@ std::int32_t as_figure(std::uint32_t n) { return static_cast<std::int32_t>(n); }
       if (!blank || !c.take(" @") || !c.number(node) || !c.take(": ") ||
           !count_and_size(c, count, size))
         return false;
-      add_node(r, static_cast<std::uint16_t>(node), count, size);
+      add_node_statistics(r, static_cast<std::uint16_t>(node), as_figure(count), as_figure(size));
       return true;
     }
     case 'C': {

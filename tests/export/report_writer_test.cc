@@ -183,6 +183,27 @@ TEST(Report, NumbersPastTheCountedEntriesAreWrittenWhole) {
   }
 }
 
+// Every row's number in its cell, across the places where a number gains a
+// digit, for rows that follow one another and for rows a selection leaves
+// gaps between.
+TEST(Report, EveryRowHasItsNumber) {
+  std::vector<kestravo::net_struct> entries(1005, sample_entry());
+  for (std::size_t i = 0; i < entries.size(); i += 7) entries[i].node = 4321;
+  kestravo::Selection node;
+  node.node = 4321;
+  for (const kestravo::Selection& selection : {kestravo::Selection{}, node}) {
+    const std::vector<std::string> lines =
+        lines_of(report(entries, platform::GlyphSet::kUtf8, selection));
+    const std::size_t first_row = selection.node ? 4 : 3;
+    const std::size_t step = selection.node ? 7 : 1;
+    for (std::size_t i = 0, row = first_row; i < entries.size(); i += step, ++row) {
+      ASSERT_LT(row, lines.size());
+      const std::string digits = std::to_string(i + 1);
+      ASSERT_EQ(lines[row].substr(0, 5), std::string(4 - digits.size(), ' ') + digits + " ") << row;
+    }
+  }
+}
+
 TEST(Report, OneEntryOnlyInTheTable) {
   kestravo::Selection second;
   second.entry = 2;

@@ -37,7 +37,8 @@ TEST(DecimalWords, FirstNotDigitMarksTheFirstOtherCharacterAndNoneBefore) {
         if (i + 1 < 8) eight[i + 1] = b;
         const std::uint64_t marks = first_not_digit(less_zeros(word_of(eight)));
         const std::size_t expected = first_other(eight);
-        const std::size_t found = marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        const std::size_t found =
+            marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
         ASSERT_EQ(found, expected) << "at " << i << " with " << int(a) << ", " << int(b);
         if (marks != 0) {
           ASSERT_EQ(std::countr_zero(marks) % 8, 7);
