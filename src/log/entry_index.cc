@@ -2,21 +2,30 @@
 #include "log/entry_index.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace kestravo {
 
 void EntryIndex::keep(std::int64_t offset) {
   kept_.push_back({size_, offset});
-  kept_offset_ = offset;
+  if (size_ == next_by_count_) next_by_count_ += keep_every_;
+  keep_past_ = keep_past(offset);
+}
+
+std::int64_t EntryIndex::keep_past(std::int64_t kept) const {
+  // A rule of no byte limit (the largest) never keeps by bytes.
+  return keep_bytes_ > std::numeric_limits<std::int64_t>::max() - kept
+             ? std::numeric_limits<std::int64_t>::max()
+             : kept + keep_bytes_;
 }
 
 void EntryIndex::clear() {
   size_ = 0;
   last_offset_ = -1;
   std::deque<Start>().swap(kept_);
-  until_kept_ = 1;
-  kept_offset_ = 0;
+  next_by_count_ = 0;
+  keep_past_ = keep_past(0);
   run_first_ = 0;
   std::vector<std::int64_t>().swap(run_);
   found_ = {-1, 0};
@@ -52,8 +61,8 @@ void EntryIndex::append(const EntryIndex& more) {
   if (!more.empty()) last_offset_ = more.last_offset_;
   // The count goes on by entry number: the next one kept by it is the
   // next multiple of keep_every_.
-  until_kept_ = (keep_every_ - size_ % keep_every_) % keep_every_ + 1;
-  if (!kept_.empty()) kept_offset_ = kept_.back().offset;
+  next_by_count_ = (size_ + keep_every_ - 1) / keep_every_ * keep_every_;
+  if (!kept_.empty()) keep_past_ = keep_past(kept_.back().offset);
 }
 
 }  // namespace kestravo

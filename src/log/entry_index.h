@@ -36,9 +36,7 @@ class EntryIndex {
   // Notes where the next entry starts: at least 0 and past the last start.
   // Inline: every entry of a log is noted.
   void push_back(std::int64_t offset) {
-    const bool by_count = --until_kept_ == 0;
-    if (by_count) until_kept_ = keep_every_;
-    if (by_count || offset - kept_offset_ > keep_bytes_) keep(offset);
+    if (size_ == next_by_count_ || offset > keep_past_) keep(offset);
     last_offset_ = offset;
     ++size_;
   }
@@ -75,16 +73,19 @@ class EntryIndex {
   std::deque<Start>::const_iterator after_kept(std::int64_t entry) const;
   // Keeps the start of entry size_.
   void keep(std::int64_t offset);
+  // The offset past which an entry is kept, kKeepBytes past `kept`.
+  std::int64_t keep_past(std::int64_t kept) const;
 
   std::int64_t keep_every_ = kKeepEvery;
   std::int64_t keep_bytes_ = kKeepBytes;
   std::int64_t size_ = 0;
   std::int64_t last_offset_ = -1;
   std::deque<Start> kept_;  // in order; entry 0 always among them
-  // The entries noted until the next is kept by count (1: the next one),
-  // and where the last one kept starts.
-  std::int64_t until_kept_ = 1;
-  std::int64_t kept_offset_ = 0;
+  // The next entry kept by count (a multiple of keep_every_), and the
+  // offset past which one is kept by bytes (keep_bytes_ past the last one
+  // kept).
+  std::int64_t next_by_count_ = 0;
+  std::int64_t keep_past_ = keep_past(0);
   // The run read on through last: the starts of entries run_first_ onwards.
   std::int64_t run_first_ = 0;
   std::vector<std::int64_t> run_;

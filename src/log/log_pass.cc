@@ -24,6 +24,25 @@ PassScope::~PassScope() {
   stream_.on_each_block({});
 }
 
+std::size_t announce_starts(LogState& log, const platform::OffsetList& noted, std::size_t announced,
+                            const EntryFound& found) {
+  // Announcing calls out, so the list is looked at again after each run.
+  while (announced < noted.size()) {
+    const std::size_t now = noted.size();
+    if (found) {
+      for (; announced < now; ++announced) {
+        log.file_pos.push_back(noted[announced]);
+        ++log.num_recs;
+        found();
+      }
+    } else {
+      log.num_recs += static_cast<int>(now - announced);
+      for (; announced < now; ++announced) log.file_pos.push_back(noted[announced]);
+    }
+  }
+  return announced;
+}
+
 }  // namespace log_pass_detail
 
 LogPass index_and_parse(LogState& log, net_struct& entry, const EntryFound& found,

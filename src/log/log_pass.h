@@ -60,6 +60,13 @@ class PassScope {
   platform::TextStream& stream_;
 };
 
+// Puts the starts from `announced` to the end of `noted` into the log's
+// index, counting and announcing each; returns how many `noted` holds. Out
+// of line: called once for the many starts a block holds, it leaves the
+// parse loop its registers.
+std::size_t announce_starts(LogState& log, const platform::OffsetList& noted, std::size_t announced,
+                            const EntryFound& found);
+
 }  // namespace log_pass_detail
 
 // index_and_parse with `parsed` called as it is, inline: the summing passes
@@ -76,12 +83,10 @@ LogPass index_and_parse_each(LogState& log, net_struct& entry, const EntryFound&
   platform::OffsetList noted;
   std::size_t announced = 0;
   std::size_t next_unparsed = 0;
+  int parsed_count = 0;  // kept apart from `pass` so that it keeps a register
   auto announce = [&] {
-    for (; announced < noted.size(); ++announced) {
-      log.file_pos.push_back(noted[announced]);
-      ++log.num_recs;
-      if (found) found();
-    }
+    if (announced < noted.size())
+      announced = log_pass_detail::announce_starts(log, noted, announced, found);
     if (pass.out_of_memory || next_unparsed == announced) {
       noted.restart();
       announced = next_unparsed = 0;
@@ -90,22 +95,28 @@ LogPass index_and_parse_each(LogState& log, net_struct& entry, const EntryFound&
   log_pass_detail::PassScope scope(stream, noted, block, limit);
   for (;;) {
     announce();
-    if (!pass.out_of_memory && next_unparsed < announced) {
+    if (pass.out_of_memory || next_unparsed == announced) {
+      if (!stream.watch_next()) break;
+      continue;
+    }
+    // The entries announced are parsed one after another, until a parse
+    // has read on into bytes where the watch notes more starts: those are
+    // announced first, as they were found first.
+    do {
       try {
         read_log_entry_at(log, noted[next_unparsed], entry);
       } catch (const platform::OutOfMemory&) {
         // The rest is still indexed; the caller reports the shortage.
         pass.out_of_memory = true;
-        continue;
+        break;
       }
-      ++pass.parsed;
+      ++parsed_count;
       ++next_unparsed;
       parsed(entry);
-    } else if (!stream.watch_next()) {
-      break;
-    }
+    } while (next_unparsed < announced && noted.size() == announced);
   }
   announce();
+  pass.parsed = parsed_count;
   pass.reached_limit = stream.reached_watch_limit();
   return pass;
 }

@@ -15,17 +15,20 @@ class OffsetList {
   // Appends an offset, at least 0 and not below the last one.
   void push_back(std::int64_t offset) {
     const auto high = static_cast<std::uint64_t>(offset) >> 32;
-    while (steps_.size() < high) steps_.push_back(low_.size());
+    while (steps_.size() < high) add_step(low_.size());
     low_.push_back(static_cast<std::uint32_t>(offset));
   }
   // Appends `count` offsets of one 4 GiB, the `high`-th (offset >> 32),
   // given by their low 32 bits: in order, none below the last one.
   void append_low_words(std::uint64_t high, const std::uint32_t* low, std::size_t count) {
     if (count == 0) return;
-    while (steps_.size() < high) steps_.push_back(low_.size());
+    while (steps_.size() < high) add_step(low_.size());
     low_.insert(low_.end(), low, low + count);
   }
   std::int64_t operator[](std::size_t i) const {
+    // Most files end below 4 GiB, and most offsets of those that don't lie
+    // below it too: those are found with no search.
+    if (i < first_step_) return low_[i];
     const auto high = static_cast<std::uint64_t>(
         std::upper_bound(steps_.begin(), steps_.end(), i) - steps_.begin());
     return static_cast<std::int64_t>((high << 32) | low_[i]);
@@ -36,7 +39,7 @@ class OffsetList {
     // by the offsets already here.
     const std::size_t base = low_.size();
     for (std::size_t h = steps_.size(); h < more.steps_.size(); ++h)
-      steps_.push_back(base + more.steps_[h]);
+      add_step(base + more.steps_[h]);
     low_.insert(low_.end(), more.low_.begin(), more.low_.end());
   }
   std::size_t size() const { return low_.size(); }
@@ -45,11 +48,13 @@ class OffsetList {
     low_.clear();
     low_.shrink_to_fit();
     steps_.clear();
+    first_step_ = kNoStep;
   }
   // Empties the list and keeps its room for the offsets to come.
   void restart() {
     low_.clear();
     steps_.clear();
+    first_step_ = kNoStep;
   }
   // All the offsets, in order.
   std::vector<std::int64_t> values() const {
@@ -59,9 +64,17 @@ class OffsetList {
   }
 
  private:
+  void add_step(std::size_t at) {
+    if (steps_.empty()) first_step_ = at;
+    steps_.push_back(at);
+  }
+
+  static constexpr std::size_t kNoStep = SIZE_MAX;
   std::vector<std::uint32_t> low_;
-  // steps_[h]: the first index whose offset is at least (h + 1) * 4 GiB.
+  // steps_[h]: the first index whose offset is at least (h + 1) * 4 GiB;
+  // the first of them, or kNoStep when there is none.
   std::vector<std::size_t> steps_;
+  std::size_t first_step_ = kNoStep;
 };
 
 }  // namespace platform

@@ -31,6 +31,13 @@ inline Amounts amounts_of(const net_struct& e) {
 inline void add_wrapping(std::int64_t& sum, std::int64_t amount) {
   sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) +
                                   static_cast<std::uint64_t>(amount));
+#if defined(__GNUC__)
+  // Each sum is added on its own, in place: paired sums are otherwise put
+  // into vector adds, and widening the 16- and 32-bit amounts into them
+  // takes twice the instructions of the plain adds. (An empty statement
+  // that says the sum is in memory now; it emits nothing.)
+  asm("" : "+m"(sum));
+#endif
 }
 
 // Adds an entry's amounts to sum(0) ... sum(5), in the order of kAmountSums,

@@ -6,7 +6,6 @@
 // often costs a bit set an add.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -20,21 +19,14 @@ class NumberSet {
   // the list is then at most a sixteenth of the map's size.
   static constexpr std::size_t kMostListed = 256;
 
+  // Inline, the add of a set that holds its map: one that is added to
+  // often holds it soon.
   void add(std::uint16_t number) {
     if (!words_.empty()) {
       mark(number);
       return;
     }
-    if (listed_adds_ < kMostListed) {
-      ++listed_adds_;
-      const auto at = std::lower_bound(listed_.begin(), listed_.end(), number);
-      if (at == listed_.end() || *at != number) listed_.insert(at, number);
-      return;
-    }
-    words_.assign(kWords, 0);
-    for (const std::uint16_t listed : listed_) mark(listed);
-    std::vector<std::uint16_t>().swap(listed_);
-    mark(number);
+    add_listed(number);
   }
   bool empty() const { return words_.empty() && listed_.empty(); }
   // Whether the numbers are held in the map of bits.
@@ -50,6 +42,8 @@ class NumberSet {
   }
 
  private:
+  // Lists the number, or takes the map once the list has had its adds.
+  void add_listed(std::uint16_t number);
   void mark(std::uint16_t number) { words_[number / 64] |= std::uint64_t{1} << (number % 64); }
 
   static constexpr std::size_t kWords = (1 << 16) / 64;

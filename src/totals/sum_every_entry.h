@@ -30,26 +30,19 @@ LogPass sum_every_entry(LogState& log, net_struct& entry, Sums& sums, const Entr
         },
         block, limit);
   }
-  // Held by the one reference the call keeps, so that it needs no room
-  // of its own.
-  struct Holding {
-    Sums& sums;
-    const Then& then;
-    const platform::TextStream& stream;
-    std::unique_ptr<net_struct>& held;
-  } holding{sums, then, *log.net_log_file, *held};
+  const platform::TextStream& stream = *log.net_log_file;
   return index_and_parse_each(
       log, entry, found,
-      [&holding](const net_struct& parsed) {
-        if (holding.held) {
-          holding.sums.add(*holding.held);
-          holding.held.reset();
+      [&sums, &then, &stream, held](const net_struct& parsed) {
+        if (*held) {
+          sums.add(**held);
+          held->reset();
         }
-        if (holding.stream.eof())
-          holding.held = std::make_unique<net_struct>(parsed);
+        if (stream.eof())
+          *held = std::make_unique<net_struct>(parsed);
         else
-          holding.sums.add(parsed);
-        holding.then(parsed);
+          sums.add(parsed);
+        then(parsed);
       },
       block, limit);
 }

@@ -11,11 +11,15 @@ namespace kestravo {
 
 namespace {
 
+// Whether the bit of `number` is set.
+bool seen(const std::uint64_t (&bits)[kNumberBits / 64], std::uint16_t number) {
+  return (bits[number / 64] >> (number % 64) & 1) != 0;
+}
+
 // Sets the bit of `number`; false when it was set already.
 bool mark(std::uint64_t (&bits)[kNumberBits / 64], std::uint16_t number) {
-  const std::uint64_t bit = std::uint64_t{1} << (number % 64);
-  if (bits[number / 64] & bit) return false;
-  bits[number / 64] |= bit;
+  if (seen(bits, number)) return false;
+  bits[number / 64] |= std::uint64_t{1} << (number % 64);
   return true;
 }
 
@@ -83,11 +87,13 @@ void TotalsAccumulator::add_part(const TotalsPart& part) {
 }
 
 void TotalsAccumulator::add_dupes(const net_struct& entry) {
-  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i)
-    add_dupe(entry.dupeposts[i]);
+  for (const std::uint16_t subtype : listed(entry.dupeposts, entry.dupesgot)) add_dupe(subtype);
 }
 
 void TotalsAccumulator::add_dupe(std::uint16_t subtype) {
+  // Into a full table, a subtype dropped already changes nothing, found in
+  // it or not: most subtypes are those then, told by one bit.
+  if (t_.dupesgot >= kMaxTotalDupes && seen(t_.dupes_dropped_seen, subtype)) return;
   std::uint16_t* end = t_.dupeposts + t_.dupesgot;
   if (std::find(t_.dupeposts, end, subtype) != end) return;
   if (t_.dupesgot < kMaxTotalDupes) {

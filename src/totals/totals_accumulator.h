@@ -44,8 +44,10 @@ class TotalsAccumulator {
     add_texts(t_.gotfile, t_.filesgot, t_.files_dropped, entry.gotfile, entry.filesgot);
     if (entry.dupesgot > 0) add_dupes(entry);
 
-    const int nodes = listed_count(entry.nodes, entry.numnodes);
-    for (int i = 0; i < nodes; ++i) add_node(entry.nodes[i], entry.nodemsg[i], entry.nodek[i]);
+    if (entry.numnodes > 0) {
+      const int nodes = listed_count(entry.nodes, entry.numnodes);
+      for (int i = 0; i < nodes; ++i) add_node(entry.nodes[i], entry.nodemsg[i], entry.nodek[i]);
+    }
   }
 
   // Adds a range of entries summed apart: the same totals as adding each

@@ -28,7 +28,8 @@ void TotalsPart::add(const net_struct& entry) {
 }
 
 void TotalsPart::add_nodes(const net_struct& entry) {
-  for (int i = 0; i < listed_count(entry.nodes, entry.numnodes); ++i) {
+  const int count = listed_count(entry.nodes, entry.numnodes);
+  for (int i = 0; i < count; ++i) {
     if ((settled_ & kNodes) != 0 && !in_table(table_, entry.nodes[i])) {
       other_nodes_.add(entry.nodes[i]);
       continue;
@@ -42,11 +43,11 @@ void TotalsPart::add_nodes(const net_struct& entry) {
 }
 
 void TotalsPart::add_dupes(const net_struct& entry) {
-  for (int i = 0; i < listed_count(entry.dupeposts, entry.dupesgot); ++i) {
+  for (const std::uint16_t subtype : listed(entry.dupeposts, entry.dupesgot)) {
     if (dupes_.in_order().size() < static_cast<std::size_t>(kMaxTotalDupes))
-      dupes_.find_or_add(entry.dupeposts[i]);
+      dupes_.find_or_add(subtype);
     else
-      other_dupes_.add(entry.dupeposts[i]);
+      other_dupes_.add(subtype);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,25 @@ TEST(EntryIndexKeeps, EveryKthEntryAndAnyFarPastTheLastKept) {
     EXPECT_EQ(kept(index), c.want) << c.name;
     EXPECT_EQ(index.size(), c.offsets.size()) << c.name;
   }
+}
+
+// With no byte limit (the largest), only the count keeps entries, however
+// far apart they lie.
+TEST(EntryIndexKeeps, EveryKthEntryAloneWithNoByteLimit) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  kestravo::EntryIndex index(3, kLargest);
+  for (std::int64_t o : {std::int64_t{5}, std::int64_t{1} << 40, std::int64_t{1} << 50,
+                         std::int64_t{1} << 60, kLargest - 1})
+    index.push_back(o);
+  EXPECT_EQ(kept(index), (Pairs{{0, 5}, {3, std::int64_t{1} << 60}}));
+  // A part appended keeps its first entry; the count goes on past it.
+  kestravo::EntryIndex more(3, kLargest);
+  more.push_back(kLargest - 1);
+  index.append(more);
+  index.push_back(kLargest);
+  index.push_back(kLargest);
+  EXPECT_EQ(kept(index),
+            (Pairs{{0, 5}, {3, std::int64_t{1} << 60}, {5, kLargest - 1}, {6, kLargest}}));
 }
 
 // The last entry's own start is always known: a growing log's watch reads

@@ -33,6 +33,23 @@ TEST_P(OffsetListKeeps, EveryOffsetExactly) {
   EXPECT_EQ(list[0], 7) << "a list cleared starts again below 4 GiB";
 }
 
+// A list restarted holds the offsets given after, whatever it held before:
+// the pass of a log restarts its list of starts many times.
+TEST_P(OffsetListKeeps, EveryOffsetAfterARestart) {
+  const std::vector<std::int64_t>& all = GetParam().offsets;
+  platform::OffsetList list;
+  for (std::int64_t offset : all) list.push_back(offset);
+  list.restart();
+  EXPECT_TRUE(list.empty());
+  list.push_back(3);
+  list.push_back(k4GiB + 3);
+  EXPECT_EQ(list.values(), (std::vector<std::int64_t>{3, k4GiB + 3}));
+  list.restart();
+  for (std::int64_t offset : all) list.push_back(offset);
+  EXPECT_EQ(list.values(), all);
+  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], all[i]) << i;
+}
+
 // A list made of two appended at every split point is the whole list.
 TEST_P(OffsetListKeeps, EveryOffsetWhenAppendedInTwo) {
   const std::vector<std::int64_t>& all = GetParam().offsets;

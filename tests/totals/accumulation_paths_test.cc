@@ -269,6 +269,15 @@ TEST(Accumulation, RangesJoinedInOrderKeepDropAndCountAsThePlainWay) {
   }
 }
 
+// Adds `e` to the record `got` resumed, and to a copy of it the plain way:
+// the two must agree.
+void expect_resumed_add_as_plain(total_struct& got, const net_struct& e) {
+  total_struct want = got;
+  TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
+  add_plainly(want, e);
+  EXPECT_TRUE(same_record(got, want));
+}
+
 // Nodes past the table's count hold whatever they held: never found there,
 // a node there is put last instead.
 TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
@@ -281,16 +290,34 @@ TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
     got.nodes[0] = 1;
     got.nodes[1] = 2;
     got.nodes[2] = 3;
-    total_struct want = got;
     net_struct e{};
     e.nodes[0] = node;
     e.nodemsg[0] = 5;
     e.nodek[0] = 6;
     e.numnodes = 1;
-    TotalsAccumulator(got, TotalsAccumulator::Resume{}).add(e);
-    add_plainly(want, e);
-    EXPECT_TRUE(same_record(got, want));
+    expect_resumed_add_as_plain(got, e);
     EXPECT_EQ(got.numnodes, 4);
+  }
+}
+
+// A subtype marked as dropped before is told apart by its mark only once
+// its table is full: with room left it is put last, as the plain way does,
+// whatever the record it is added to says.
+TEST(Accumulation, SubtypeMarkedDroppedIsKeptWhileItsTableHasRoom) {
+  for (const int held : {0, 3, kestravo::kMaxTotalDupes - 1, kestravo::kMaxTotalDupes}) {
+    SCOPED_TRACE(held);
+    total_struct got{};
+    TotalsAccumulator(got).add(net_struct{});
+    for (int i = 0; i < held; ++i) got.dupeposts[got.dupesgot++] = static_cast<std::uint16_t>(100 + i);
+    got.dupes_dropped_seen[0] = std::uint64_t{1} << 7;
+    got.dupes_dropped_seen[1] = std::uint64_t{1} << (100 - 64);
+    got.dupes_dropped = 1;
+    net_struct e{};
+    e.dupeposts[0] = 7;
+    e.dupeposts[1] = 100;
+    e.dupeposts[2] = 8;
+    e.dupesgot = 3;
+    expect_resumed_add_as_plain(got, e);
   }
 }
 

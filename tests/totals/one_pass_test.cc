@@ -22,6 +22,7 @@
 #include "log/net_struct.h"
 #include "log/parser.h"
 #include "system/heap.h"
+#include "system/offset_list.h"
 #include "files/text_stream.h"
 #include "support/entry_starts.h"
 #include "support/scratch_dir.h"
@@ -274,6 +275,113 @@ TEST(OnePass, KeepsNoSumsWithoutTheLastEntryWhenItsParseEndedBeforeTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Logs, OnePass, ::testing::ValuesIn(cases()),
                          case_name);
+
+// What a pass told of, in order: each entry found (with the count and the
+// last start the index then held), each entry parsed, each block read.
+struct PassSteps {
+  std::vector<std::string> steps;
+  kestravo::LogPass pass;
+  std::vector<std::int64_t> starts;
+};
+
+struct StepRecorder {
+  kestravo::LogState& log;
+  PassSteps& out;
+  void found() const {
+    out.steps.push_back("found " + std::to_string(log.num_recs) + " at " +
+                        std::to_string(log.file_pos.last_offset()));
+  }
+  void parsed(const kestravo::net_struct& e) const { out.steps.push_back("parsed " + describe(e)); }
+  void block() const { out.steps.push_back("block"); }
+};
+
+// The pass done one step at a time: every start the watch has noted is
+// announced, the list of starts begins again once all are parsed, then one
+// entry is parsed or the watch searches on.
+kestravo::LogPass one_step_at_a_time(kestravo::LogState& log, kestravo::net_struct& entry,
+                                     const StepRecorder& record) {
+  kestravo::LogPass pass;
+  platform::OffsetList noted;
+  std::size_t announced = 0;
+  std::size_t next = 0;
+  auto announce = [&] {
+    for (; announced < noted.size(); ++announced) {
+      log.file_pos.push_back(noted[announced]);
+      ++log.num_recs;
+      record.found();
+    }
+    if (pass.out_of_memory || next == announced) {
+      noted.restart();
+      announced = next = 0;
+    }
+  };
+  kestravo::log_pass_detail::PassScope scope(*log.net_log_file, noted, [&record] { record.block(); },
+                                             platform::TextStream::kNoLimit);
+  for (;;) {
+    announce();
+    if (!pass.out_of_memory && next < announced) {
+      try {
+        kestravo::read_log_entry_at(log, noted[next], entry);
+      } catch (const platform::OutOfMemory&) {
+        pass.out_of_memory = true;
+        continue;
+      }
+      ++pass.parsed;
+      ++next;
+      record.parsed(entry);
+    } else if (!log.net_log_file->watch_next()) {
+      break;
+    }
+  }
+  announce();
+  pass.reached_limit = log.net_log_file->reached_watch_limit();
+  return pass;
+}
+
+kestravo::LogPass the_pass(kestravo::LogState& log, kestravo::net_struct& entry,
+                           const StepRecorder& record) {
+  return kestravo::index_and_parse(
+      log, entry, [&record] { record.found(); },
+      [&record](const kestravo::net_struct& e) { record.parsed(e); }, [&record] { record.block(); });
+}
+
+// The steps a pass took over the log, and the starts it indexed.
+template <class Pass>
+PassSteps steps_of(const Pass& pass, std::unique_ptr<platform::TextStream> stream) {
+  kestravo::LogState log;
+  log.net_log_file = std::move(stream);
+  PassSteps out;
+  kestravo::net_struct entry{};
+  out.pass = pass(log, entry, StepRecorder{log, out});
+  for (int k = 0; k <= log.num_recs; ++k) out.starts.push_back(kestravo::seek_entry(log, k));
+  return out;
+}
+
+// The pass runs its parses one after another while no new start is noted,
+// and announces the starts a parse's reads noted before the next parse: the
+// same steps as one at a time, also when the scratch blocks run out.
+TEST_P(OnePass, TakesTheStepsOfOneStepAtATime) {
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT0.LOG", GetParam().bytes);
+  for (const bool from_file : {true, false}) {
+    for (const int takes : {-1, 0, 3, 40}) {
+      SCOPED_TRACE((from_file ? "from a file, scratch blocks: " : "from memory, scratch blocks: ") +
+                   std::to_string(takes));
+      platform::limit_block_takes(takes);
+      const PassSteps want = steps_of(one_step_at_a_time, open_case(from_file, GetParam()));
+      platform::limit_block_takes(takes);
+      const PassSteps got = steps_of(the_pass, open_case(from_file, GetParam()));
+      platform::limit_block_takes(-1);
+      EXPECT_EQ(got.pass.parsed, want.pass.parsed);
+      EXPECT_EQ(got.pass.out_of_memory, want.pass.out_of_memory);
+      EXPECT_EQ(got.pass.reached_limit, want.pass.reached_limit);
+      EXPECT_EQ(got.starts, want.starts);
+      ASSERT_EQ(got.steps.size(), want.steps.size());
+      for (std::size_t i = 0; i < want.steps.size(); ++i)
+        ASSERT_EQ(got.steps[i], want.steps[i]) << "step " << i;
+    }
+  }
+}
 
 // Whether the newlines lie closer together everywhere than a sixteenth of
 // the log, and no Ctrl-Z ends it early: then every range has a line start to
