@@ -57,7 +57,9 @@ inline void read_header(EntryReader& reader, char* scratch, net_struct& r);
 // The same read with a read of its own for every field, as the layout
 // describes it: the way read_header takes where a header is not laid out
 // plain in the stream's block, and what the tests hold it against.
-void read_header_field_by_field(EntryReader& reader, char* scratch, net_struct& r);
+// A reader is a handle on the stream: passed by value to the reads out of
+// line here, so that a parse keeps its own in a register.
+void read_header_field_by_field(EntryReader reader, char* scratch, net_struct& r);
 
 namespace header_detail {
 
@@ -108,7 +110,7 @@ inline void copy_network(const char* text, std::size_t length, net_struct& r) {
 // read_header_numbers<NodeFields::kFromEitherEnd> takes them, or whose
 // network text does not end in its field in the block (`text` null;
 // nothing of it taken yet). Apart: few headers take it.
-void read_unusual_rest(EntryReader& reader, char* scratch, const char* h, const char* text,
+void read_unusual_rest(EntryReader reader, char* scratch, const char* h, const char* text,
                        std::size_t length, net_struct& r);
 
 }  // namespace header_detail
