@@ -86,7 +86,11 @@ class TotalsAccumulator {
   void add_node(std::uint16_t node, std::int64_t msgs, std::int64_t k) {
     const int at = node_position(t_.nodes, t_.numnodes, node);
     if (at < 0) {
-      add_new_node(node, msgs, k);
+      // Into a full table, a node dropped already changes nothing: most of
+      // those not in it are those then.
+      if (t_.numnodes < kMaxTotalNodes ||
+          (t_.nodes_dropped_seen[node / 64] >> (node % 64) & 1) == 0)
+        add_new_node(node, msgs, k);
       return;
     }
     add_wrapping(t_.nodemsg[at], msgs);

@@ -473,7 +473,10 @@ TEST_P(TextStreamReads, WatchNotesTheIndexLoopsStartsWhateverIsRead) {
   for (std::size_t run_length : {0, 1, 40, 3000}) {
     SCOPED_TRACE("runs of " + std::to_string(run_length) + " reads");
     std::unique_ptr<platform::TextStream> streams[] = {platform::TextStream::from_bytes(bytes()),
+                                                        platform::TextStream::open("t.txt"),
                                                         platform::TextStream::open("t.txt")};
+    // The last in long blocks, as a pass on one processor reads.
+    streams[2]->read_long_blocks();
     for (auto& s : streams) {
       platform::OffsetList starts;
       s->watch_line_starts('=', 81, starts);

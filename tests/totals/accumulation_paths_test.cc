@@ -300,23 +300,32 @@ TEST(Accumulation, NodeOnlyPastTheTablesCountIsPutLast) {
   }
 }
 
-// A subtype marked as dropped before is told apart by its mark only once
-// its table is full: with room left it is put last, as the plain way does,
-// whatever the record it is added to says.
-TEST(Accumulation, SubtypeMarkedDroppedIsKeptWhileItsTableHasRoom) {
-  for (const int held : {0, 3, kestravo::kMaxTotalDupes - 1, kestravo::kMaxTotalDupes}) {
+// A subtype or a node marked as dropped before is told apart by its mark
+// only once its table is full: with room left it is put last, as the plain
+// way does, whatever the record it is added to says.
+TEST(Accumulation, ItemMarkedDroppedIsKeptWhileItsTableHasRoom) {
+  for (const int held : {0, 3, kestravo::kMaxTotalDupes - 1, kestravo::kMaxTotalDupes,
+                         kMaxTotalNodes - 1, kMaxTotalNodes}) {
     SCOPED_TRACE(held);
     total_struct got{};
     TotalsAccumulator(got).add(net_struct{});
-    for (int i = 0; i < held; ++i) got.dupeposts[got.dupesgot++] = static_cast<std::uint16_t>(100 + i);
-    got.dupes_dropped_seen[0] = std::uint64_t{1} << 7;
-    got.dupes_dropped_seen[1] = std::uint64_t{1} << (100 - 64);
-    got.dupes_dropped = 1;
+    for (int i = 0; i < std::min(held, kestravo::kMaxTotalDupes); ++i)
+      got.dupeposts[got.dupesgot++] = static_cast<std::uint16_t>(100 + i);
+    for (int i = 0; i < std::min(held, kMaxTotalNodes); ++i)
+      got.nodes[got.numnodes++] = static_cast<std::uint16_t>(100 + i);
+    for (std::uint64_t* seen : {got.dupes_dropped_seen, got.nodes_dropped_seen}) {
+      seen[0] = std::uint64_t{1} << 7;
+      seen[1] = std::uint64_t{1} << (100 - 64);
+    }
+    got.dupes_dropped = got.nodes_dropped = 1;
     net_struct e{};
-    e.dupeposts[0] = 7;
-    e.dupeposts[1] = 100;
-    e.dupeposts[2] = 8;
-    e.dupesgot = 3;
+    for (const std::uint16_t item : {7, 100, 8}) {
+      e.dupeposts[e.dupesgot++] = item;
+      e.nodes[e.numnodes] = item;
+      e.nodemsg[e.numnodes] = item + 1;
+      e.nodek[e.numnodes] = item + 2;
+      ++e.numnodes;
+    }
     expect_resumed_add_as_plain(got, e);
   }
 }
