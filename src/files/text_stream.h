@@ -192,17 +192,22 @@ class alignas(kCacheLine) TextStream {
   std::int64_t tell() const { return buf_offset_ + static_cast<std::int64_t>(pos_); }
   // Moves to a byte offset and clears the end-of-file indicator.
   bool seek(std::int64_t offset) {
-    // Most seeks are to a start in the block read last (a parse of each
-    // entry the reads pass): no more than a move.
+    // Most seeks are back over the one plain character read last (a pass
+    // parses each entry after the read of its kind character that ended
+    // the entry before): the control byte found for it is the next one.
+    const std::size_t back = pos_ - 1;  // wraps at 0, and then is no byte
+    if (offset == tell() - 1 && back < ctrl_z_ && next_control_ >= pos_ &&
+        (controls_[back / 64] >> (back % 64) & 1) == 0) {
+      eof_ = false;
+      pos_ = back;
+      return true;
+    }
+    // Most others are to a start in the block read last: no more than a
+    // move and a search.
     if (offset >= buf_offset_ && offset - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_)) {
       eof_ = false;
-      const std::size_t to = static_cast<std::size_t>(offset - buf_offset_);
-      // Back over the one plain character read last (the kind that ended
-      // the entry before): the control byte found for it is the next one.
-      const bool found_still = to + 1 == pos_ && next_control_ >= pos_ &&
-                               (controls_[to / 64] >> (to % 64) & 1) == 0;
-      pos_ = to;
-      if (!found_still) next_control_ = search_control();
+      pos_ = static_cast<std::size_t>(offset - buf_offset_);
+      next_control_ = search_control();
       return true;
     }
     return seek_outside_block(offset);
