@@ -98,8 +98,10 @@ class alignas(kCacheLine) TextStream {
   // count in `length`. nullptr otherwise, and nothing taken.
   const char* take_line(std::size_t max_chars, std::size_t readable_after, std::size_t& length) {
     // The block is followed by kPaddingBytes blanks and more up to the
-    // word boundary past len_ (map_controls).
-    if (next_control_ < pos_ || next_control_ - pos_ >= max_chars || next_control_ >= len_ ||
+    // word boundary past len_ (map_controls). A control byte found before
+    // pos_ makes the difference wrap to more than max_chars; one at len_
+    // (none in the rest of the block) is a blank, no line end.
+    if (next_control_ - pos_ >= max_chars ||
         (readable_after > kPaddingBytes &&
          next_control_ + readable_after > (len_ + 63) / 64 * 64 + kPaddingBytes))
       return nullptr;
@@ -190,8 +192,18 @@ class alignas(kCacheLine) TextStream {
   std::int64_t tell() const { return buf_offset_ + static_cast<std::int64_t>(pos_); }
   // Moves to a byte offset and clears the end-of-file indicator.
   bool seek(std::int64_t offset) {
-    // Most seeks are to a start in the block read last (a parse of each
-    // entry the reads pass): no more than a move.
+    // Most seeks are back over the one plain character read last (a pass
+    // parses each entry after the read of its kind character that ended
+    // the entry before): the control byte found for it is the next one.
+    const std::size_t back = pos_ - 1;  // wraps at 0, and then is no byte
+    if (offset == tell() - 1 && back < ctrl_z_ && next_control_ >= pos_ &&
+        (controls_[back / 64] >> (back % 64) & 1) == 0) {
+      eof_ = false;
+      pos_ = back;
+      return true;
+    }
+    // Most others are to a start in the block read last: no more than a
+    // move and a search.
     if (offset >= buf_offset_ && offset - buf_offset_ <= static_cast<std::int64_t>(ctrl_z_)) {
       eof_ = false;
       pos_ = static_cast<std::size_t>(offset - buf_offset_);

@@ -81,13 +81,16 @@ void read_network(EntryReader& reader, char* scratch, net_struct& r) {
 
 }  // namespace
 
-void read_header_field_by_field(EntryReader& reader, char* scratch, net_struct& r) {
+void read_header_field_by_field(EntryReader reader, char* scratch, net_struct& r) {
+  blank_header_fields(r);
   read_fields(reader, scratch, r);
   read_network(reader, scratch, r);
 }
 
-void header_detail::read_unusual_rest(EntryReader& reader, char* scratch, const char* h,
+void header_detail::read_unusual_rest(EntryReader reader, char* scratch, const char* h,
                                       const char* text, std::size_t length, net_struct& r) {
+  blank_header_fields(r);
+  read_plain_texts(h, r);
   if (HeaderNumbers n; read_header_numbers<NodeFields::kFromEitherEnd>(h, n))
     store_usual_numbers(h, n, r);
   else

@@ -50,14 +50,19 @@ static_assert(HeaderNumberFields::kNodeAt == kNodeAt && HeaderNumberFields::kNod
 }  // namespace header_layout
 
 // Reads the header into r, using `scratch` (platform::kScratchSize bytes) for
-// the characters it does not keep. Inline: every entry has one, and most
-// are read where they stand in a few steps.
+// the characters it does not keep. Every field of the header in r is
+// stored, or cleared as blank_header_fields clears it where the line leaves
+// it unread. Inline: every entry has one, and most are read where they
+// stand in a few steps.
 inline void read_header(EntryReader& reader, char* scratch, net_struct& r);
 
 // The same read with a read of its own for every field, as the layout
-// describes it: the way read_header takes where a header is not laid out
-// plain in the stream's block, and what the tests hold it against.
-void read_header_field_by_field(EntryReader& reader, char* scratch, net_struct& r);
+// describes it (the header's fields of r cleared first): the way
+// read_header takes where a header is not laid out plain in the stream's
+// block, and what the tests hold it against.
+// A reader is a handle on the stream: passed by value to the reads out of
+// line here, so that a parse keeps its own in a register.
+void read_header_field_by_field(EntryReader reader, char* scratch, net_struct& r);
 
 namespace header_detail {
 
@@ -73,8 +78,8 @@ inline void read_plain_texts(const char* h, net_struct& r) {
 }
 
 // An amount of the usual fields, read with the others: the label's last
-// character 'T' marks it as not tallied, and it stands as -1 then. The
-// record is cleared, so the mark is stored whatever it is.
+// character 'T' marks it as not tallied, and it stands as -1 then. The mark
+// is stored whatever it is.
 inline void store_usual_amount(const char* h, std::size_t at, std::int32_t read, std::int16_t& amount,
                                bool& not_tallied) {
   const bool marked = h[at - 1] == 'T';
@@ -104,11 +109,11 @@ inline void copy_network(const char* text, std::size_t length, net_struct& r) {
   r.network[length] = '\0';
 }
 
-// The rest of a plain header at h whose numbers are not as
-// read_header_numbers<NodeFields::kFromEitherEnd> takes them, or whose
+// The header's fields of r from a plain header at h whose numbers are not
+// as read_header_numbers<NodeFields::kFromEitherEnd> takes them, or whose
 // network text does not end in its field in the block (`text` null;
-// nothing of it taken yet). Apart: few headers take it.
-void read_unusual_rest(EntryReader& reader, char* scratch, const char* h, const char* text,
+// nothing of it taken yet): cleared, then read. Apart: few headers take it.
+void read_unusual_rest(EntryReader reader, char* scratch, const char* h, const char* text,
                        std::size_t length, net_struct& r);
 
 }  // namespace header_detail
@@ -125,14 +130,15 @@ inline void read_header(EntryReader& reader, char* scratch, net_struct& r) {
   }
   std::size_t length = 0;
   const char* text = reader.take_field_to_line_end(kNetworkWidth, length);
-  read_plain_texts(plain, r);
   // Most headers' numbers are blanks and digits (the node's digits written
-  // from either end of its field): read at once.
+  // from either end of its field): read at once. Every field is stored
+  // then.
   HeaderNumbers n;
   if (text == nullptr || !read_header_numbers<NodeFields::kFromEitherEnd>(plain, n)) [[unlikely]] {
     read_unusual_rest(reader, scratch, plain, text, length, r);
     return;
   }
+  read_plain_texts(plain, r);
   store_usual_numbers(plain, n, r);
   copy_network(text, length, r);
 }

@@ -49,19 +49,32 @@ struct net_struct {
   bool connected;  // a connection line said "Connected" (connstr may still be empty)
 };
 
-// Clears the counts, numbers and single texts of the record; the arrays
-// keep their contents, which the zeroed counts make meaningless. Inline:
-// every parse begins with it.
-inline void blank_log_rec(net_struct& r) {
+// Clears the fields of the record the header line stores into: its numbers,
+// marks and texts.
+inline void blank_header_fields(net_struct& r) {
   r.node = 0;
   r.tofrom = 0;
   r.sent = r.rcvd = 0;
   r.sent_not_tallied = r.rcvd_not_tallied = false;
+  r.date[0] = r.time[0] = r.network[0] = '\0';
+}
+
+// Clears the counts, figures and single texts the lines after the header
+// store into; the arrays keep their contents, which the zeroed counts make
+// meaningless.
+inline void blank_section_fields(net_struct& r) {
   r.compression = r.totalmsg = r.totalk = 0;
   r.localmsg = r.localk = 0;
   r.numnodes = r.filesgot = r.errorsgot = r.dupesgot = r.subsgot = 0;
   r.connected = false;
-  r.date[0] = r.time[0] = r.network[0] = r.connstr[0] = r.used[0] = '\0';
+  r.connstr[0] = r.used[0] = '\0';
+}
+
+// Clears the counts, numbers and single texts of the record. Inline, as the
+// two above: every parse clears them (the header's read the header's).
+inline void blank_log_rec(net_struct& r) {
+  blank_header_fields(r);
+  blank_section_fields(r);
 }
 
 // Copies the first n characters of src (n <= its length) into a field of

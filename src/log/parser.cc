@@ -66,13 +66,30 @@ template <class Rules>
   }
 }
 
+// The scratch block as a parse holds it; when it can't be had the record is
+// left cleared, as a parse leaves it whenever it stops before the header.
+[[gnu::always_inline]] inline platform::HeldScratchBlock hold_scratch(net_struct& record) try {
+  return platform::HeldScratchBlock{};
+} catch (...) {
+  blank_header_fields(record);
+  throw;
+}
+
 // The parse of the entry the stream stands at, once `to_entry` has moved it
-// there (with the scratch block held, as every parse holds it).
+// there (with the scratch block held, as every parse holds it; the parse
+// takes no other block meanwhile). The record is cleared as blank_log_rec
+// clears it: the header's fields by the header's read (the usual one
+// stores them all), or here if the move stops the parse.
 template <class Rules = UsualShapes, class ToEntry>
 void read_entry(LogState& log, net_struct& record, const ToEntry& to_entry) {
-  blank_log_rec(record);
-  platform::ScratchBlock scratch;
-  to_entry();
+  blank_section_fields(record);
+  platform::HeldScratchBlock scratch = hold_scratch(record);
+  try {
+    to_entry();
+  } catch (...) {
+    blank_header_fields(record);
+    throw;
+  }
   EntryReader reader(*log.net_log_file);
   read_header(reader, scratch.get(), record);
   read_sections<Rules>(reader, record);

@@ -25,13 +25,21 @@ void* take_block_slowly(std::size_t size);
 void give_back_block_slowly(void* block, std::size_t size);
 }  // namespace heap_detail
 
+// The block take_block(size) would give now when it is the one kept, left
+// kept: for work that takes no other block before it is done, whose take
+// and give back would leave it as it is. nullptr when a take would not give
+// the kept block.
+inline void* kept_block(std::size_t size) {
+  const heap_detail::Spare& spare = heap_detail::spare;
+  if (spare.block != nullptr && spare.size == size &&
+      heap_detail::takes_left.load(std::memory_order_relaxed) < 0)
+    return spare.block;
+  return nullptr;
+}
 // A block of `size` bytes, or nullptr when the heap can't supply it.
 inline void* take_block(std::size_t size) {
-  heap_detail::Spare& spare = heap_detail::spare;
-  if (spare.block != nullptr && spare.size == size &&
-      heap_detail::takes_left.load(std::memory_order_relaxed) < 0) {
-    void* block = spare.block;
-    spare.block = nullptr;
+  if (void* block = kept_block(size)) {
+    heap_detail::spare.block = nullptr;
     return block;
   }
   return heap_detail::take_block_slowly(size);

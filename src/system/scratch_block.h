@@ -39,4 +39,31 @@ class ScratchBlock {
   char* block_;
 };
 
+// The block as a ScratchBlock holds it, for work that takes no other block
+// while it holds this one (a parse): the block the heap keeps is used where
+// it is kept, since a take and a give back of it would leave it there.
+// Otherwise taken and given back as a ScratchBlock does; throws
+// OutOfMemory as its take does.
+class HeldScratchBlock {
+ public:
+  HeldScratchBlock() : block_(static_cast<char*>(kept_block(kScratchSize))) {
+    if (block_ == nullptr) [[unlikely]] {
+      taken_ = true;
+      block_ = static_cast<char*>(take_block(kScratchSize));
+      if (block_ == nullptr) throw OutOfMemory{};
+    }
+  }
+  ~HeldScratchBlock() {
+    if (taken_) [[unlikely]] give_back_block(block_, kScratchSize);
+  }
+  HeldScratchBlock(const HeldScratchBlock&) = delete;
+  HeldScratchBlock& operator=(const HeldScratchBlock&) = delete;
+
+  char* get() { return block_; }
+
+ private:
+  char* block_;
+  bool taken_ = false;
+};
+
 }  // namespace platform

@@ -40,6 +40,10 @@ class ModelStream {
   }
   std::size_t tell() const { return pos_; }
   bool eof() const { return eof_; }
+  void seek(std::size_t to) {
+    pos_ = to;
+    eof_ = false;
+  }
 
  private:
   std::string bytes_;
@@ -125,6 +129,44 @@ TEST_P(TextStreamReads, FromAFileMatchTheModel) {
       if (long_blocks) s->read_long_blocks();
       expect_like_model(*s, bytes(), sizes);
     }
+}
+
+// A seek back over the character read last, as a parse makes to the kind
+// character that ended the entry before, reads on as the model does,
+// whatever that character is and whatever the reads before it: here each
+// read of a pattern is followed by a character, a seek back over it and a
+// line taken in place where it can be (read otherwise), and once more a
+// seek back and a line.
+TEST_P(TextStreamReads, ASeekBackOverTheCharacterReadLastReadsOnAlike) {
+  for (const auto& sizes : kSizePatterns) {
+    auto s = platform::TextStream::from_bytes(bytes());
+    ModelStream m(bytes());
+    for (std::size_t i = 0; !m.eof(); ++i) {
+      const std::size_t size = sizes[i % sizes.size()];
+      SCOPED_TRACE("read " + std::to_string(i) + " of " + std::to_string(size));
+      if (size != 0 && size < kSkip) {
+        ASSERT_EQ(read_from(*s, size), m.read(size));
+      }
+      const std::string want = m.read(1);
+      const int got = s->read_char();
+      ASSERT_EQ(got, want == "<none>" ? -1 : static_cast<unsigned char>(want[0]));
+      if (got < 0) break;
+      // Back over the character, then back over the last byte of the line
+      // read after it (a newline, often).
+      for (int back = 0; back < 2 && !m.eof(); ++back) {
+        ASSERT_TRUE(s->seek(s->tell() - 1));
+        m.seek(m.tell() - 1);
+        std::size_t length = 0;
+        if (const char* line = s->take_line(82, 16, length)) {
+          ASSERT_EQ(std::string(line, length) + "\n", m.read(82));
+        } else {
+          ASSERT_EQ(read_from(*s, 82), m.read(82));
+        }
+        ASSERT_EQ(s->tell(), static_cast<std::int64_t>(m.tell()));
+        ASSERT_EQ(s->eof(), m.eof());
+      }
+    }
+  }
 }
 
 std::string long_text(std::size_t n) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "system/scratch_block.h"
@@ -210,12 +211,19 @@ TEST_F(WholeEntry, EveryPrefixParsesToAPartOfTheWhole) {
 }
 
 // The parse reports the missing block to its caller (the driver makes it
-// fatal error 1).
+// fatal error 1), the record left cleared: a parsed entry's header fields
+// before it are not kept.
 TEST_F(WholeEntry, NoScratchBlockThrowsOutOfMemory) {
   open_log_bytes(sample_entry());
+  kestravo::read_log_entry(log, 0, record);
+  kestravo::net_struct cleared;
+  std::memset(&cleared, 0xA5, sizeof cleared);
+  kestravo::blank_log_rec(cleared);
+  ASSERT_NE(describe(record), describe(cleared));
   platform::limit_block_takes(0);
   EXPECT_THROW(kestravo::read_log_entry(log, 0, record), platform::OutOfMemory);
   platform::limit_block_takes(-1);
+  EXPECT_EQ(describe(record), describe(cleared));
 }
 
 }  // namespace

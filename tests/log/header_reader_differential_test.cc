@@ -68,7 +68,7 @@ void read_header_at(const Opener& open, std::int64_t start, Way way, HeaderRead&
   char scratch[platform::kScratchSize];
   std::memset(scratch, 'S', sizeof scratch);
   std::memset(&out.record, 0xA5, sizeof out.record);
-  kestravo::blank_log_rec(out.record);
+  kestravo::blank_section_fields(out.record);
   if (way == Way::kAsTheParseReads)
     kestravo::read_header(reader, scratch, out.record);
   else
