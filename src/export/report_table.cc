@@ -351,11 +351,13 @@ bool put_field_cells(const FieldRow& r, std::size_t number_columns, TableLine& l
   constexpr std::size_t network_at = node_at + kNodeWidth + 1;
   constexpr std::size_t connection_at = network_at + kNetworkWidth + 1;
   static_assert(connection_at == kLeftColumns);
-  const bool left_plain = put_field<kShortFieldBytes>(at + 1, r.date, kDateWidth) &
-                          put_field<kShortFieldBytes>(at + time_at, r.time, kDateWidth) &
-                          put_field<kShortFieldBytes>(at + direction_at, r.direction, kDirectionWidth) &
-                          put_field<kShortFieldBytes>(at + node_at, r.node, kNodeWidth) &
-                          put_field<kNetworkFieldBytes>(at + network_at, r.network, kNetworkWidth);
+  // Each put whatever the others found: no branch between them.
+  const bool date = put_field<kShortFieldBytes>(at + 1, r.date, kDateWidth);
+  const bool time = put_field<kShortFieldBytes>(at + time_at, r.time, kDateWidth);
+  const bool direction = put_field<kShortFieldBytes>(at + direction_at, r.direction, kDirectionWidth);
+  const bool node = put_field<kShortFieldBytes>(at + node_at, r.node, kNodeWidth);
+  const bool network = put_field<kNetworkFieldBytes>(at + network_at, r.network, kNetworkWidth);
+  const bool left_plain = date && time && direction && node && network;
   // The connection up to one past the room, where a cut before a blank
   // looks; what is cut off is made blanks again.
   char* const connection = at + connection_at;

@@ -22,7 +22,9 @@
 #include "log/subrequest_phrases.h"
 #include "log/subrequest_rule.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The pragma is GCC's: clang (the fuzzing builds) builds the rules of
+// 16-byte masks alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 
 #pragma GCC push_options
