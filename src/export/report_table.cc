@@ -107,11 +107,6 @@ alignas(16) constexpr unsigned char kKeptBytes[32] = {
 
 // Eight bytes of a text at once, where they all lie within it.
 constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
-#if defined(__SSE2__)
-constexpr bool kVectors = true;
-#else
-constexpr bool kVectors = false;
-#endif
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
@@ -131,6 +126,46 @@ std::uint64_t not_plain_bytes(std::uint64_t word) {
   return (below_blank | delete_byte | word) & kHighBits;
 }
 
+// The runs of a text put at once (little-endian words): of the 8 or 16
+// bytes at `from`, how many come before the first that is not printable
+// ASCII (all, for none); and the first `kept` of them put at `to`, blanks
+// over the rest.
+std::size_t plain_run_8(const char* from) {
+  const std::uint64_t marked = not_plain_bytes(word_at(from));
+  return marked == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+}
+void put_kept_8(char* to, const char* from, std::size_t kept) {
+  // Shifted twice, so that keeping none shifts by less than 64.
+  const std::uint64_t mask = ~((~std::uint64_t{0} << (4 * kept)) << (4 * kept));
+  const std::uint64_t word = (word_at(from) & mask) | (kEveryByte * ' ' & ~mask);
+  std::memcpy(to, &word, sizeof word);
+}
+#if defined(__SSE2__)
+std::size_t plain_run_16(const char* from) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  // Bytes from 0x80 on are negative as signed ones, so below a blank too.
+  const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const auto marked = static_cast<unsigned>(~_mm_movemask_epi8(plain_bytes)) & 0xFFFFu;
+  return marked == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marked));
+}
+void put_kept_16(char* to, const char* from, std::size_t kept) {
+  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - kept));
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_or_si128(_mm_and_si128(mask, bytes), _mm_andnot_si128(mask, _mm_set1_epi8(' '))));
+}
+#else
+std::size_t plain_run_16(const char* from) {
+  const std::size_t first = plain_run_8(from);
+  return first < 8 ? first : 8 + plain_run_8(from + 8);
+}
+void put_kept_16(char* to, const char* from, std::size_t kept) {
+  put_kept_8(to, from, std::min<std::size_t>(kept, 8));
+  put_kept_8(to + 8, from + 8, kept > 8 ? kept - 8 : 0);
+}
+#endif
+
 // Puts the text up to its terminator, up to `most` bytes of it, over the
 // blanks at `to` (a run put at once may put blanks again over up to 15
 // bytes after them); returns its size, or kNotPlain, with some of it put,
@@ -140,36 +175,17 @@ constexpr std::size_t kNotPlain = SIZE_MAX;
                                                     std::size_t most) {
   const std::size_t end = std::min(text.size(), most);
   std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at once where they all lie within the text.
-  for (; i < end && i + 16 <= text.size(); i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    // Bytes from 0x80 on are negative as signed ones, so below a blank too.
-    const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
-                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
-    const auto marked = static_cast<unsigned>(~_mm_movemask_epi8(plain_bytes)) & 0xFFFFu;
-    const std::size_t run = marked == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marked));
-    const std::size_t taken = std::min(run, end - i);
-    // The bytes after those taken made blanks.
-    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - taken));
-    bytes = _mm_or_si128(_mm_and_si128(kept, bytes), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
-    if (taken == end - i) return end;
-    if (taken < 16) return text[i + taken] == '\0' ? i + taken : kNotPlain;
-  }
-#endif
   if constexpr (kWordsAtOnce) {
+    // Sixteen bytes at once, then eight, where they all lie within the text.
+    for (; i < end && i + 16 <= text.size(); i += 16) {
+      const std::size_t taken = std::min(plain_run_16(text.data() + i), end - i);
+      put_kept_16(to + i, text.data() + i, taken);
+      if (taken == end - i) return end;
+      if (taken < 16) return text[i + taken] == '\0' ? i + taken : kNotPlain;
+    }
     for (; i < end && i + 8 <= text.size(); i += 8) {
-      std::uint64_t word = word_at(text.data() + i);
-      const std::uint64_t marked = not_plain_bytes(word);
-      const std::size_t plain_bytes =
-          marked == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marked)) / 8;
-      const std::size_t taken = std::min(plain_bytes, end - i);
-      if (taken < 8) {
-        const std::uint64_t kept = (std::uint64_t{1} << (8 * taken)) - 1;
-        word = (word & kept) | (kEveryByte * ' ' & ~kept);
-      }
-      std::memcpy(to + i, &word, sizeof word);
+      const std::size_t taken = std::min(plain_run_8(text.data() + i), end - i);
+      put_kept_8(to + i, text.data() + i, taken);
       if (taken == end - i) return end;
       if (taken < 8) return text[i + taken] == '\0' ? i + taken : kNotPlain;
     }
@@ -265,27 +281,12 @@ void put_general_cells(const TableRow& r, std::size_t number_columns, TableLine&
 // the `Bytes` at text (8, 16 or 32), Bytes when there is none.
 template <std::size_t Bytes>
 [[gnu::always_inline]] inline std::size_t plain_run(const char* text) {
-  if constexpr (Bytes == 8 || !kVectors) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < Bytes; i += 8) {
-      const std::uint64_t marked = not_plain_bytes(word_at(text + i));
-      if (marked != 0) return run + static_cast<std::size_t>(std::countr_zero(marked)) / 8;
-      run += 8;
-    }
-    return run;
+  if constexpr (Bytes == 8) {
+    return plain_run_8(text);
   } else {
-#if defined(__SSE2__)
-    std::uint32_t marked = 0;
-    for (std::size_t i = 0; i < Bytes; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      const __m128i plain_bytes = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
-                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
-      marked |= (~static_cast<std::uint32_t>(_mm_movemask_epi8(plain_bytes)) & 0xFFFFu) << i;
-    }
-    return marked == 0 ? Bytes : static_cast<std::size_t>(std::countr_zero(marked));
-#else
-    return 0;
-#endif
+    for (std::size_t i = 0; i < Bytes; i += 16)
+      if (const std::size_t run = plain_run_16(text + i); run < 16) return i + run;
+    return Bytes;
   }
 }
 
@@ -293,26 +294,11 @@ template <std::size_t Bytes>
 // rest of them.
 template <std::size_t Bytes>
 [[gnu::always_inline]] inline void put_run(char* to, const char* text, std::size_t taken) {
-  if constexpr (Bytes == 8 || !kVectors) {
-    for (std::size_t i = 0; i < Bytes; i += 8) {
-      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{8}) : 0;
-      // Shifted twice, so that keeping none shifts by less than 64.
-      const std::uint64_t kept = ~((~std::uint64_t{0} << (4 * kept_bytes)) << (4 * kept_bytes));
-      const std::uint64_t word = (word_at(text + i) & kept) | (kEveryByte * ' ' & ~kept);
-      std::memcpy(to + i, &word, sizeof word);
-    }
+  if constexpr (Bytes == 8) {
+    put_kept_8(to, text, taken);
   } else {
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < Bytes; i += 16) {
-      const std::size_t kept_bytes = taken > i ? std::min(taken - i, std::size_t{16}) : 0;
-      const __m128i kept =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptBytes + 16 - kept_bytes));
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                       _mm_or_si128(_mm_and_si128(kept, bytes),
-                                    _mm_andnot_si128(kept, _mm_set1_epi8(' '))));
-    }
-#endif
+    for (std::size_t i = 0; i < Bytes; i += 16)
+      put_kept_16(to + i, text + i, taken > i ? std::min(taken - i, std::size_t{16}) : 0);
   }
 }
 

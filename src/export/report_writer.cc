@@ -71,16 +71,7 @@ std::string_view whole_field(const char (&field)[N]) {
 
 std::string amount_k(std::int64_t amount) { return std::to_string(amount) + "k"; }
 
-std::string_view direction_word(unsigned char tofrom) {
-  switch (call_direction(tofrom)) {
-    case CallDirection::to: return "To";
-    case CallDirection::from: return "From";
-    case CallDirection::none: break;
-  }
-  return "";
-}
-
-// The same as a whole field of eight bytes, the word ended by its
+// The direction's word as a whole field of eight bytes, ended by its
 // terminator: a table cell reads it eight bytes at once.
 std::string_view direction_field(unsigned char tofrom) {
   static constexpr char kTo[8] = "To";
@@ -92,6 +83,11 @@ std::string_view direction_field(unsigned char tofrom) {
     case CallDirection::none: break;
   }
   return {kNone, sizeof kNone};
+}
+
+std::string_view direction_word(unsigned char tofrom) {
+  const std::string_view field = direction_field(tofrom);
+  return field.substr(0, field.find('\0'));
 }
 
 // "@" and the node number (appended, not added up with "+", which GCC 12

@@ -26,19 +26,11 @@ PassScope::~PassScope() {
 
 std::size_t announce_starts(LogState& log, const platform::OffsetList& noted, std::size_t announced,
                             const EntryFound& found) {
-  // Announcing calls out, so the list is looked at again after each run.
-  while (announced < noted.size()) {
-    const std::size_t now = noted.size();
-    if (found) {
-      for (; announced < now; ++announced) {
-        log.file_pos.push_back(noted[announced]);
-        ++log.num_recs;
-        found();
-      }
-    } else {
-      log.num_recs += static_cast<int>(now - announced);
-      for (; announced < now; ++announced) log.file_pos.push_back(noted[announced]);
-    }
+  // Announcing calls out, so the list's size is looked at after each.
+  for (; announced < noted.size(); ++announced) {
+    log.file_pos.push_back(noted[announced]);
+    ++log.num_recs;
+    if (found) found();
   }
   return announced;
 }

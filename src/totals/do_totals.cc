@@ -24,36 +24,6 @@ struct HandToNoOne {
   void operator()(const net_struct&) const {}
 };
 
-// The sums as they stood before the last entry parsed, when its parse met
-// the end of the log; copied at each entry whose parse met it (most logs:
-// only the last), so that no other entry costs more than the look at the
-// end.
-struct SumsBeforeTheEnd {
-  std::unique_ptr<total_struct> sums;
-  int entry = -1;  // the entry (0-based, as parsed) the sums stand before
-};
-
-// Sums every entry, keeping the sums before one whose parse met the end.
-LogPass sum_keeping_before_the_end(LogState& log, net_struct& entry, total_struct& totals,
-                                   const EntryFound& found, const BlockRead& block,
-                                   SumsBeforeTheEnd& before) {
-  TotalsAccumulator sums(totals);
-  const platform::TextStream& stream = *log.net_log_file;
-  int parsed_before = 0;
-  return index_and_parse_each(
-      log, entry, found,
-      [&](const net_struct& parsed) {
-        if (stream.eof()) {
-          if (!before.sums) before.sums.reset(new (std::nothrow) total_struct);
-          if (before.sums) *before.sums = totals;
-          before.entry = parsed_before;
-        }
-        sums.add(parsed);
-        ++parsed_before;
-      },
-      block);
-}
-
 }  // namespace
 
 LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const EntryFound& found,
@@ -67,12 +37,6 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
   if (!each) ranged = index_and_total_in_ranges(log, entry, totals, found, block, {}, hold);
   if (ranged) {
     pass = *ranged;
-  } else if (!each && without_last != nullptr) {
-    held.reset();
-    SumsBeforeTheEnd before;
-    pass = sum_keeping_before_the_end(log, entry, totals, found, block, before);
-    if (before.entry == pass.parsed - 1 && !pass.out_of_memory && pass.parsed == log.num_recs + 1)
-      *without_last = std::move(before.sums);
   } else {
     held.reset();
     TotalsAccumulator sums(totals);

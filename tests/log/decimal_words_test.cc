@@ -27,44 +27,46 @@ std::size_t first_other(const std::string& eight) {
 }
 
 // Each sample at each place of a word of digits, and two samples together,
-// so that a carry or a borrow between bytes would show below the first.
-TEST(DecimalWords, FirstNotDigitMarksTheFirstOtherCharacterAndNoneBefore) {
+// so that a carry or a borrow between bytes would show below the first:
+// `check` is called with each such word.
+template <class Check>
+void for_each_sample_word(const Check& check) {
   for (std::size_t i = 0; i < 8; ++i) {
     for (const char a : kSamples) {
       for (const char b : kSamples) {
         std::string eight = "73914682";
         eight[i] = a;
         if (i + 1 < 8) eight[i + 1] = b;
-        const std::uint64_t marks = first_not_digit(less_zeros(word_of(eight)));
-        const std::size_t expected = first_other(eight);
-        const std::size_t found =
-            marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-        ASSERT_EQ(found, expected) << "at " << i << " with " << int(a) << ", " << int(b);
-        if (marks != 0) {
-          ASSERT_EQ(std::countr_zero(marks) % 8, 7);
-        }
+        check(eight);
+        if (::testing::Test::HasFatalFailure()) return;
       }
     }
   }
 }
 
+TEST(DecimalWords, FirstNotDigitMarksTheFirstOtherCharacterAndNoneBefore) {
+  for_each_sample_word([](const std::string& eight) {
+    const std::uint64_t marks = first_not_digit(less_zeros(word_of(eight)));
+    const std::size_t expected = first_other(eight);
+    const std::size_t found =
+        marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    ASSERT_EQ(found, expected) << testing::PrintToString(eight);
+    if (marks != 0) {
+      ASSERT_EQ(std::countr_zero(marks) % 8, 7);
+    }
+  });
+}
+
 // The same words: every byte that is no digit is marked, and no other.
 TEST(DecimalWords, NotDigitsMarksEveryOtherCharacterAlone) {
-  for (std::size_t i = 0; i < 8; ++i) {
-    for (const char a : kSamples) {
-      for (const char b : kSamples) {
-        std::string eight = "73914682";
-        eight[i] = a;
-        if (i + 1 < 8) eight[i + 1] = b;
-        const std::uint64_t marks = not_digits(less_zeros(word_of(eight)));
-        for (std::size_t k = 0; k < 8; ++k) {
-          const bool other = eight[k] < '0' || eight[k] > '9';
-          ASSERT_EQ((marks >> (8 * k + 7)) & 1, other ? 1u : 0u) << eight << " byte " << k;
-        }
-        ASSERT_EQ(marks & ~kHigh, 0u);
-      }
+  for_each_sample_word([](const std::string& eight) {
+    const std::uint64_t marks = not_digits(less_zeros(word_of(eight)));
+    for (std::size_t k = 0; k < 8; ++k) {
+      const bool other = eight[k] < '0' || eight[k] > '9';
+      ASSERT_EQ((marks >> (8 * k + 7)) & 1, other ? 1u : 0u) << eight << " byte " << k;
     }
-  }
+    ASSERT_EQ(marks & ~kHigh, 0u);
+  });
 }
 
 // Runs of one to eight digits, each digit at each place, moved to the top
