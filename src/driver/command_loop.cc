@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "driver/due_totals.h"
 #include "driver/log_follow.h"
 #include "driver/program.h"
 #include "driver/run_state.h"
@@ -137,6 +138,7 @@ void go_to_entry(RunState& run) {
 // closed first, so exactly one log is ever open.
 void select_log(RunState& run) {
   prf("\006bEnter Log Number: \006f");
+  drop_due_totals(run);
   run.log.lognum = bounded_log_number(read_number_reply());
   run.log.entrynum = 0;
   if (!open_log(run.log, run.logdir)) halt_error(run, 2);
@@ -145,7 +147,10 @@ void select_log(RunState& run) {
   read_log_with_progress(run);
   show_totals_progress(run);
   run.total = 0;
-  start_following(run);
+  if (run.totals_due)
+    stop_following(run);  // until the totals are settled
+  else
+    start_following(run);
 }
 
 // What one pass of the loop keeps for the next.
@@ -158,14 +163,27 @@ struct LoopState {
 // and whenever the system says it changed. What it grew by is shown at once
 // where it changes what is on the screen: the totals view, or the entry
 // view of the entry that grew. Nothing else changes, and no key is needed.
+// While its totals are still being summed, the wait wakes when they are
+// done, to take them and start watching.
 class FollowAtPrompt : public PromptWatch {
  public:
   FollowAtPrompt(RunState& run, LoopState& loop) : run_(run), loop_(loop) {}
-  int wake_fd() const override { return run_.follow.watch->wake_fd(); }
-  int timeout_ms() const override { return run_.follow.watch->due_in_ms(); }
+  int wake_fd() const override {
+    return summing_due_totals(run_) ? due_totals_fd(run_) : run_.follow.watch->wake_fd();
+  }
+  int timeout_ms() const override {
+    return summing_due_totals(run_) ? -1 : run_.follow.watch->due_in_ms();
+  }
   bool woke() override {
-    if (!run_.follow.watch->due()) return false;
-    switch (follow_step(run_)) {
+    LogGrowth growth = LogGrowth::kNone;
+    if (summing_due_totals(run_)) {
+      if (!due_totals_ready(run_)) return false;
+      growth = settle_totals(run_);
+    } else {
+      if (!run_.follow.watch->due()) return false;
+      growth = follow_step(run_);
+    }
+    switch (growth) {
       case LogGrowth::kNone: return false;
       case LogGrowth::kMoreEntries:
         if (run_.total == 0) return false;
@@ -259,6 +277,7 @@ void carry_out(RunState& run, LoopState& loop, unsigned char cmd) {
       loop.oldentry = kForceRedraw;
       break;
     case 'T':
+      if (!totals_view) settle_totals(run);
       run.total = totals_view ? 0 : 1;
       window.reset();
       loop.oldentry = kForceRedraw;
@@ -279,7 +298,7 @@ void program_main(RunState& run, int argc, char** argv) {
   // A transcript is a script that gives the same screens every run: its
   // log is read once, as it stood.
   run.follow.enabled = keys_can_wake();
-  start_following(run);
+  if (!run.totals_due) start_following(run);
 
   LoopState loop;
   FollowAtPrompt follow(run, loop);
@@ -289,10 +308,12 @@ void program_main(RunState& run, int argc, char** argv) {
     make_offer(run, offer);
     move_cursor(1, run.total ? kTotalsPromptRow : kEntryPromptRow);
     prf("%s", offer.s);
-    const unsigned char cmd = following(run) ? onek_watching(offer.cmdstr, follow) : onek(offer.cmdstr);
+    begin_due_totals(run);
+    const bool watching = following(run) || (run.follow.enabled && summing_due_totals(run));
+    const unsigned char cmd = watching ? onek_watching(offer.cmdstr, follow) : onek(offer.cmdstr);
     if (cmd == 0) continue;  // the log changed what is shown
     carry_out(run, loop, cmd);
-    if (cmd == 'Q') halt_ok(run);
+    if (cmd == 'Q') stop_in_order(run);
   }
 }
 

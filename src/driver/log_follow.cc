@@ -207,14 +207,15 @@ bool read_anew(RunState& run) {
 
 }  // namespace
 
-void start_following(RunState& run) {
+LogGrowth start_following(RunState& run) {
   LogFollow& follow = run.follow;
   // One watch for the run, moved from log to log.
   std::unique_ptr<platform::LogWatch> watch = std::move(follow.watch);
   std::unique_ptr<total_struct> without_last = std::move(follow.sums_without_last);
   stop_following(run);
   LogState& log = run.log;
-  if (!follow.enabled || !log.net_log_file || log.net_log_file->descriptor() < 0) return;
+  if (!follow.enabled || !log.net_log_file || log.net_log_file->descriptor() < 0)
+    return LogGrowth::kNone;
   if (watch)
     watch->retarget(log.net_log_file->path(), log.net_log_file->descriptor());
   else
@@ -222,7 +223,14 @@ void start_following(RunState& run) {
                                                  log.net_log_file->descriptor());
   follow.watch = std::move(watch);
   follow.scan_from = log.has_entries() ? last_start(log) : 0;
-  follow.seen_end = scan_growth(*log.net_log_file, follow.scan_from, last_start(log), [](auto) {}).end;
+  // Entries the host appended since the index was made (while the totals
+  // were summed after the first screen, say) are no growth the watch will
+  // see: they are taken below, as growth.
+  const std::int64_t indexed_from = follow.scan_from;
+  bool appended = false;
+  follow.seen_end = scan_growth(*log.net_log_file, follow.scan_from, last_start(log),
+                                [&appended](auto) { appended = true; })
+                        .end;
   follow.last_header = log.has_entries() ? first_read_at(*log.net_log_file, last_start(log)) : "";
   // The read summed every entry. The last one may still change, unless its
   // parse ended before the end of the log; those before it are settled.
@@ -234,21 +242,25 @@ void start_following(RunState& run) {
   follow.pending.clear();
   follow.first_pending = log.num_recs + 1;
   follow.holds_first_pending = false;
-  if (!log.has_entries()) return;
-  bool met_end = false;
-  auto last = std::make_unique<net_struct>();
-  parse_into(log, log.num_recs, *last, met_end);
-  if (without) {
-    run.totals = *follow.sums;
-    TotalsAccumulator(run.totals, TotalsAccumulator::Resume{}).add(*last);
-    // An entry that ended meanwhile is settled as it stands.
-    if (!met_end) *follow.sums = run.totals;
+  if (log.has_entries()) {
+    bool met_end = false;
+    auto last = std::make_unique<net_struct>();
+    parse_into(log, log.num_recs, *last, met_end);
+    if (without) {
+      run.totals = *follow.sums;
+      TotalsAccumulator(run.totals, TotalsAccumulator::Resume{}).add(*last);
+      // An entry that ended meanwhile is settled as it stands.
+      if (!met_end) *follow.sums = run.totals;
+    }
+    if (met_end) {
+      follow.first_pending = log.num_recs;
+      follow.pending.push_back(std::move(last));
+      follow.holds_first_pending = !without;
+    }
   }
-  if (met_end) {
-    follow.first_pending = log.num_recs;
-    follow.pending.push_back(std::move(last));
-    follow.holds_first_pending = !without;
-  }
+  if (!appended) return LogGrowth::kNone;
+  follow.scan_from = indexed_from;
+  return take_growth(run);
 }
 
 void stop_following(RunState& run) {

@@ -68,8 +68,9 @@ enum class LogGrowth {
 
 // Starts following the open log of `run`, freshly read (its totals those
 // of every entry), when the run follows its log. Replaces any watch there
-// was.
-void start_following(RunState& run);
+// was. Entries appended since the log was indexed are taken at once, as
+// growth: what that changed.
+LogGrowth start_following(RunState& run);
 void stop_following(RunState& run);
 bool following(const RunState& run);
 

@@ -32,7 +32,7 @@ int run_program(int argc, char** argv, RunNotes& notes) {
       stop_on_fatal_conditions(*run, [&] { program_main(*run, argc, argv); });
     } catch (const platform::EndOfInput&) {
       // The key input ended: the orderly stop, as after Q.
-      halt_ok(*run);
+      stop_in_order(*run);
     }
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;

@@ -11,6 +11,7 @@
 #include "log/net_struct.h"
 #include "screens/screens.h"
 #include "totals/total_struct.h"
+#include "totals/totals_in_background.h"
 
 namespace kestravo {
 
@@ -20,6 +21,10 @@ struct RunState {
   total_struct totals{};  // the sums of the open log
   LogPass pass;           // how far the read of the open log summed it
   LogFollow follow;       // the watch of the open log while it may grow
+  // The totals of the open log are still to be summed (due_totals.h), on
+  // their own thread once `summing` runs.
+  bool totals_due = false;
+  TotalsInBackground summing;
   char logdir[81] = "";   // log directory: a plain prefix of the log file names
   char datadir[81] = "";  // host data directory, as setup read it (error 4 names it)
   int netver = 0;         // network software version from the settings file

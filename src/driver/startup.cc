@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "driver/due_totals.h"
 #include "driver/progress_dots.h"
 #include "driver/setup.h"
 #include "log/decimal.h"
@@ -95,12 +96,14 @@ int initialize(RunState& run, int nargs, char** args) {
   prf("\006fInitializing...");
   ProgressDots dots;
   return start_run(run, nargs, args, [&dots] { dots.add(); }, SettingsUse::kSave,
-                   [&dots] { dots.present_when_due(); })
+                   [&dots] { dots.present_when_due(); },
+                   totals_after_first_screen() ? LogRead::kIndexThenTotals : LogRead::kIndexAndTotals)
              ? 0
              : 1;
 }
 
 void read_log(RunState& run, const EntryFound& found, const BlockRead& block) {
+  drop_due_totals(run);
   run.pass = do_totals(run.log, run.net_log, run.totals, found, block, {},
                        &run.follow.sums_without_last);
 }
@@ -147,6 +150,8 @@ bool start_run(RunState& run, int nargs, char** args, const EntryFound& found,
     get_file_positions(log, found);
   else if (read == LogRead::kIndexAndTotals)
     read_log(run, found, block);
+  else if (read == LogRead::kIndexThenTotals)
+    index_leaving_totals_due(run, found, block);
 
   if (log.entrynum < 0) log.entrynum = 0;
   if (log.entrynum > log.num_recs) log.entrynum = log.num_recs;
@@ -182,7 +187,12 @@ int bounded_log_number(int n) { return n < 0 ? 0 : (n > kLastLog ? kLastLog : n)
 
 void read_log_with_progress(RunState& run) {
   ProgressDots dots;
-  read_log(run, [&dots] { dots.add(); }, [&dots] { dots.present_when_due(); });
+  const EntryFound found = [&dots] { dots.add(); };
+  const BlockRead block = [&dots] { dots.present_when_due(); };
+  if (totals_after_first_screen())
+    index_leaving_totals_due(run, found, block);
+  else
+    read_log(run, found, block);
 }
 
 void show_totals_progress(const RunState& run) {
@@ -206,6 +216,11 @@ void halt_error(RunState& run, int ernum) {
   run.fatal_condition = ernum;
   delay_ms(2000);
   run.error = 1;
+  halt_ok(run);
+}
+
+void stop_in_order(RunState& run) {
+  stop_on_fatal_conditions(run, [&run] { settle_totals(run); });
   halt_ok(run);
 }
 

@@ -29,9 +29,10 @@ struct HostOptions {
 HostOptions read_host_options(int nargs, char** args);
 
 // What start-up's read of the log does: index and sum it (the viewer),
-// index it alone (a caller that parses entries itself), or nothing (a caller
-// that reads it whole itself).
-enum class LogRead { kIndexAndTotals, kIndexOnly, kOpenOnly };
+// index it and leave its totals due for after the first screen (the viewer
+// on few processors, due_totals.h), index it alone (a caller that parses
+// entries itself), or nothing (a caller that reads it whole itself).
+enum class LogRead { kIndexAndTotals, kIndexThenTotals, kIndexOnly, kOpenOnly };
 
 // Start-up without a screen: evaluates the arguments, runs setup when
 // needed, reads the settings, checks the version, opens the selected log and
@@ -68,8 +69,9 @@ void stop_on_fatal_conditions(RunState& run, const std::function<void()>& work);
 // A log number as the options and S give it, bounded to 0 .. kLastLog.
 int bounded_log_number(int n);
 
-// Reads the freshly opened log (read_log), writing one "." per entry found
-// and bringing the screen to the terminal every 200 ms while it lasts.
+// Reads the freshly opened log (read_log, or its index alone leaving the
+// totals due, as totals_after_first_screen says), writing one "." per entry
+// found and bringing the screen to the terminal every 200 ms while it lasts.
 void read_log_with_progress(RunState& run);
 
 // The totals' progress line of the read just made: "Calculating Totals..."
@@ -84,5 +86,9 @@ void show_totals_progress(const RunState& run);
 // Closes the log, clears the screen, shows the exit banner and ends the
 // program with exit status run.error.
 [[noreturn]] void halt_ok(RunState& run);
+// The orderly stop (Q, the end of the key input): totals still due are
+// taken first, so that a run that can't sum its log still ends as fatal
+// error 1; then halt_ok.
+[[noreturn]] void stop_in_order(RunState& run);
 
 }  // namespace kestravo

@@ -42,6 +42,7 @@ std::string log_open_failure(const char* logdir, int n) {
 
 void close_log(LogState& log) {
   log.net_log_file.reset();
+  log.indexed_end = 0;
   log.file_pos.clear();
   log.num_recs = -1;
 }
@@ -58,6 +59,7 @@ void get_file_positions(LogState& log, const EntryFound& found) {
     if (found) found();
     if (stream.eof()) break;
   }
+  log.indexed_end = stream.tell();
 }
 
 namespace {

@@ -25,6 +25,10 @@ struct LogState {
   int num_recs = -1;  // number of the last indexed entry; -1 when none
   int lognum = 0;     // the open log, 0 to kLastLog
   int entrynum = 0;   // selected entry, 0-based; within 0 .. num_recs when there are entries
+  // Where get_file_positions stopped reading (the end of the log then): a
+  // read up to there (index_and_parse's limit) finds just the entries it
+  // indexed, however the host appends meanwhile.
+  std::int64_t indexed_end = 0;
 
   bool has_entries() const { return num_recs >= 0; }
 };

@@ -32,4 +32,12 @@ LogPass do_totals(LogState& log, net_struct& entry, total_struct& totals, const 
                   const BlockRead& block = {}, const EntryParsed& each = {},
                   std::unique_ptr<total_struct>* without_last = nullptr);
 
+// The same read of a freshly opened log in this thread, up to `limit`: only
+// the entries whose '=' lies before it are indexed and summed, each still
+// parsed to its end wherever that is. A read of the entries another index
+// of the same file found, while the host may append more.
+LogPass do_totals_up_to(LogState& log, net_struct& entry, total_struct& totals,
+                        const BlockRead& block, std::int64_t limit,
+                        std::unique_ptr<total_struct>* without_last = nullptr);
+
 }  // namespace kestravo

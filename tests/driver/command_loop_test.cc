@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "driver/due_totals.h"
 #include "driver/startup.h"
+#include "support/growing_log.h"
 #include "support/scratch_dir.h"
 #include "support/test_console.h"
 
@@ -285,7 +288,7 @@ TEST_F(CommandLoopTest, SelectingAMissingLogStopsWithError2NamingIt) {
   EXPECT_EQ(console->delay.waits, std::vector<int>{2000});
 }
 
-// Counts this process's open descriptors of call logs at every key read.
+// Counts the call logs this process holds open at every key read.
 class CountingKeys : public platform::KeySource {
  public:
   CountingKeys(platform::KeySource& keys) : keys_(keys) {}
@@ -297,7 +300,8 @@ class CountingKeys : public platform::KeySource {
 
  private:
   static int count_open_logs() {
-    int count = 0;
+    // Descriptors of the same log (a summing of its own reads one) count once.
+    std::set<std::string> logs;
     DIR* fds = ::opendir("/proc/self/fd");
     if (fds == nullptr) return -1;
     while (dirent* e = ::readdir(fds)) {
@@ -306,10 +310,10 @@ class CountingKeys : public platform::KeySource {
       ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
       if (n <= 0) continue;
       target[n] = '\0';
-      if (std::string(target).find("NETDAT") != std::string::npos) ++count;
+      if (std::string(target).find("NETDAT") != std::string::npos) logs.insert(target);
     }
     ::closedir(fds);
-    return count;
+    return static_cast<int>(logs.size());
   }
   platform::KeySource& keys_;
 };
@@ -325,6 +329,32 @@ TEST_F(CommandLoopTest, AfterEverySelectExactlyOneLogIsOpen) {
   ASSERT_FALSE(keys.open_logs.empty());
   for (int open : keys.open_logs) EXPECT_EQ(open, 1);
   EXPECT_EQ(heading(console->keys.screens_at_waits().back()), "Analysis of NETDAT0.LOG entry number 1:");
+}
+
+// Summed before the first screen or after it, a run shows the same screens
+// at every key and ends the same way: the totals view, its detail screens,
+// the moves and S to other logs among them.
+TEST_F(CommandLoopTest, TotalsSummedAfterTheFirstScreenShowWhatTheyShowSummedBefore) {
+  std::string busy;
+  for (int k = 0; k < 12; ++k) busy += testing_support::entry(k, 10 * k + 1, k, 5);
+  host(busy, plain_log(4), "");
+  const std::string keys = "TMFEMT]][G7\rTS1\rTS2\rT]S0\rLT";
+  std::vector<std::vector<std::vector<std::string>>> shown;
+  for (const auto timing :
+       {kestravo::TotalsTiming::kBeforeFirstScreen, kestravo::TotalsTiming::kAfterFirstScreen}) {
+    kestravo::set_totals_timing(timing);
+    EXPECT_EQ(run(keys), 0);
+    shown.push_back(waits());
+    shown.back().push_back(testing_support::screen_rows(console->screen));
+  }
+  kestravo::set_totals_timing(kestravo::TotalsTiming::kByProcessors);
+  ASSERT_EQ(shown[0].size(), shown[1].size());
+  for (std::size_t i = 0; i < shown[0].size(); ++i) EXPECT_EQ(shown[0][i], shown[1][i]) << "wait " << i;
+  // The totals view was reached, with the busy log's sums.
+  bool totals_seen = false;
+  for (const auto& rows : shown[1])
+    totals_seen = totals_seen || rows[0].find("Totals") != std::string::npos;
+  EXPECT_TRUE(totals_seen);
 }
 
 TEST_F(CommandLoopTest, EmptyLog) {

@@ -16,8 +16,10 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "driver/due_totals.h"
 #include "driver/run_state.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
@@ -115,6 +117,37 @@ TEST(GrowthStep, FollowsFromTheSumsOfTheEntriesBeforeTheLast) {
   EXPECT_EQ(kestravo::follow_step(*run), LogGrowth::kMoreEntries);
   EXPECT_FALSE(run->follow.holds_first_pending);
   EXPECT_TRUE(as_read_now(*run));
+}
+
+// Indexed and shown, its totals summed after: whatever the log grew by
+// before they are settled (before their summing began, or while it ran) is
+// taken then, as growth, and the log is followed on from there.
+TEST_P(GrowthStep, WhileTheTotalsAreDueIsTakenWhenTheyAreSettled) {
+  const GrowthCase& c = GetParam();
+  for (const bool summed_first : {false, true}) {
+    SCOPED_TRACE(summed_first ? "summed before the growth" : "summed after the growth");
+    ScratchDir dir;
+    dir.write(kLog, c.start);
+    auto run = std::make_unique<RunState>();
+    run->follow.enabled = true;
+    ASSERT_TRUE(kestravo::open_log(run->log, run->logdir));
+    kestravo::index_leaving_totals_due(*run, {}, {});
+    EXPECT_FALSE(kestravo::following(*run));
+    if (summed_first) {
+      kestravo::begin_due_totals(*run);
+      while (!kestravo::due_totals_ready(*run)) std::this_thread::yield();
+    }
+    for (const std::string& bytes : c.growth) append(bytes);
+    kestravo::begin_due_totals(*run);
+    kestravo::settle_totals(*run);
+    EXPECT_FALSE(run->totals_due);
+    ASSERT_TRUE(kestravo::following(*run));
+    ASSERT_TRUE(as_read_now(*run));
+    EXPECT_EQ(kestravo::follow_step(*run), LogGrowth::kNone);
+    append(entry(9, 90));
+    kestravo::follow_step(*run);
+    EXPECT_TRUE(as_read_now(*run));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, GrowthStep, ::testing::ValuesIn(testing_support::growth_cases()));

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "driver/run_state.h"
+#include "driver/due_totals.h"
 #include "driver/startup.h"
 #include "log/log_index.h"
 #include "system/heap.h"
@@ -276,25 +277,54 @@ class FatalTest : public StartupTest {
 };
 
 // The block is taken by start-up, by each parse of the totals and of the
-// entry shown: whichever take fails, the run stops with error 1 there.
-class NoScratchBlock : public StartupTest, public ::testing::WithParamInterface<int> {};
+// entry shown: whichever take fails, the run stops with error 1. Summed
+// before the first screen, a failed take stops the run before any key is
+// waited for; summed after it, the entry shown is parsed second and the
+// totals after it, and a failed take of theirs stops the run once it is
+// known (at the latest at the orderly stop, here the end of the keys).
+struct ShortTake {
+  kestravo::TotalsTiming timing;
+  int takes;          // the takes that succeed
+  bool key_awaited;   // the first screen was up first
+};
+
+void PrintTo(const ShortTake& c, std::ostream* os) {
+  *os << (c.timing == kestravo::TotalsTiming::kAfterFirstScreen ? "after" : "before") << c.takes;
+}
+
+class NoScratchBlock : public StartupTest, public ::testing::WithParamInterface<ShortTake> {
+ protected:
+  void TearDown() override {
+    kestravo::set_totals_timing(kestravo::TotalsTiming::kByProcessors);
+    StartupTest::TearDown();
+  }
+};
 
 TEST_P(NoScratchBlock, StopsTheRunWithError1) {
-  platform::limit_block_takes(GetParam());
+  kestravo::set_totals_timing(GetParam().timing);
+  platform::limit_block_takes(GetParam().takes);
   EXPECT_EQ(testing_support::run_with_keys(console, {}), 1);
   ASSERT_EQ(console.delay.waits, std::vector<int>{2000});
   const std::vector<std::string>& shown = console.delay.screens.at(0);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "ERROR (1): Not enough memory"), shown.end());
   EXPECT_EQ(row_text(console.screen, 1), "     Thank you for using Kestravo 1.001.");
   EXPECT_EQ(console.fatal_message, "ERROR (1): Not enough memory");
-  EXPECT_TRUE(console.keys.screens_at_waits().empty()) << "no key was awaited";
+  EXPECT_EQ(console.keys.screens_at_waits().size(), GetParam().key_awaited ? 1u : 0u);
 }
 
-// 0: start-up; 1 to 6: the parses of the six entries for the totals; 7: the
-// parse of the entry first shown.
-INSTANTIATE_TEST_SUITE_P(Takes, NoScratchBlock, ::testing::Values(0, 1, 6, 7),
-                         [](const ::testing::TestParamInfo<int>& i) {
-                           return "AfterTakes" + std::to_string(i.param);
+// Before: 0 start-up; 1 to 6 the parses of the six entries for the totals;
+// 7 the parse of the entry first shown. After: 0 start-up; 1 the entry
+// first shown; 2 to 7 the totals.
+constexpr auto kBefore = kestravo::TotalsTiming::kBeforeFirstScreen;
+constexpr auto kAfter = kestravo::TotalsTiming::kAfterFirstScreen;
+INSTANTIATE_TEST_SUITE_P(Takes, NoScratchBlock,
+                         ::testing::Values(ShortTake{kBefore, 0, false}, ShortTake{kBefore, 1, false},
+                                           ShortTake{kBefore, 6, false}, ShortTake{kBefore, 7, false},
+                                           ShortTake{kAfter, 0, false}, ShortTake{kAfter, 1, false},
+                                           ShortTake{kAfter, 2, true}, ShortTake{kAfter, 7, true}),
+                         [](const ::testing::TestParamInfo<ShortTake>& i) {
+                           return std::string(i.param.timing == kAfter ? "After" : "Before") +
+                                  "FirstScreenAfterTakes" + std::to_string(i.param.takes);
                          });
 
 TEST_F(FatalTest, Error3WithoutConfig) {

@@ -30,6 +30,7 @@
 #include "totals/do_totals.h"
 #include "totals/ranged_pass.h"
 #include "totals/total_struct.h"
+#include "totals/totals_in_background.h"
 
 namespace {
 
@@ -251,6 +252,39 @@ TEST_P(OnePass, IndexesParsesAndSumsAsEntryByEntryReads) {
     ASSERT_EQ(without_last != nullptr, want.last_met_end);
     if (without_last) {
       EXPECT_EQ(describe(*without_last), want.totals_without_last);
+    }
+  }
+}
+
+// Indexed first and summed after, on a thread of its own (the viewer on one
+// processor): the totals, and the sums without the last entry, of the one
+// read.
+TEST_P(OnePass, SummedInTheBackgroundAfterTheIndexAsInOneRead) {
+  testing_support::ScratchDir dir;
+  dir.write("NETDAT0.LOG", GetParam().bytes);
+  for (bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "from a file" : "from memory");
+    kestravo::LogState log;
+    log.net_log_file = open_case(from_file, GetParam());
+    kestravo::get_file_positions(log, {});
+    kestravo::TotalsInBackground summing;
+    ASSERT_TRUE(summing.start(log));
+    const std::unique_ptr<kestravo::SummedLog> summed = summing.take();
+    EXPECT_FALSE(summing.running());
+
+    kestravo::LogState once;
+    once.net_log_file = open_case(from_file, GetParam());
+    kestravo::net_struct last{};
+    kestravo::total_struct totals{};
+    std::unique_ptr<kestravo::total_struct> without_last;
+    const kestravo::LogPass pass = kestravo::do_totals(once, last, totals, {}, {}, {}, &without_last);
+    EXPECT_EQ(describe(summed->totals), describe(totals));
+    EXPECT_EQ(summed->pass.parsed, pass.parsed);
+    EXPECT_EQ(summed->pass.parsed, log.num_recs + 1);
+    EXPECT_FALSE(summed->pass.out_of_memory);
+    ASSERT_EQ(summed->without_last != nullptr, without_last != nullptr);
+    if (without_last) {
+      EXPECT_EQ(describe(*summed->without_last), describe(*without_last));
     }
   }
 }
