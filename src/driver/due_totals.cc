@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "console/console.h"
 #include "driver/log_follow.h"
 #include "system/heap.h"
 #include "system/worker_threads.h"
@@ -23,7 +24,9 @@ bool totals_after_first_screen() {
     case TotalsTiming::kAfterFirstScreen: return true;
     case TotalsTiming::kByProcessors: break;
   }
-  return platform::usable_processors() == 1;
+  // Keys from a script (a transcript) read nothing of the first screen
+  // before its run ends: it gains nothing by the wait.
+  return platform::usable_processors() == 1 && keys_can_wake();
 }
 
 void set_totals_timing(TotalsTiming way) { timing.store(way, std::memory_order_relaxed); }

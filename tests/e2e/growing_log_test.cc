@@ -3,6 +3,8 @@
 // pseudo-terminal: what the screen shows at the command prompt, what waits
 // while a help screen or a reply is up, and the log replaced, cut or
 // written anew. The totals shown always equal those S gives.
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,6 +138,34 @@ TEST_F(GrowingLog, AppendedEntriesReachTheTotalsAndTheEntryKeysAndLeaveOtherScre
   EXPECT_TRUE(shows(s, "(Errors Recieved)"));
   EXPECT_NE(s.screen().row(20).find(",E,"), std::string::npos) << s.screen().row(20);
   s.type("q");
+}
+
+// On one processor the first screen comes before the totals are summed:
+// calls appended at once, while they may still be summed, reach the totals
+// all the same, and Q ends the run as ever.
+TEST_F(GrowingLog, OnOneProcessorCallsAppendedWhileTheTotalsAreSummedReachThem) {
+  std::string log;
+  for (int k = 0; k < 3000; ++k) log += entry(20 + k % 50, k % 900);
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ::sched_setaffinity(0, sizeof one, &one);  // the session's program inherits it
+  start(log);
+  ::sched_setaffinity(0, sizeof all, &all);
+  PtySession& s = *session;
+  append(entry(13, 77) + entry(14, 5));
+  s.type("T");
+  const std::vector<std::string> totals = totals_rows();
+  EXPECT_EQ(totals, totals_after_s());
+  s.type("q");
+  EXPECT_EQ(s.wait_exit(), 0);
 }
 
 TEST_F(GrowingLog, AnEntryAppendedLineByLineWithLongPausesGivesTheTotalsOfSAtEveryStep) {
