@@ -6,9 +6,7 @@
 
 #include "console/console.h"
 #include "driver/log_follow.h"
-#include "system/heap.h"
 #include "system/worker_threads.h"
-#include "totals/do_totals.h"
 
 namespace kestravo {
 
@@ -33,18 +31,9 @@ void set_totals_timing(TotalsTiming way) { timing.store(way, std::memory_order_r
 
 void index_leaving_totals_due(RunState& run, const EntryFound& found, const BlockRead& block) {
   drop_due_totals(run);
-  LogState& log = run.log;
-  platform::TextStream& stream = *log.net_log_file;
-  stream.on_each_block(block);
-  try {
-    get_file_positions(log, found);
-  } catch (...) {
-    stream.on_each_block({});
-    throw;
-  }
-  stream.on_each_block({});
+  get_file_positions(run.log, found, block);
   run.pass = LogPass{};
-  run.pass.parsed = log.num_recs + 1;
+  run.pass.parsed = run.log.num_recs + 1;
   run.totals_due = true;
 }
 
@@ -60,21 +49,9 @@ bool due_totals_ready(const RunState& run) { return run.summing.done(); }
 
 LogGrowth settle_totals(RunState& run) {
   if (!run.totals_due) return LogGrowth::kNone;
-  std::unique_ptr<SummedLog> summed;
-  if (run.summing.running()) {
-    summed = run.summing.take();
-  } else {
-    // No thread could be had for it: summed here, from a stream of its own
-    // as the thread would, so that the open log's stream stays where it is.
-    summed = std::make_unique<SummedLog>();
-    LogState own;
-    own.net_log_file = run.log.net_log_file->share();
-    if (!own.net_log_file) throw platform::OutOfMemory{};
-    auto entry = std::make_unique<net_struct>();
-    summed->pass = do_totals_up_to(own, *entry, summed->totals, {}, run.log.indexed_end,
-                                   &summed->without_last);
-  }
-  if (summed->pass.out_of_memory) throw platform::OutOfMemory{};
+  // When no thread could be had for them, they are summed here.
+  const std::unique_ptr<SummedLog> summed =
+      run.summing.running() ? run.summing.take() : TotalsInBackground::sum_here(run.log);
   run.totals_due = false;
   run.totals = summed->totals;
   run.pass = summed->pass;

@@ -4,9 +4,10 @@
 // the log is indexed alone, its first entry shown, and its totals summed on
 // a thread of their own while the operator reads it (more processors read
 // the log in ranges, index and sums at once, as fast as an index alone; a
-// script's keys read no screen, and its run is read whole at once). They are taken before anything shows or needs them: the
-// totals view, the watch of a growing log, the orderly stop (whose status
-// says whether the run could sum its log). Screens and exit status are
+// script's keys read no screen, and its run is read whole at once). They
+// are taken before anything shows or needs them: the totals view, the
+// watch of a growing log, the orderly stop (whose status says whether the
+// run could sum its log). Screens and exit status are
 // those of a run that summed the log before its first screen; only the
 // moment a shortage of memory in the summing stops the run may come later.
 #pragma once

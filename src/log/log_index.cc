@@ -47,8 +47,27 @@ void close_log(LogState& log) {
   log.num_recs = -1;
 }
 
-void get_file_positions(LogState& log, const EntryFound& found) {
+namespace {
+
+// The stream's block hook for as long as the indexing lasts, however it ends.
+class BlockHookScope {
+ public:
+  BlockHookScope(platform::TextStream& stream, const BlockRead& block) : stream_(stream) {
+    if (block) stream_.on_each_block(block);
+  }
+  ~BlockHookScope() { stream_.on_each_block({}); }
+  BlockHookScope(const BlockHookScope&) = delete;
+  BlockHookScope& operator=(const BlockHookScope&) = delete;
+
+ private:
+  platform::TextStream& stream_;
+};
+
+}  // namespace
+
+void get_file_positions(LogState& log, const EntryFound& found, const BlockRead& block) {
   platform::TextStream& stream = *log.net_log_file;
+  const BlockHookScope hook(stream, block);
   // Lines are read as into an 82-byte buffer (at most 81 characters); only
   // their first character matters.
   for (;;) {

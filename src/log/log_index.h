@@ -54,10 +54,14 @@ constexpr std::size_t kEntryPieceChars = 81;
 
 // Called once for each entry the indexing finds, as it finds it.
 using EntryFound = std::function<void()>;
+// Called after each block a read of the log reads: long work looks at the
+// clock there.
+using BlockRead = std::function<void()>;
 
-// Indexes the freshly opened log (its index empty), one position an entry.
-// A read error ends the indexing like the end of the file.
-void get_file_positions(LogState& log, const EntryFound& found);
+// Indexes the freshly opened log (its index empty), one position an entry,
+// calling `block` after each block read. A read error ends the indexing
+// like the end of the file.
+void get_file_positions(LogState& log, const EntryFound& found, const BlockRead& block = {});
 
 // Sets the log's stream to the start of indexed entry `recnum` (0 ..
 // num_recs), the offset of its '=', and returns that offset. The start is

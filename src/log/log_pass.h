@@ -20,8 +20,6 @@ namespace kestravo {
 
 // Called with each entry once it is parsed, in the order of the log.
 using EntryParsed = std::function<void(const net_struct&)>;
-// Called after each block the pass reads: long work looks at the clock there.
-using BlockRead = std::function<void()>;
 
 // What a pass did: every entry is indexed; they are parsed in order until a
 // parse finds no scratch block.

@@ -26,18 +26,27 @@ namespace {
 
 struct Stopped {};
 
+// The summing of the entries before `limit`, by `own`, a stream of the log's
+// own: what the thread's pass and sum_here do alike.
+std::unique_ptr<SummedLog> sum_indexed(LogState& own, std::int64_t limit, const BlockRead& block) {
+  // A worker thread's stack is small: what the pass keeps is on the heap.
+  auto entry = std::make_unique<net_struct>();
+  auto summed = std::make_unique<SummedLog>();
+  summed->pass = do_totals_up_to(own, *entry, summed->totals, block, limit, &summed->without_last);
+  return summed;
+}
+
+// A parse that found no scratch block ended the pass as the one read ends.
+std::unique_ptr<SummedLog> unless_short(std::unique_ptr<SummedLog> summed) {
+  if (summed->pass.out_of_memory) throw platform::OutOfMemory{};
+  return summed;
+}
+
 void sum_log(TotalsInBackground::Shared& shared) {
   try {
-    // The thread's stack is small: what the pass keeps is on the heap.
-    auto entry = std::make_unique<net_struct>();
-    auto summed = std::make_unique<SummedLog>();
-    summed->pass = do_totals_up_to(
-        shared.log, *entry, summed->totals,
-        [&shared] {
-          if (shared.stop.load(std::memory_order_relaxed)) throw Stopped{};
-        },
-        shared.limit, &summed->without_last);
-    shared.summed = std::move(summed);
+    shared.summed = sum_indexed(shared.log, shared.limit, [&shared] {
+      if (shared.stop.load(std::memory_order_relaxed)) throw Stopped{};
+    });
   } catch (const Stopped&) {
   } catch (const platform::OutOfMemory&) {
     shared.out_of_memory = true;
@@ -81,11 +90,16 @@ std::unique_ptr<SummedLog> TotalsInBackground::take() {
   thread_->wait_all();
   thread_.reset();
   std::shared_ptr<Shared> shared = std::move(shared_);
-  // A parse that found no scratch block ended the pass as the one read ends.
-  if (shared->out_of_memory || (shared->summed && shared->summed->pass.out_of_memory))
-    throw platform::OutOfMemory{};
+  if (shared->out_of_memory) throw platform::OutOfMemory{};
   if (shared->failure) std::rethrow_exception(shared->failure);
-  return std::move(shared->summed);
+  return unless_short(std::move(shared->summed));
+}
+
+std::unique_ptr<SummedLog> TotalsInBackground::sum_here(const LogState& log) {
+  LogState own;
+  own.net_log_file = log.net_log_file->share();
+  if (!own.net_log_file) throw platform::OutOfMemory{};  // no descriptor left
+  return unless_short(sum_indexed(own, log.indexed_end, {}));
 }
 
 void TotalsInBackground::cancel() {

@@ -55,6 +55,11 @@ class TotalsInBackground {
   // Stops the pass, if any, and drops what it did.
   void cancel();
 
+  // The same pass in this thread, from a stream of its own (the open log's
+  // stays where it is), for when start() could not be had; its shortages as
+  // take() says them.
+  static std::unique_ptr<SummedLog> sum_here(const LogState& log);
+
   struct Shared;  // what the pass's thread shares with this object
 
  private:

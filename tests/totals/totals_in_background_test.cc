@@ -39,20 +39,27 @@ void append_to_log(const std::string& bytes) {
 
 using Background = testing_support::TotalsOfLog;
 
+// On its thread, or in this one when no thread can be had.
 TEST_F(Background, SumsOnlyTheEntriesIndexedWhateverIsAppended) {
-  open_and_index(entries(0, 3));
-  // Appended after the index, before and after the summing starts.
-  append_to_log(entries(3, 2));
-  kestravo::TotalsInBackground summing;
-  ASSERT_TRUE(summing.start(log));
-  append_to_log(entries(5, 2));
-  const auto summed = summing.take();
-  EXPECT_EQ(summed->pass.parsed, 3);
-  EXPECT_EQ(summed->totals.sent, 1 + 2 + 3);
-  EXPECT_EQ(summed->totals.totalmsg, 3);
-  // The last entry indexed ended before the end of the log: nothing of it
-  // may still change.
-  EXPECT_EQ(summed->without_last, nullptr);
+  for (const bool on_its_thread : {true, false}) {
+    SCOPED_TRACE(on_its_thread ? "on its thread" : "here");
+    open_and_index(entries(0, 3));
+    // Appended after the index, before and after the summing starts.
+    append_to_log(entries(3, 2));
+    kestravo::TotalsInBackground summing;
+    if (on_its_thread) {
+      ASSERT_TRUE(summing.start(log));
+    }
+    append_to_log(entries(5, 2));
+    const auto summed =
+        on_its_thread ? summing.take() : kestravo::TotalsInBackground::sum_here(log);
+    EXPECT_EQ(summed->pass.parsed, 3);
+    EXPECT_EQ(summed->totals.sent, 1 + 2 + 3);
+    EXPECT_EQ(summed->totals.totalmsg, 3);
+    // The last entry indexed ended before the end of the log: nothing of it
+    // may still change.
+    EXPECT_EQ(summed->without_last, nullptr);
+  }
 }
 
 TEST_F(Background, SumsNothingOfALogIndexedEmptyThatGrewSince) {
@@ -100,8 +107,10 @@ TEST_F(Background, AShortageOfMemoryIsSaidWhenTheSumsAreTaken) {
   platform::limit_block_takes(2);
   ASSERT_TRUE(summing.start(log));
   EXPECT_THROW(summing.take(), platform::OutOfMemory);
-  platform::limit_block_takes(-1);
   EXPECT_FALSE(summing.running());
+  platform::limit_block_takes(2);
+  EXPECT_THROW(kestravo::TotalsInBackground::sum_here(log), platform::OutOfMemory);
+  platform::limit_block_takes(-1);
 }
 
 }  // namespace
